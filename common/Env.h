@@ -1,0 +1,17 @@
+// Test-only environment settings of the driver (not part of its user interface).
+#pragma once
+
+#include <string>
+
+namespace common {
+
+// VARNO_TIMEOUT_DIVISOR: an integer 1 to 100 that divides every channel-timer
+// interval and the ACK wait, so tests run the real dialogue at a fraction of
+// its time. Read once; anything else gives 1. When the variable is set, one
+// line on standard error says what is in force.
+int timeoutDivisor();
+
+// VARNO_SYSFS_ROOT when set and not empty, else "/sys".
+std::string sysfsRoot();
+
+}  // namespace common

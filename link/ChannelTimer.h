@@ -1,0 +1,40 @@
+// A channel's job timer: one timed wait on its own thread per start.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace link {
+
+class ChannelTimer {
+public:
+    ChannelTimer() = default;
+    ~ChannelTimer();
+    ChannelTimer(const ChannelTimer&) = delete;
+    ChannelTimer& operator=(const ChannelTimer&) = delete;
+
+    void start(std::int64_t intervalMs, std::function<void()> callback, bool singleShot);
+    // Refused with std::errc::resource_deadlock_would_occur from the callback.
+    void stop();
+    void setSingleShot(bool singleShot) { singleShot_ = singleShot; }
+    bool isSingleShot() const { return singleShot_; }
+    bool isRunning() const { return running_; }
+
+private:
+    void run();
+
+    std::int64_t intervalMs_ = 0;
+    std::function<void()> callback_;
+    std::atomic<bool> singleShot_{true};
+    std::atomic<bool> running_{false};
+    std::mutex waitLock_;
+    std::condition_variable wake_;
+    std::thread thread_;
+    std::mutex startLock_;
+};
+
+}  // namespace link

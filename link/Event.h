@@ -1,0 +1,27 @@
+// An event of the main loop's queue: the only way other threads talk to it.
+#pragma once
+
+#include <functional>
+
+#include "jobs/JobOwner.h"
+#include "json/jsonx.h"
+
+namespace link {
+
+class TCU_Thread;
+
+struct Event {
+    int kind = 0;                  // jobs::EventKind
+    TCU_Thread* channel = nullptr; // never null once posted
+    jsonx::json payload;
+    // An exception that accompanies another report of the same fault (the
+    // link's own exception beside a read error, "Write failed" after "?"):
+    // it never counts for the initialisation's retry rule and reaches the host
+    // only for a ready channel.
+    bool secondary = false;
+};
+
+// How channels post to the main loop (MainLoop::post in the driver).
+using EventSink = std::function<void(Event)>;
+
+}  // namespace link

@@ -1,0 +1,16 @@
+// The machine's serial ports with their device descriptions.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "link/Serial.h"
+
+namespace RS232 {
+
+// Every present port, closed, initial settings, sorted by name in byte order.
+std::vector<Serial> listPorts();
+// The first listed port whose name equals name exactly; "Not found: " + name.
+Serial findPort(const std::string& name);
+
+}  // namespace RS232

@@ -1,0 +1,56 @@
+// One serial port: its name, line settings and open descriptor. The platform
+// calls live in serial_linux.cpp; nothing above this class sees a descriptor.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace RS232 {
+
+class Serial {
+public:
+    Serial() = default;
+    Serial(std::string name, std::string description);
+    virtual ~Serial();
+    Serial(const Serial&) = delete;
+    Serial& operator=(const Serial&) = delete;
+    Serial(Serial&& other) noexcept;
+    Serial& operator=(Serial&& other) noexcept;
+
+    const std::string& name() const { return name_; }
+    const std::string& description() const { return description_; }
+    int baudRate() const { return baudRate_; }
+    std::uint8_t byteSize() const { return byteSize_; }
+    int stopBits() const { return stopBits_; }
+    int parity() const { return parity_; }
+    bool isOpen() const;
+
+    void open();
+    void close();
+    // At most count bytes without waiting: the count read (0 when nothing is
+    // buffered) or a negative errno. A hang-up reads as -EIO.
+    int read(void* buffer, int count);
+    int write(const void* buffer, int count);
+    int flush();
+    // Waits up to timeoutMs for input (or a hang-up) to be ready: 1 ready,
+    // 0 time-out, negative errno on failure.
+    int waitReadable(int timeoutMs);
+
+    void setBaudRate(int baud);
+    void setByteSize(std::uint8_t bits);
+    void setStopBits(int code);
+    void setParity(int code);
+
+private:
+    void reopenIfOpen();
+
+    std::string name_;
+    std::string description_;
+    int baudRate_ = 9600;
+    std::uint8_t byteSize_ = 8;
+    int stopBits_ = 0;
+    int parity_ = 0;
+    int fd_ = -1;
+};
+
+}  // namespace RS232
