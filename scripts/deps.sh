@@ -1,0 +1,40 @@
+# Sourced by the top-level scripts: makes sure the Debian packages a task
+# needs are installed. As root it installs what is missing; otherwise it
+# prints the apt-get line to run and stops.
+
+varno_need_packages() {
+    local missing=()
+    local p
+    for p in "$@"; do
+        if [ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null)" != "install ok installed" ]; then
+            missing+=("$p")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -eq 0 ]; then
+        echo "Installing: ${missing[*]}" >&2
+        export DEBIAN_FRONTEND=noninteractive
+        apt-get update -q </dev/null || return 1
+        apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null || return 1
+    else
+        echo "Missing packages. Run as root:" >&2
+        echo "  apt-get update && apt-get install -y ${missing[*]}" >&2
+        return 1
+    fi
+}
+
+# What building and testing everything needs.
+VARNO_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config
+    libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
+    qtbase5-dev qtbase5-dev-tools)
+# The fuzz target needs clang with its libFuzzer and sanitizer runtimes.
+VARNO_FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
+# The demo shows the GUI; xvfb only when a virtual display is wanted.
+VARNO_DEMO_PACKAGES=()
+
+varno_jobs() {
+    local n
+    n=$(nproc 2>/dev/null || echo 2)
+    [ "$n" -gt 8 ] && n=8
+    echo "$n"
+}
