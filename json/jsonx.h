@@ -54,6 +54,9 @@ public:
     json& operator=(std::int64_t value);
     json& operator=(std::uint64_t value);
     json& operator=(int value);
+    json& operator=(unsigned value);
+    json& operator=(long long value);
+    json& operator=(unsigned long long value);
     json& operator=(bool value);
     json& operator=(double value);
 
@@ -67,7 +70,9 @@ public:
     const json& find(const std::string& key) const noexcept;
     json& element(std::size_t index);
     void append(const json& value);
+    void append(json&& value);  // same rules, takes the argument's payload
     void setMember(const std::string& key, const json& value);
+    void setMember(std::string&& key, json&& value);
     void clear() noexcept;
     const std::string& text() const noexcept;
 
@@ -98,6 +103,10 @@ public:
 
 private:
     void release() noexcept;
+    void copyFrom(const json& other);
+    void takeFrom(json& other) noexcept;
+    template <typename T> void setInteger(T value) noexcept;
+    template <typename T> void setUnsigned(T value) noexcept;
 
     Kind kind_ = Undefined;
     union {

@@ -1,0 +1,277 @@
+// The lenient reader: a byte-at-a-time lexer with line and column, and a
+// recursive parser whose nesting depth is bounded so that hostile input
+// cannot exhaust the stack.
+#include "json/jsonx.h"
+
+#include "json/NumberText.h"
+
+#include <istream>
+#include <stdexcept>
+#include <streambuf>
+#include <string>
+
+namespace jsonx {
+
+namespace {
+
+constexpr int kEnd = -1;
+constexpr int kMaxDepth = 512;
+
+// Takes bytes from a stream buffer, one at a time, never backing up.
+class StreamSource {
+public:
+    explicit StreamSource(std::istream& in) : in_(in), buf_(in.good() ? in.rdbuf() : nullptr) {}
+
+    int next() {
+        if (buf_) {
+            const auto c = buf_->sbumpc();
+            if (!std::streambuf::traits_type::eq_int_type(c, std::streambuf::traits_type::eof())) {
+                return static_cast<unsigned char>(std::streambuf::traits_type::to_char_type(c));
+            }
+            buf_ = nullptr;
+        }
+        in_.setstate(std::ios_base::eofbit);
+        return kEnd;
+    }
+
+private:
+    std::istream& in_;
+    std::streambuf* buf_;
+};
+
+// Takes bytes from a string in memory (parse()).
+class TextSource {
+public:
+    explicit TextSource(const std::string& text) : p_(text.data()), end_(text.data() + text.size()) {}
+
+    int next() noexcept { return p_ == end_ ? kEnd : static_cast<unsigned char>(*p_++); }
+
+private:
+    const char* p_;
+    const char* end_;
+};
+
+bool isSpace(int c) noexcept {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+template <typename Source>
+class Parser {
+public:
+    explicit Parser(Source& source) : source_(source) {}
+
+    // Takes the first byte; a stream that throws is reported like any failure.
+    void start() {
+        cur_ = source_.next();
+        if (cur_ == '\n') {
+            ++line_;
+        } else if (cur_ != kEnd) {
+            ++column_;
+        }
+    }
+
+    int line() const noexcept { return line_; }
+    int column() const noexcept { return column_; }
+
+    void value(json& target, int depth) {
+        target.clear();
+        skipSpace();
+        switch (cur_) {
+        case '"': string(target); break;
+        case '[': array(target, depth + 1); break;
+        case '{': object(target, depth + 1); break;
+        default: bare(target); break;
+        }
+    }
+
+private:
+    void advance() {
+        if (cur_ == kEnd) return;
+        const int c = source_.next();
+        if (c == kEnd) {
+            cur_ = kEnd;
+            return;
+        }
+        cur_ = c;
+        if (c == '\n') {
+            ++line_;
+            column_ = 0;
+        } else {
+            ++column_;
+        }
+    }
+
+    void skipSpace() {
+        while (cur_ != kEnd && isSpace(cur_)) advance();
+    }
+
+    [[noreturn]] static void prematureEnd() { throw std::runtime_error("Premature EOF"); }
+
+    static std::string byteText(int c) {
+        // The end of the stream shows as the byte 0xFF.
+        return std::string(1, static_cast<char>(c == kEnd ? 0xFF : c));
+    }
+
+    void enter(int depth) const {
+        if (depth > kMaxDepth) {
+            throw std::runtime_error("Nesting deeper than " + std::to_string(kMaxDepth) + " levels");
+        }
+    }
+
+    void stringText(std::string& out) {
+        skipSpace();
+        if (cur_ != '"') throw std::runtime_error("Expected '\"', got '" + byteText(cur_) + "'");
+        advance();
+        for (;;) {
+            if (cur_ == kEnd) prematureEnd();
+            if (cur_ == '\\') {
+                // The escaped byte is kept literally; no escape is translated.
+                advance();
+                if (cur_ == kEnd) prematureEnd();
+            } else if (cur_ == '"') {
+                break;
+            }
+            out += static_cast<char>(cur_);
+            advance();
+        }
+        advance();
+    }
+
+    void string(json& target) {
+        std::string text;
+        stringText(text);
+        target = json(std::move(text));
+    }
+
+    void array(json& target, int depth) {
+        enter(depth);
+        target = json::make(json::Array);
+        advance();
+        skipSpace();
+        for (;;) {
+            if (cur_ == ']') {
+                advance();
+                return;
+            }
+            if (cur_ == kEnd) prematureEnd();
+            // No rule consumes a brace here; going on would parse the same
+            // empty element for ever.
+            if (cur_ == '}') throw std::runtime_error("Unexpected '}' in array");
+            json element;
+            value(element, depth);
+            target.append(std::move(element));
+            skipSpace();
+            if (cur_ == ',') {
+                advance();
+                skipSpace();
+            }
+        }
+    }
+
+    void object(json& target, int depth) {
+        enter(depth);
+        target = json::make(json::Object);
+        advance();
+        skipSpace();
+        if (cur_ == '}') {
+            advance();
+            return;
+        }
+        for (;;) {
+            if (cur_ == kEnd) prematureEnd();
+            std::string key;
+            stringText(key);
+            skipSpace();
+            if (cur_ != ':') throw std::runtime_error("Expected ':', got '" + byteText(cur_) + "'");
+            advance();
+            skipSpace();
+            json member;
+            value(member, depth);
+            target.setMember(std::move(key), std::move(member));
+            skipSpace();
+            if (cur_ == ',') {
+                advance();
+                skipSpace();
+            }
+            if (cur_ == '}') {
+                advance();
+                return;
+            }
+        }
+    }
+
+    void bare(json& target) {
+        skipSpace();
+        token_.clear();
+        while (cur_ != kEnd && !isSpace(cur_) && cur_ != ',' && cur_ != ']' && cur_ != '}') {
+            token_ += static_cast<char>(cur_);
+            advance();
+        }
+        classify(token_, target);
+    }
+
+    // First match wins. The two integer patterns are matched by their exact
+    // hand-written equivalents; the number pattern runs only on tokens that
+    // can match it at all.
+    static void classify(const std::string& token, json& target) {
+        if (token.empty()) return;
+        if (token == "null") {
+            target = json::make(json::Null);
+        } else if (token == "true") {
+            target = true;
+        } else if (token == "false") {
+            target = false;
+        } else if (matchesUnsigned(token)) {
+            target = unsignedFromToken(token);
+        } else if (matchesSigned(token)) {
+            target = signedFromToken(token);
+        } else if (mayMatchNumber(token) && std::regex_match(token, numberPattern())) {
+            target = realFromToken(token);
+        } else {
+            throw std::runtime_error("Unexpected token: \"" + token + "\"");
+        }
+    }
+
+    Source& source_;
+    int cur_ = kEnd;
+    int line_ = 1;
+    int column_ = 0;
+    std::string token_;
+};
+
+template <typename Source>
+void readFrom(Source& source, json& target) {
+    target.clear();
+    Parser<Source> parser(source);
+    try {
+        parser.start();
+        json result;
+        parser.value(result, 0);
+        target = std::move(result);
+    } catch (const std::exception& e) {
+        target.clear();
+        throw std::runtime_error(std::string("Syntax error ") + e.what() + " in line " +
+                                 std::to_string(parser.line()) + ", column " +
+                                 std::to_string(parser.column()));
+    } catch (...) {
+        target.clear();
+        throw std::runtime_error("Syntax error ... in line " + std::to_string(parser.line()) +
+                                 ", column " + std::to_string(parser.column()));
+    }
+}
+
+}  // namespace
+
+void json::read(std::istream& in) {
+    StreamSource source(in);
+    readFrom(source, *this);
+}
+
+json json::parse(const std::string& text) {
+    TextSource source(text);
+    json value;
+    readFrom(source, value);
+    return value;
+}
+
+}  // namespace jsonx

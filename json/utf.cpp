@@ -1,0 +1,75 @@
+#include "json/utf.h"
+
+namespace utf {
+
+const char* invalid_encoding_exception::what() const noexcept { return "Invalid UTF encoding"; }
+
+const char32_t replacement_character = 0xFFFD;
+
+namespace {
+
+bool isHighSurrogate(char16_t u) noexcept { return (u & 0xFC00) == 0xD800; }
+bool isLowSurrogate(char16_t u) noexcept { return (u & 0xFC00) == 0xDC00; }
+
+template <typename Units>
+std::string convertUnits(const Units& text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    const unit_source next = [&](char16_t& u) {
+        if (i >= text.size()) return false;
+        u = static_cast<char16_t>(text[i++]);
+        return true;
+    };
+    const byte_sink put = [&](std::uint8_t b) { out += static_cast<char>(b); };
+    while (i < text.size()) {
+        char32_t c;
+        try {
+            c = decode(next);
+        } catch (...) {
+            // The units the decoder took are not read again.
+            c = replacement_character;
+        }
+        encode(c, put);
+    }
+    return out;
+}
+
+}  // namespace
+
+char32_t decode(const unit_source& next) {
+    char16_t u = 0;
+    if (!next(u)) return replacement_character;
+    if (isLowSurrogate(u)) throw invalid_encoding_exception();
+    if (isHighSurrogate(u)) {
+        char16_t v = 0;
+        if (!next(v) || !isLowSurrogate(v)) throw invalid_encoding_exception();
+        return ((static_cast<char32_t>(u & 0x3FF) << 10) | static_cast<char32_t>(v & 0x3FF)) + 0x10000;
+    }
+    return u;
+}
+
+void encode(char32_t c, const byte_sink& put) {
+    if (c < 0x80) {
+        put(static_cast<std::uint8_t>(c));
+    } else if (c < 0x800) {
+        put(static_cast<std::uint8_t>(0xC0 | (c >> 6)));
+        put(static_cast<std::uint8_t>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        put(static_cast<std::uint8_t>(0xE0 | (c >> 12)));
+        put(static_cast<std::uint8_t>(0x80 | ((c >> 6) & 0x3F)));
+        put(static_cast<std::uint8_t>(0x80 | (c & 0x3F)));
+    } else if (c < 0x200000) {
+        put(static_cast<std::uint8_t>(0xF0 | (c >> 18)));
+        put(static_cast<std::uint8_t>(0x80 | ((c >> 12) & 0x3F)));
+        put(static_cast<std::uint8_t>(0x80 | ((c >> 6) & 0x3F)));
+        put(static_cast<std::uint8_t>(0x80 | (c & 0x3F)));
+    } else {
+        encode(replacement_character, put);
+    }
+}
+
+std::string convert(const std::u16string& text) { return convertUnits(text); }
+std::string convert(const std::wstring& text) { return convertUnits(text); }
+
+}  // namespace utf
