@@ -1,0 +1,35 @@
+// Checks of the host's command parameters, done in the handlers before a job
+// sends anything, so a bad value never leaves the TCU inside a submenu.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "json/jsonx.h"
+
+namespace jobs::params {
+
+// std::runtime_error("Invalid parameter \"" + path + "\"").
+[[noreturn]] void invalid(const std::string& path);
+// std::runtime_error("Mandatory parameter \"" + path + "\" not found").
+[[noreturn]] void missing(const std::string& path);
+
+// The member key of parent; absent or null fails as missing (path names it).
+const jsonx::json& required(const jsonx::json& parent, const std::string& key, const std::string& path);
+// The member key of parent; an object, else fails as invalid.
+const jsonx::json& requiredObject(const jsonx::json& parent, const std::string& key, const std::string& path);
+
+// A scalar read as a signed 64-bit integer. Arrays and objects are invalid;
+// texts take the decimal parse with its two standard exceptions; reals are
+// rounded half away from zero and saturate, as do unsigned values past the
+// signed range (so a huge value never wraps to a negative one). Absent and
+// null read as 0.
+std::int64_t integer(const jsonx::json& value, const std::string& path);
+// integer(), then anything outside [low, high] is invalid.
+std::int64_t integerIn(const jsonx::json& value, const std::string& path, std::int64_t low, std::int64_t high);
+
+// "data.grNo", "data[3]".
+std::string memberPath(const std::string& parent, const std::string& key);
+std::string elementPath(const std::string& parent, std::size_t index);
+
+}  // namespace jobs::params
