@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -56,13 +57,15 @@ public:
     void receive(const std::string& line);
     void timeout();
     void progress(int value);
-    // Returns true when the job is still running after the send.
+    // Returns true when the job is still running after the send, so a step
+    // stops once a failed write has ended its job.
     bool send(const std::string& text);
     void startTimeout(int milliseconds);
     void stopTimeout();
 
     // State of the running job; steps run under the lock, so they use these
-    // freely. Other threads must hold lock() while touching them.
+    // freely. Other threads must hold lock() while touching them (lines that
+    // arrive meanwhile wait until the runner's next operation).
     JobOwner& owner() { return owner_; }
     std::int32_t& counter() { return counter_; }
     jsonx::json& command() { return command_; }
@@ -72,6 +75,13 @@ public:
     std::recursive_mutex& lock() const { return mutex_; }
 
 private:
+    class Hold;
+    bool running() const;  // isRunning without taking the lock
+    void enterCurrent();
+    void reportError(const std::string& message);
+    void deliverPending();
+    void deliver(const std::string& line);
+
     JobOwner& owner_;
     std::int32_t counter_ = 0;
     jsonx::json command_;
@@ -82,6 +92,13 @@ private:
     std::string id_;
     RunnerHooks hooks_;
     mutable std::recursive_mutex mutex_;
+    // Lines handed to receive while another thread held the lock (a step
+    // waiting in the send hook for the TCU's acknowledgement must not stall
+    // the link thread that reads it); the lock's holder delivers them in order.
+    std::mutex pendingMutex_;
+    std::deque<std::string> pending_;
+    int depth_ = 0;            // nesting of operations on the holding thread
+    bool delivering_ = false;  // a delivery loop runs; nested holds leave it the lines
 };
 
 }  // namespace jobs
