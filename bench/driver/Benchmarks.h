@@ -1,0 +1,42 @@
+// The driver benchmarks. Each call is one run and gives its raw figures;
+// the caller repeats runs and takes medians.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace bench {
+
+struct Settings {
+    std::string driver;       // path of VarnoTCU
+    int commands = 500;       // timed getRTC exchanges per run
+    int warmup = 20;          // untimed exchanges before them
+    double idleSeconds = 30;  // idle window
+};
+
+struct ExchangeRun {
+    double p50Ms = 0, p99Ms = 0;            // through the driver
+    double floorP50Ms = 0, floorP99Ms = 0;  // the minimal client, same device
+};
+
+// One simulated TCU: first the minimal client, then the driver, on the same
+// pseudo-terminal.
+ExchangeRun runExchange(const Settings& s);
+
+// Milliseconds from starting the driver to "init_done" with tcus simulated
+// TCUs, minus the waits that the link prescribes.
+double runStartup(const Settings& s, int tcus);
+
+struct IdleRun {
+    double cpuPercent = 0;       // of one core
+    double maxWakeupsPerS = 0;   // the most wakeful thread
+    std::string wakefulThread;   // its name
+    double rssMiB = 0;           // at the end of the window
+    long messages = 0;           // written by the driver during the window
+};
+
+// runs drivers at once, each with four initialised simulated TCUs and no
+// commands, watched over the same window.
+std::vector<IdleRun> runIdle(const Settings& s, int runs);
+
+}  // namespace bench

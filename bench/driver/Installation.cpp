@@ -1,0 +1,21 @@
+#include "bench/driver/Installation.h"
+
+#include <chrono>
+
+namespace bench {
+
+Installation::Installation(int tcus) {
+    for (int i = 0; i < tcus; ++i) {
+        auto tcu = std::make_unique<sim::Simulator>();
+        // A TCU that keeps the PC's time, so no clock correction runs.
+        tcu->setClockOffset(std::chrono::seconds(0));
+        sysfs_.addCp210x("ttyUSB" + std::to_string(i), tcu->portName());
+        tcus_.push_back(std::move(tcu));
+    }
+}
+
+std::map<std::string, std::string> Installation::environment() const {
+    return {{"VARNO_SYSFS_ROOT", sysfs_.root()}};
+}
+
+}  // namespace bench
