@@ -1,0 +1,120 @@
+#include "driver/Initialisation.h"
+
+#include <stdexcept>
+
+#include "driver/Messages.h"
+#include "jobs/Clock.h"
+
+namespace driver {
+
+Initialisation::Initialisation(Output& output, const jobs::CommandTable& commands, ChannelTable& table)
+    : output_(output), commands_(commands), table_(table) {}
+
+void Initialisation::begin() {
+    next_ = 0;
+    advance();
+}
+
+void Initialisation::advance() {
+    current_ = nullptr;
+    link::TCU_Thread* channel = table_.at(next_);
+    if (channel == nullptr) {
+        if (!done_) {
+            done_ = true;
+            output_.message(initDone());
+        }
+        return;
+    }
+    ++next_;
+    current_ = channel;
+    startInit(*channel);
+}
+
+const jobs::Handler& Initialisation::handler(const std::string& name) const {
+    const auto found = commands_.find(name);
+    if (found == commands_.end())
+        throw std::runtime_error("Command \"" + name + "\" not found");
+    return found->second;
+}
+
+void Initialisation::startInit(link::TCU_Thread& channel) {
+    channel.state = link::kInitialising;
+    // A null command: the init job's messages carry no command "id".
+    handler("init")(channel.runner(), jsonx::nullValue());
+}
+
+void Initialisation::onResponse(link::TCU_Thread& channel, const jsonx::json& response) {
+    switch (channel.state) {
+    case link::kInitialising: {
+        const jsonx::json& result = response.find("result");
+        channel.setRm(result.find("rm").toBool());
+        jsonx::json ip = result.find("ip");
+        jsonx::json mac = result.find("mac");
+        for (std::size_t i = 0; i < 2; ++i)
+            channel.ip[i] = static_cast<std::uint8_t>(ip.element(i).toInt() & 0xFF);
+        for (std::size_t i = 0; i < 4; ++i)
+            channel.mac[i] = static_cast<std::uint8_t>(mac.element(i).toInt() & 0xFF);
+        const jobs::ClockFields tcu = jobs::tcuClockFrom(result.find("time"));
+        if (jobs::clockNeedsSetting(tcu, jobs::localClockNow()))
+            setClock(channel);
+        else
+            ready(channel);
+        break;
+    }
+    case link::kSettingClock:
+        ready(channel);
+        break;
+    case link::kRebooting:
+        startInit(channel);
+        break;
+    default:
+        break;
+    }
+}
+
+void Initialisation::setClock(link::TCU_Thread& channel) {
+    channel.state = link::kSettingClock;
+    jsonx::json command;
+    command.member("cmd") = "setRTC";
+    command.member("ch") = channel.number();
+    command.member("id") = eventId();
+    command.member("data") = jobs::clockData(jobs::localClockNow());
+    handler("setRTC")(channel.runner(), command);
+}
+
+void Initialisation::ready(link::TCU_Thread& channel) {
+    channel.state = link::kReady;
+    ChannelIdentity identity;
+    identity.channel = channel.number();
+    identity.rm = channel.rm();
+    for (std::size_t i = 0; i < 2; ++i)
+        identity.ip[i] = channel.ip[i];
+    for (std::size_t i = 0; i < 4; ++i)
+        identity.mac[i] = channel.mac[i];
+    output_.message(connectIndication(identity));
+    advance();
+}
+
+void Initialisation::onFailure(link::TCU_Thread& channel, const jsonx::json& payload) {
+    const int spent = retries_++;
+    if (spent < kRebootBudget) {
+        reboot(channel);
+        return;
+    }
+    // Given up: the channel keeps its state and is never ready.
+    output_.message(forwarded(payload, channel.number()));
+    if (table_.at(next_) != nullptr)
+        retries_ = 0;
+    advance();
+}
+
+void Initialisation::reboot(link::TCU_Thread& channel) {
+    channel.state = link::kRebooting;
+    jsonx::json command;
+    command.member("cmd") = "reboot";
+    command.member("ch") = channel.number();
+    command.member("id") = eventId();
+    handler("reboot")(channel.runner(), command);
+}
+
+}  // namespace driver

@@ -1,0 +1,59 @@
+// The start-up initialisation of the channels, one after another: the init
+// job, the clock correction when the TCU's clock is off, the connection
+// indication, reboots within a retry budget, and "init_done" once all
+// channels have been dealt with. Runs on the main thread only.
+#pragma once
+
+#include <cstddef>
+
+#include "driver/ChannelTable.h"
+#include "driver/Output.h"
+#include "jobs/CommandTable.h"
+#include "json/jsonx.h"
+#include "link/TCU_Thread.h"
+
+namespace driver {
+
+class Initialisation {
+public:
+    // Reboots a channel gets before it is given up. The budget is shared by
+    // all channels and refilled only when a channel is given up and another
+    // follows, so failures of a later channel draw on what earlier ones left.
+    static constexpr int kRebootBudget = 2;
+
+    Initialisation(Output& output, const jobs::CommandTable& commands, ChannelTable& table);
+
+    // From the first channel of the table; "init_done" at once when empty.
+    void begin();
+    // The channel whose initialisation runs now (null before begin and
+    // after "init_done"). Only its responses and failures drive the
+    // initialisation; every other channel's go to the host.
+    link::TCU_Thread* current() const { return current_; }
+    bool owns(const link::TCU_Thread& channel) const { return current_ == &channel; }
+    bool done() const { return done_; }
+
+    // A job response of the current channel in an initialisation state.
+    void onResponse(link::TCU_Thread& channel, const jsonx::json& response);
+    // A failure of the current channel's init, clock or reboot job.
+    void onFailure(link::TCU_Thread& channel, const jsonx::json& payload);
+
+    int retryCounter() const { return retries_; }
+
+private:
+    void advance();
+    void startInit(link::TCU_Thread& channel);
+    void ready(link::TCU_Thread& channel);
+    void setClock(link::TCU_Thread& channel);
+    void reboot(link::TCU_Thread& channel);
+    const jobs::Handler& handler(const std::string& name) const;
+
+    Output& output_;
+    const jobs::CommandTable& commands_;
+    ChannelTable& table_;
+    std::size_t next_ = 0;
+    int retries_ = 0;
+    link::TCU_Thread* current_ = nullptr;
+    bool done_ = false;
+};
+
+}  // namespace driver

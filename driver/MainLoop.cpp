@@ -1,0 +1,329 @@
+#include "driver/MainLoop.h"
+
+#include <cctype>
+#include <exception>
+#include <iostream>
+#include <utility>
+
+#include "common/Env.h"
+#include "driver/Messages.h"
+#include "jobs/JobOwner.h"
+#include "link/PortList.h"
+
+namespace driver {
+
+namespace {
+
+MainLoopSetup withDefaults(MainLoopSetup setup) {
+    if (setup.output == nullptr)
+        setup.output = &Output::standard();
+    if (setup.commands == nullptr)
+        setup.commands = &jobs::commandTable();
+    if (!setup.listPorts)
+        setup.listPorts = [] { return RS232::listPorts(); };
+    if (!setup.openChannel)
+        setup.openChannel = [](link::TCU_Thread& channel, const std::string& port) { return channel.open(port); };
+    if (!setup.startTimer)
+        setup.startTimer = [](link::TCU_Thread& channel, std::int64_t ms, std::function<void()> callback,
+                              bool singleShot) { channel.startTimer(ms, std::move(callback), singleShot); };
+    return setup;
+}
+
+// The initialisation's own jobs carry no "id" (init) or the event identifier
+// (setRTC, reboot); an exception with another "id" answers a host command on
+// the channel and must not spend the channel's reboot budget.
+bool fromHostCommand(const jsonx::json& payload) {
+    const std::string id = payload.find("id").toText();
+    return !id.empty() && id != eventId();
+}
+
+bool isCp210x(const std::string& description) {
+    std::string lower;
+    lower.reserve(description.size());
+    for (char c : description)
+        lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    return lower.find("cp210x") != std::string::npos;
+}
+
+}  // namespace
+
+MainLoop::MainLoop(MainLoopSetup setup)
+    : setup_(withDefaults(std::move(setup))),
+      output_(*setup_.output),
+      commands_(*setup_.commands),
+      divisor_(setup_.timeoutDivisor > 0 ? setup_.timeoutDivisor : common::timeoutDivisor()),
+      defaultChannel_(-1, [this](link::Event event) { post(std::move(event)); }),
+      init_(output_, commands_, table_) {}
+
+MainLoop::~MainLoop() {
+    if (reader_)
+        reader_->stop();
+}
+
+void MainLoop::post(link::Event event) {
+    {
+        std::lock_guard<std::mutex> guard(queueLock_);
+        queue_.push_back(std::move(event));
+    }
+    wake_.release();
+}
+
+int MainLoop::run() {
+    if (setup_.inputFd >= 0) {
+        reader_ = std::make_unique<StdinReader>(
+            setup_.inputFd, output_, [this](jsonx::json command) { acceptCommand(std::move(command)); },
+            [this] {
+                // The host has gone: end as quit does, so the serial ports
+                // are closed and free for the next host.
+                jsonx::json payload;
+                payload.member("result") = 0;
+                post(link::Event{jobs::kQuit, &defaultChannel_, payload});
+            });
+        reader_->start();
+    }
+    startup();
+    while (!quit_) {
+        wake_.acquire();
+        while (!quit_) {
+            link::Event event;
+            {
+                std::lock_guard<std::mutex> guard(queueLock_);
+                if (queue_.empty())
+                    break;
+                event = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            handle(event);
+        }
+    }
+    return 0;
+}
+
+void MainLoop::acceptCommand(jsonx::json command) {
+    const jsonx::json& ch = command.find("ch");
+    link::TCU_Thread* channel = &defaultChannel_;
+    if (ch.kind() != jsonx::json::Undefined)
+        channel = &table_.resolve(ch);
+    post(link::Event{jobs::kHostCommand, channel, std::move(command)});
+}
+
+void MainLoop::startup() {
+    output_.startup(greeter());
+    if (searchPorts())
+        output_.startup(channelsEvent(table_.ports()));
+    else
+        output_.startup(unableToConnect());
+    try {
+        init_.begin();
+    } catch (const std::exception& e) {
+        link::TCU_Thread* channel = init_.current() != nullptr ? init_.current() : &defaultChannel_;
+        post(failureEvent(*channel, e.what()));
+    } catch (...) {
+        link::TCU_Thread* channel = init_.current() != nullptr ? init_.current() : &defaultChannel_;
+        post(failureEvent(*channel, "Unidentified exception"));
+    }
+}
+
+bool MainLoop::searchPorts() {
+    bool ok = true;
+    try {
+        for (const RS232::Serial& port : setup_.listPorts()) {
+            if (!isCp210x(port.description()))
+                continue;
+            const int number = static_cast<int>(table_.size());
+            auto channel = std::make_unique<link::TCU_Thread>(
+                number, [this](link::Event event) { post(std::move(event)); });
+            link::TCU_Thread& added = table_.add({std::move(channel), port.name(), port.description()});
+            if (!setup_.openChannel(added, port.name()))
+                ok = false;
+        }
+    } catch (const std::exception& e) {
+        jsonx::json failure;
+        failure.member("exception") = e.what();
+        output_.unflushed(failure);
+        ok = false;
+    } catch (...) {
+        jsonx::json failure;
+        failure.member("exception") = "Unidentified failure";
+        output_.unflushed(failure);
+        ok = false;
+    }
+    return ok;
+}
+
+link::Event MainLoop::failureEvent(link::TCU_Thread& channel, const std::string& text) {
+    return link::Event{jobs::kException, &channel, jobs::exceptionPayload(channel.number(), text, "")};
+}
+
+void MainLoop::handle(link::Event& event) {
+    try {
+        dispatch(event);
+    } catch (const std::exception& e) {
+        post(failureEvent(*event.channel, e.what()));
+    } catch (...) {
+        post(failureEvent(*event.channel, "Unidentified exception"));
+    }
+}
+
+void MainLoop::dispatch(link::Event& event) {
+    link::TCU_Thread& channel = *event.channel;
+    switch (event.kind) {
+    case jobs::kHostCommand:
+        hostCommand(channel, event.payload);
+        break;
+    case jobs::kJobResponse:
+        handleTCUIN(channel, event.payload);
+        break;
+    case jobs::kException:
+        exception(event);
+        break;
+    case jobs::kMonitor:
+    case jobs::kProgress:
+        forward(channel, event.payload);
+        break;
+    case jobs::kStartTimer:
+        startTimer(channel, event.payload);
+        break;
+    case jobs::kStopTimer:
+        stopTimer(channel);
+        break;
+    case jobs::kTimerExpired:
+        timerExpired(channel, event.payload);
+        break;
+    case jobs::kQuit:
+        quit();
+        break;
+    default:
+        std::cerr << "Invalid event type " << event.kind << std::endl;
+        break;
+    }
+}
+
+void MainLoop::hostCommand(link::TCU_Thread& channel, const jsonx::json& command) {
+    const std::string id = command.find("id").toText();
+    const std::string name = command.find("cmd").toText();
+    // The host waits for an answer to each command it sent, so a command that
+    // cannot start is answered at once, whatever the channel's state: it
+    // never counts as a failure of a channel's initialisation.
+    auto refuse = [&](const std::string& text) {
+        forward(channel, jobs::exceptionPayload(channel.number(), text, id));
+    };
+    if (name.empty()) {
+        refuse("Mandatory parameter \"cmd\" not found");
+        return;
+    }
+    const auto found = commands_.find(name);
+    if (found == commands_.end()) {
+        refuse("Command \"" + name + "\" not found");
+        return;
+    }
+    try {
+        found->second(channel.runner(), command);
+    } catch (const std::exception& e) {
+        refuse(e.what());
+    } catch (...) {
+        refuse("Unidentified failure");
+    }
+}
+
+void MainLoop::handleTCUIN(link::TCU_Thread& channel, const jsonx::json& response) {
+    switch (channel.state) {
+    case link::kIdle:
+        std::cerr << "MainLoop::handleTCUIN(response): spurious response" << std::endl;
+        break;
+    case link::kInitialising:
+    case link::kSettingClock:
+    case link::kRebooting:
+        if (init_.owns(channel))
+            init_.onResponse(channel, response);
+        else
+            output_.message(response);  // a host command's, on a channel not (yet) ready
+        break;
+    case link::kReady:
+        output_.message(response);
+        break;
+    default:
+        std::cerr << "MainLoop::handleTCUIN(response): invalid state: " << channel.state << std::endl;
+        break;
+    }
+}
+
+void MainLoop::exception(const link::Event& event) {
+    link::TCU_Thread& channel = *event.channel;
+    if (channel.state == link::kReady) {
+        forward(channel, event.payload);
+    } else if (event.secondary) {
+        // Accompanies a failure that is reported (and counted) on its own.
+    } else if (init_.owns(channel) && !fromHostCommand(event.payload)) {
+        init_.onFailure(channel, event.payload);
+    } else {
+        forward(channel, event.payload);
+    }
+}
+
+void MainLoop::forward(link::TCU_Thread& channel, const jsonx::json& payload) {
+    output_.message(forwarded(payload, channel.number()));
+}
+
+void MainLoop::startTimer(link::TCU_Thread& channel, const jsonx::json& payload) {
+    std::int64_t interval = payload.find("data").toInt();
+    if (channel.rm())
+        interval += 4000;
+    interval /= divisor_;
+    const std::uint64_t round = ++timerRound_[&channel];
+    link::TCU_Thread* target = &channel;
+    setup_.startTimer(
+        channel, interval,
+        [this, target, round] {
+            jsonx::json expiry;
+            expiry.member("round") = static_cast<std::uint64_t>(round);
+            post(link::Event{jobs::kTimerExpired, target, expiry});
+        },
+        channel.timerSingleShot());
+}
+
+void MainLoop::stopTimer(link::TCU_Thread& channel) {
+    ++timerRound_[&channel];
+    channel.stopTimer();
+}
+
+bool MainLoop::timerChangeQueued(const link::TCU_Thread& channel) {
+    std::lock_guard<std::mutex> guard(queueLock_);
+    for (const link::Event& queued : queue_)
+        if (queued.channel == &channel && (queued.kind == jobs::kStartTimer || queued.kind == jobs::kStopTimer))
+            return true;
+    return false;
+}
+
+void MainLoop::timerExpired(link::TCU_Thread& channel, const jsonx::json& payload) {
+    // An expiry that raced with a stop or a new start belongs to a step that
+    // is no longer current: handing it to the runner would fail the step that
+    // follows. The runner's lock keeps the job where it is while we look.
+    const jsonx::json& round = payload.find("round");
+    if (round.kind() != jsonx::json::Undefined && round.toUInt() != timerRound_[&channel])
+        return;
+    std::lock_guard<std::recursive_mutex> guard(channel.runner().lock());
+    // Lines that the link handed over while the lock was held are delivered
+    // first, so a stop they caused is in the queue before we look.
+    channel.runner().isRunning();
+    if (timerChangeQueued(channel))
+        return;
+    channel.runner().timeout();
+}
+
+void MainLoop::quit() {
+    // Nothing is written after quit: the reader goes first, so none of its
+    // messages can follow, and it no longer looks channels up.
+    if (reader_)
+        reader_->stop();
+    std::vector<ChannelTable::Entry> channels = table_.takeAll();
+    for (ChannelTable::Entry& entry : channels)
+        entry.channel->shutdown();
+    for (ChannelTable::Entry& entry : channels) {
+        timerRound_.erase(entry.channel.get());
+        entry.channel.reset();
+    }
+    quit_ = true;
+}
+
+}  // namespace driver

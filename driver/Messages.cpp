@@ -1,0 +1,85 @@
+#include "driver/Messages.h"
+
+#include "common/Uuid.h"
+
+namespace driver {
+
+namespace {
+
+jsonx::json information(const std::string& event) {
+    jsonx::json message;
+    message.member("id") = eventId();
+    message.member("info").member("event") = event;
+    return message;
+}
+
+}  // namespace
+
+const std::string& eventId() {
+    // The parsed identifier's text form: empty, as everywhere it is used,
+    // should the fixed text ever fail to parse.
+    static const std::string text = common::eventId().toText();
+    return text;
+}
+
+jsonx::json greeter() {
+    jsonx::json message = information("greeter");
+    jsonx::json& data = message.member("info").member("data");
+    data.member("name") = "VARNO TCU";
+    data.member("version") = "1.1.3";
+    data.member("copyright") = "Copyright (c) 2024-2026 Varno Lighting Systems";
+    data.member("website") = "https://www.varno-lighting.example";
+    return message;
+}
+
+jsonx::json channelsEvent(const std::vector<PortEntry>& ports) {
+    jsonx::json message = information("channels");
+    jsonx::json list = jsonx::json::make(jsonx::json::Array);
+    for (const PortEntry& port : ports) {
+        jsonx::json entry;
+        entry.member("channel") = port.channel;
+        entry.member("port").member("name") = port.name;
+        entry.member("port").member("desc") = port.description;
+        list.append(entry);
+    }
+    message.member("info").member("data") = list;
+    return message;
+}
+
+jsonx::json unableToConnect() {
+    jsonx::json message;
+    message.member("id") = eventId();
+    message.member("exception") = "Unable to connect";
+    return message;
+}
+
+jsonx::json initDone() {
+    return information("init_done");
+}
+
+jsonx::json connectIndication(const ChannelIdentity& identity) {
+    jsonx::json message = information("connect_indication");
+    message.member("ch") = identity.channel;
+    jsonx::json& data = message.member("info").member("data");
+    data.member("ch") = identity.channel;
+    data.member("rm") = identity.rm;
+    jsonx::json ip = jsonx::json::make(jsonx::json::Array);
+    for (std::uint8_t byte : identity.ip)
+        ip.append(jsonx::json(static_cast<int>(byte)));
+    data.member("ip") = ip;
+    jsonx::json mac = jsonx::json::make(jsonx::json::Array);
+    for (std::uint8_t byte : identity.mac)
+        mac.append(jsonx::json(static_cast<int>(byte)));
+    data.member("mac") = mac;
+    return message;
+}
+
+jsonx::json forwarded(jsonx::json payload, int channel) {
+    std::string& id = payload.member("id").asText();
+    if (id.empty())
+        id = eventId();
+    payload.member("ch") = channel;
+    return payload;
+}
+
+}  // namespace driver

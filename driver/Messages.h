@@ -1,0 +1,41 @@
+// The messages that the driver frame builds itself: information events,
+// the start-up exception, and the forwarding of channel events to the host.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "json/jsonx.h"
+
+namespace driver {
+
+// The event identifier text that marks every information event.
+const std::string& eventId();
+
+// One entry of the "channels" event.
+struct PortEntry {
+    int channel = 0;
+    std::string name;
+    std::string description;
+};
+
+// What a connection indication reports of a channel.
+struct ChannelIdentity {
+    int channel = 0;
+    bool rm = true;
+    std::uint8_t ip[2] = {0, 0};
+    std::uint8_t mac[4] = {0, 0, 0, 0};
+};
+
+jsonx::json greeter();
+jsonx::json channelsEvent(const std::vector<PortEntry>& ports);
+jsonx::json unableToConnect();
+jsonx::json initDone();
+jsonx::json connectIndication(const ChannelIdentity& identity);
+
+// A channel's exception, monitor or progress payload as the host gets it:
+// an empty or missing "id" becomes the event identifier, "ch" the channel.
+jsonx::json forwarded(jsonx::json payload, int channel);
+
+}  // namespace driver

@@ -1,0 +1,113 @@
+#include "driver/StdinReader.h"
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <iostream>
+#include <stdexcept>
+#include <system_error>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace driver {
+
+StdinReader::StdinReader(int fd, Output& output, Accept accept, Ended ended)
+    : fd_(fd), output_(output), accept_(std::move(accept)), ended_(std::move(ended)) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        throw std::system_error(errno, std::generic_category(), "StdinReader: wake pipe");
+    wakeRead_ = fds[0];
+    wakeWrite_ = fds[1];
+}
+
+StdinReader::~StdinReader() {
+    stop();
+    ::close(wakeRead_);
+    ::close(wakeWrite_);
+}
+
+void StdinReader::start() {
+    if (thread_.joinable())
+        return;
+    running_ = true;
+    thread_ = std::thread([this] { loop(); });
+}
+
+void StdinReader::stop() {
+    if (running_.exchange(false)) {
+        const char byte = 0;
+        ssize_t written;
+        do {
+            written = ::write(wakeWrite_, &byte, 1);
+        } while (written < 0 && errno == EINTR);
+    }
+    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id())
+        thread_.join();
+}
+
+void StdinReader::loop() {
+    Framer framer;
+    char buffer[256];
+    bool inputEnded = false;
+    while (running_) {
+        try {
+            // Wait for input or for stop(); the thread never spins while the
+            // host is silent and stop() never has to wait for the host.
+            pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+            const int ready = ::poll(fds, 2, -1);
+            if (ready < 0) {
+                if (errno == EINTR)
+                    continue;
+                throw std::system_error(errno, std::generic_category(), "poll");
+            }
+            if (!running_ || (fds[1].revents & POLLIN) != 0)
+                break;
+            if (fds[0].revents == 0)
+                continue;
+            const ssize_t count = ::read(fd_, buffer, sizeof buffer);
+            if (count < 0 && (errno == EINTR || errno == EAGAIN))
+                continue;
+            if (count < 0) {
+                std::cerr << "Standard input failed: " << std::strerror(errno) << std::endl;
+                inputEnded = true;
+                break;
+            }
+            if (count == 0) {
+                inputEnded = true;
+                break;
+            }
+            if (!running_)
+                break;
+            framer.feed(buffer, static_cast<std::size_t>(count),
+                        [this](const std::string& text) { handle(text); });
+        } catch (const std::exception& e) {
+            report(std::string("STDIN read exception") + e.what());
+        } catch (...) {
+            report("STDIN read exception ...");
+        }
+    }
+    if (inputEnded && running_)
+        ended_();
+}
+
+void StdinReader::handle(const std::string& text) {
+    // A failed command is reported on its own; the bytes after it are still
+    // read, so a valid command in the same chunk is not lost.
+    try {
+        accept_(jsonx::json::parse(text));
+    } catch (const std::exception& e) {
+        report("STDIN read exceptionSTDIN parse error for string \"" + text + "\", error: " + e.what());
+    } catch (...) {
+        report("STDIN read exceptionSTDIN parse error for string \"" + text + "\"");
+    }
+}
+
+void StdinReader::report(const std::string& message) {
+    jsonx::json error;
+    error.member("exception") = message;
+    output_.startup(error);
+}
+
+}  // namespace driver

@@ -1,0 +1,51 @@
+// VarnoTCU: the driver's entry. Parses the command line and runs the main
+// loop; everything meant for a human goes to standard error, because
+// standard output carries the host protocol.
+#include <csignal>
+#include <exception>
+#include <iostream>
+#include <string>
+
+#include "common/getopt.h"
+#include "driver/MainLoop.h"
+
+namespace {
+
+void printUsage(const char* program) {
+    std::cerr << "Usage: " << program << std::endl;
+    std::cerr << "\t-c <Configuration name> .. Use configuration name" << std::endl;
+    std::cerr << "\t-h ....................... Print help (this message)" << std::endl;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    std::string configuration;  // accepted for compatibility; reads nothing
+    bool usagePrinted = false;
+    int option;
+    while ((option = common::getopt(argc, argv, "c:h")) >= 0) {
+        if (option == 'c') {
+            configuration = common::optarg != nullptr ? common::optarg : "";
+        } else if (option == 'h') {
+            if (!usagePrinted)
+                printUsage(argv[0]);
+            return 0;
+        } else if (!usagePrinted) {
+            printUsage(argv[0]);
+            usagePrinted = true;
+        }
+    }
+    // A host that closes its end of our output must not kill the driver
+    // before it has closed the serial ports; the write then fails instead.
+    std::signal(SIGPIPE, SIG_IGN);
+    try {
+        driver::MainLoop loop;
+        return loop.run();
+    } catch (const std::exception& e) {
+        std::cerr << "Fatal Error: " << e.what() << std::endl;
+        return 1;
+    } catch (...) {
+        std::cerr << "Fatal Error: ..." << std::endl;
+        return 1;
+    }
+}
