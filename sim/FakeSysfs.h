@@ -2,6 +2,7 @@
 // driver reads instead of /sys when VARNO_SYSFS_ROOT points at root().
 #pragma once
 
+#include <map>
 #include <string>
 
 namespace sim {
@@ -31,11 +32,15 @@ public:
     // ("/dev/pts/3" gives DEVNAME "pts/3").
     void addCp210x(const std::string& ttyName, const std::string& devicePath);
     void remove(const std::string& ttyName);
+    // The folder that class/tty/<ttyName>/device resolves to (empty if none).
+    std::string deviceFolder(const std::string& ttyName) const;
     void keep() { keep_ = true; }
 
 private:
     std::string root_;
     int next_ = 0;
+    std::map<std::string, std::string> usbDevices_;  // tty name -> its USB device folder
+    std::map<std::string, std::string> devices_;     // tty name -> its device folder
     bool keep_ = false;
 };
 

@@ -3,12 +3,15 @@
 // serves the pty; every public member is safe to call from any thread.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "sim/Frames.h"
 
 namespace sim {
 
@@ -48,6 +51,12 @@ public:
     std::vector<SceneryEntry> scenery() const;
     void setScenery(const std::vector<SceneryEntry>& entries);
     bool debug() const;
+    void setDebug(bool on);
+    std::array<int, 2> address() const;
+    std::array<int, 4> radioAddress() const;
+    // Time the TCU needs to restart after the break byte or "Z" "X" (default
+    // 200 ms); it answers nothing meanwhile and then sends "#receive".
+    std::chrono::milliseconds bootDelay() const;
     // The last "setBR" the TCU got: radio address text and brightness.
     std::string lastBrightnessCommand() const;
 
@@ -58,7 +67,14 @@ public:
     void clearReceived();
     // Waits until some received text equals text (bounded); true when seen.
     bool waitReceived(const std::string& text, std::chrono::milliseconds bound) const;
+    // Restarts begun (break byte or "Z" "X").
     int bootCount() const;
+    // The driver has closed the port (the master sees the hang-up), or the
+    // device was unplugged with hangUp(). Bounded wait; true when it happened.
+    bool waitDriverClosed(std::chrono::milliseconds bound) const;
+    bool driverClosed() const;
+    // Waits until the TCU has sent everything it queued (bounded).
+    bool waitIdle(std::chrono::milliseconds bound) const;
 
     // --- fault switches -------------------------------------------------------
     void setSilent(bool silent);                  // answers nothing at all
@@ -67,19 +83,35 @@ public:
     void sendGarbage(const std::string& bytes);   // raw bytes to the driver now
     void hangUpAfterBytes(long count);            // closes the pty after count more bytes sent
     void hangUp();                                // device unplugged now
+    bool unplugged() const;
     void ignoreLetter(char letter, int times);    // a menu letter not answered N times
-    // Silent or hang-up at a chosen point of a transfer.
+    // Silent or hang-up at a chosen point of a transfer, once. AfterF: "F" is
+    // not answered; AfterLessThan: "<" is not acknowledged; AfterEntry: the
+    // k-th uploaded entry (from 1) is received but not acknowledged;
+    // AfterListingLines: a listing ("L" or "K" "R") stops after k lines.
+    // Silent lasts until the next "?"; HangUp unplugs the device.
     enum class Point { AfterF, AfterLessThan, AfterEntry, AfterListingLines };
     enum class Fault { Silent, HangUp };
     void faultAt(Point point, int k, Fault fault);
-    void replaceNextDataLine(const std::string& line);   // in place of the next data line
+    // In place of the next data line (a value line of any answer, listing
+    // lines included), once.
+    void replaceNextDataLine(const std::string& line);
+    // Into the next listing after afterLines of its lines, once.
     void insertListingLine(int afterLines, const std::string& line);
     void errForReceive(bool on);                  // "#err" instead of "#receive"
     void noPromptAfterC(bool on);                 // no ">" after "C"
 
     // --- radio frames (monitor lines) ----------------------------------------
     void emitFrames(bool on);                     // periodic frames between dialogues
-    void sendLine(const std::string& line);       // one raw line (CR added)
+    void setFramePeriod(std::chrono::milliseconds period);  // default 1000 ms
+    void sendLine(const std::string& line);       // one raw line (CR added), now
+    // A line (CR added) sent as soon as no dialogue is open: radio frames on
+    // demand, malformed or very long ones included.
+    void queueLine(const std::string& line);
+    void sendFrame(const RadioFrame& frame);      // queueLine(formatFrame(frame))
+    // Frames of this TCU (second address number) and of its sensor (+100).
+    RadioFrame tcuFrameNow(const std::string& direction, int value, int rssi) const;
+    RadioFrame sensorFrameNow(int reading, int rssi) const;
 
 private:
     struct Impl;

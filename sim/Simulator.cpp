@@ -1,0 +1,577 @@
+#include "sim/Simulator.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <iostream>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include "sim/Console.h"
+#include "sim/Pty.h"
+#include "sim/TcuState.h"
+
+namespace sim {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+bool SceneryEntry::operator==(const SceneryEntry& o) const {
+    return hour == o.hour && minute == o.minute && dom == o.dom && month == o.month && days == o.days &&
+           grNo == o.grNo && br == o.br;
+}
+
+namespace {
+
+// While the driver has the port closed the master reports a hang-up on every
+// poll; it is then looked at again after this pause to see the next open.
+constexpr milliseconds kReopenCheck{20};
+// Frames wait for a pause in the driver's traffic so they do not fall into a
+// dialogue that is about to begin.
+constexpr milliseconds kQuietBeforeFrame{50};
+constexpr std::size_t kMaxLine = 65536;
+
+}  // namespace
+
+struct Simulator::Impl {
+    struct Output {
+        Clock::time_point due;
+        std::string bytes;
+        bool hangUpAfter = false;
+    };
+
+    mutable std::mutex mutex;
+    mutable std::condition_variable changed;
+
+    TcuState state;
+    DialogueFaults faults;
+    Console console{state, faults};
+    Pty pty;
+    int wakeRead = -1, wakeWrite = -1;
+    std::thread thread;
+    bool stopping = false;
+
+    std::string lineBuffer;
+    std::deque<Output> output;
+    std::size_t outputOffset = 0;       // bytes of output.front() already written
+    Clock::time_point lastDue{};
+    Clock::time_point lastInput{};
+
+    bool silent = false, noAck = false;
+    milliseconds answerDelay{0};
+    milliseconds bootDelay{200};
+    bool booting = false;
+    Clock::time_point bootEnd{};
+    long hangUpBudget = -1;             // bytes still allowed before hanging up; -1: no limit
+    bool hangUpRequested = false;
+    bool unplugged = false;
+    bool driverClosed = false;          // the master sees a hang-up (no slave open)
+    Clock::time_point nextReopenCheck{};
+
+    bool frames = false;
+    milliseconds framePeriod{1000};
+    Clock::time_point nextFrame{};
+    unsigned frameSeq = 0;
+    std::deque<std::string> waitingLines;
+
+    std::vector<std::string> received;
+    int boots = 0;
+
+    Impl() {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
+            throw std::runtime_error(std::string("Simulator: pipe: ") + std::strerror(errno));
+        wakeRead = fds[0];
+        wakeWrite = fds[1];
+    }
+    ~Impl() {
+        ::close(wakeRead);
+        ::close(wakeWrite);
+    }
+
+    void wake() const {
+        char c = 1;
+        // A full pipe already holds a wake-up, so a failed write loses nothing.
+        ssize_t n = ::write(wakeWrite, &c, 1);
+        (void)n;
+    }
+
+    // --- under the mutex ---------------------------------------------------
+    void log(const std::string& text) {
+        received.push_back(text);
+        changed.notify_all();
+    }
+
+    void enqueue(std::string bytes, milliseconds delay, bool hangUpAfter = false) {
+        if (bytes.empty() && !hangUpAfter) return;
+        Clock::time_point due = std::max(Clock::now() + delay, lastDue);
+        lastDue = due;
+        output.push_back(Output{due, std::move(bytes), hangUpAfter});
+    }
+
+    void answer(const Console::Reply& reply) {
+        enqueue(reply.bytes, answerDelay, reply.hangUp);
+        if (reply.restart) restart();
+    }
+
+    void restart() {
+        ++boots;
+        console.breakByte();
+        output.clear();
+        outputOffset = 0;
+        lastDue = Clock::now();
+        booting = true;
+        bootEnd = Clock::now() + bootDelay;
+        changed.notify_all();
+    }
+
+    void onBytes(const char* data, std::size_t n) {
+        lastInput = Clock::now();
+        for (std::size_t i = 0; i < n; ++i) {
+            const char b = data[i];
+            if (b == '\x03') {
+                log("\x03");
+                lineBuffer.clear();
+                if (!silent) restart();
+            } else if (b == '\r') {
+                if (lineBuffer.empty()) continue;
+                std::string text;
+                text.swap(lineBuffer);
+                log(text);
+                if (!silent && !booting) answer(console.line(text));
+            } else if (b == '\n') {
+                // Lines end with CR alone; a line feed carries nothing.
+            } else if (b == '?' && lineBuffer.empty()) {
+                // The wake-up is answered at once: the driver sends the CR
+                // only after it has seen the ACK byte.
+                log("?");
+                if (!silent && !booting && console.wake())
+                    enqueue(std::string(noAck ? "" : "\x06") + ":", answerDelay);
+            } else if (lineBuffer.size() < kMaxLine) {
+                lineBuffer += b;
+            }
+        }
+    }
+
+    void unplug() {
+        pty.close();
+        unplugged = true;
+        output.clear();
+        changed.notify_all();
+    }
+
+    void onDriverClosed() {
+        driverClosed = true;
+        lineBuffer.clear();
+        output.clear();
+        outputOffset = 0;
+        console.breakByte();  // a new driver finds the TCU at rest
+        changed.notify_all();
+    }
+
+    // Writes what is due; returns false when the driver is gone.
+    void writeDue() {
+        while (!output.empty() && !unplugged) {
+            Output& o = output.front();
+            if (o.due > Clock::now()) return;
+            std::size_t left = o.bytes.size() - outputOffset;
+            if (hangUpBudget >= 0 && static_cast<long>(left) > hangUpBudget) left = static_cast<std::size_t>(hangUpBudget);
+            if (left > 0) {
+                ssize_t n = ::write(pty.master(), o.bytes.data() + outputOffset, left);
+                if (n < 0) {
+                    if (errno == EAGAIN || errno == EINTR) return;
+                    // EIO: no slave open; what was meant for the driver is lost.
+                    onDriverClosed();
+                    return;
+                }
+                outputOffset += static_cast<std::size_t>(n);
+                if (hangUpBudget >= 0) hangUpBudget -= n;
+            }
+            if (hangUpBudget == 0) {
+                unplug();
+                return;
+            }
+            if (outputOffset < o.bytes.size()) continue;
+            bool hang = o.hangUpAfter;
+            output.pop_front();
+            outputOffset = 0;
+            changed.notify_all();
+            if (hang) {
+                unplug();
+                return;
+            }
+        }
+    }
+
+    // No dialogue open and nothing on its way: a frame may go out once the
+    // driver has been quiet for a moment.
+    bool lineFree() const {
+        return !silent && !booting && !driverClosed && output.empty() && lineBuffer.empty() &&
+               console.betweenDialogues();
+    }
+    bool quietLine(Clock::time_point now) const { return lineFree() && now - lastInput >= kQuietBeforeFrame; }
+
+    RadioFrame frameAt(unsigned seq) const {
+        ClockReading t = state.clock.now();
+        const int ip0 = state.address[0], ip1 = state.address[1];
+        RadioFrame f;
+        // The values wander so that a watching GUI shows movement.
+        int wave = static_cast<int>(std::lround(40 * std::sin(seq / 6.0)));
+        switch (seq % 3) {
+        case 0: f = tcuFrame("TX", ip0, ip1, static_cast<int>(seq * 23 % 256), -1); break;
+        case 1: f = tcuFrame("RX", ip0, ip1, static_cast<int>(seq * 23 % 256), 150 + wave); break;
+        default: f = sensorFrame(ip0, ip1, 76 + wave, 170 - wave); break;
+        }
+        f.hour = t.hour;
+        f.minute = t.minute;
+        f.counter = static_cast<int>(seq % 256);
+        return f;
+    }
+
+    void timers(Clock::time_point now) {
+        if (booting && now >= bootEnd) {
+            booting = false;
+            answer(console.booted());
+        }
+        if (quietLine(now) && !waitingLines.empty()) {
+            enqueue(waitingLines.front() + "\r", milliseconds(0));
+            waitingLines.pop_front();
+        } else if (frames && quietLine(now) && now >= nextFrame) {
+            enqueue(formatFrame(frameAt(frameSeq++)) + "\r", milliseconds(0));
+            nextFrame = now + framePeriod;
+        }
+    }
+
+    // The poll time-out: the nearest of the deadlines that are in force.
+    int pollTimeout(Clock::time_point now) const {
+        Clock::time_point next = Clock::time_point::max();
+        if (!output.empty() && !driverClosed) next = std::min(next, output.front().due);
+        if (booting) next = std::min(next, bootEnd);
+        if (driverClosed) next = std::min(next, nextReopenCheck);
+        if ((frames || !waitingLines.empty()) && lineFree()) {
+            Clock::time_point t = std::max(lastInput + kQuietBeforeFrame, waitingLines.empty() ? nextFrame : now);
+            next = std::min(next, t);
+        }
+        if (next == Clock::time_point::max()) return -1;
+        if (next <= now) return 0;
+        auto ms = std::chrono::duration_cast<milliseconds>(next - now).count() + 1;
+        return static_cast<int>(std::min<long long>(ms, 60000));
+    }
+
+    void serve() {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!stopping) {
+            Clock::time_point now = Clock::now();
+            if (hangUpRequested && !unplugged) unplug();
+            if (!unplugged) {
+                timers(now);
+                if (!driverClosed) writeDue();
+            }
+            now = Clock::now();
+            pollfd fds[2] = {{wakeRead, POLLIN, 0}, {-1, 0, 0}};
+            bool watchMaster = !unplugged && (!driverClosed || now >= nextReopenCheck);
+            if (watchMaster) {
+                fds[1].fd = pty.master();
+                fds[1].events = POLLIN;
+                if (!output.empty() && output.front().due <= now && !driverClosed) fds[1].events |= POLLOUT;
+            }
+            int timeout = unplugged ? -1 : (driverClosed && watchMaster) ? 0 : pollTimeout(now);
+            lock.unlock();
+            int r = ::poll(fds, 2, timeout);
+            lock.lock();
+            if (r < 0 && errno != EINTR) {
+                std::cerr << "Simulator: poll: " << std::strerror(errno) << "\n";
+                return;
+            }
+            if (fds[0].revents & POLLIN) {
+                char buf[64];
+                while (::read(wakeRead, buf, sizeof buf) > 0) {
+                }
+            }
+            if (!watchMaster || unplugged) continue;
+            const short rev = fds[1].revents;
+            if (rev & POLLIN) {
+                char buf[4096];
+                for (;;) {
+                    ssize_t n = ::read(pty.master(), buf, sizeof buf);
+                    if (n > 0) {
+                        onBytes(buf, static_cast<std::size_t>(n));
+                        continue;
+                    }
+                    break;
+                }
+            }
+            if (rev & (POLLHUP | POLLERR)) {
+                if (!driverClosed) onDriverClosed();
+                nextReopenCheck = Clock::now() + kReopenCheck;
+            } else if (driverClosed) {
+                // Opened again: a new driver is there.
+                driverClosed = false;
+                lastInput = Clock::now();
+                changed.notify_all();
+            }
+        }
+    }
+};
+
+Simulator::Simulator() : impl_(std::make_unique<Impl>()) {
+    impl_->thread = std::thread([this] { impl_->serve(); });
+}
+
+Simulator::~Simulator() {
+    {
+        std::lock_guard<std::mutex> lock(impl_->mutex);
+        impl_->stopping = true;
+    }
+    impl_->wake();
+    impl_->thread.join();
+}
+
+std::string Simulator::portName() const { return impl_->pty.slaveName(); }
+
+// Every setter takes the lock, changes, and wakes the serving thread so that
+// new deadlines take effect at once.
+#define SIM_LOCKED std::lock_guard<std::mutex> lock(impl_->mutex)
+
+void Simulator::setClockOffset(std::chrono::seconds offset) {
+    SIM_LOCKED;
+    impl_->state.clock.setOffset(offset);
+}
+std::chrono::seconds Simulator::clockOffset() const {
+    SIM_LOCKED;
+    return impl_->state.clock.offset();
+}
+void Simulator::setMode(char mode) {
+    if (mode != 'R' && mode != 'D') throw std::invalid_argument("Simulator: mode must be 'R' or 'D'");
+    SIM_LOCKED;
+    impl_->state.mode = mode;
+}
+char Simulator::mode() const {
+    SIM_LOCKED;
+    return impl_->state.mode;
+}
+void Simulator::setAddress(int ip0, int ip1) {
+    SIM_LOCKED;
+    impl_->state.address = {ip0, ip1};
+}
+std::array<int, 2> Simulator::address() const {
+    SIM_LOCKED;
+    return impl_->state.address;
+}
+void Simulator::setRadioAddress(int m0, int m1, int m2, int m3) {
+    SIM_LOCKED;
+    impl_->state.radio = {m0, m1, m2, m3};
+}
+std::array<int, 4> Simulator::radioAddress() const {
+    SIM_LOCKED;
+    return impl_->state.radio;
+}
+void Simulator::setBootDelay(std::chrono::milliseconds delay) {
+    SIM_LOCKED;
+    impl_->bootDelay = delay;
+}
+std::chrono::milliseconds Simulator::bootDelay() const {
+    SIM_LOCKED;
+    return impl_->bootDelay;
+}
+int Simulator::controlSetting() const {
+    SIM_LOCKED;
+    return impl_->state.controlSetting;
+}
+void Simulator::setControlSetting(int cs) {
+    SIM_LOCKED;
+    impl_->state.controlSetting = cs;
+}
+int Simulator::fixedValue(int group) const {
+    if (group < 1 || group > 16) throw std::out_of_range("Simulator: group must be 1..16");
+    SIM_LOCKED;
+    return impl_->state.fixed[static_cast<std::size_t>(group - 1)];
+}
+void Simulator::setFixedValue(int group, int value) {
+    if (group < 1 || group > 16) throw std::out_of_range("Simulator: group must be 1..16");
+    SIM_LOCKED;
+    impl_->state.fixed[static_cast<std::size_t>(group - 1)] = value < 0 ? -1 : value;
+}
+int Simulator::maxBrightness() const {
+    SIM_LOCKED;
+    return impl_->state.maxBrightness;
+}
+void Simulator::setMaxBrightness(int value) {
+    SIM_LOCKED;
+    impl_->state.maxBrightness = value;
+}
+std::vector<int> Simulator::programTable() const {
+    SIM_LOCKED;
+    return std::vector<int>(impl_->state.watts.begin(), impl_->state.watts.end());
+}
+void Simulator::setProgramTable(const std::vector<int>& watts) {
+    SIM_LOCKED;
+    impl_->state.watts.fill(0);
+    for (std::size_t i = 0; i < watts.size() && i < impl_->state.watts.size(); ++i) impl_->state.watts[i] = watts[i];
+}
+std::vector<SceneryEntry> Simulator::scenery() const {
+    SIM_LOCKED;
+    return impl_->state.scenery;
+}
+void Simulator::setScenery(const std::vector<SceneryEntry>& entries) {
+    SIM_LOCKED;
+    impl_->state.scenery = entries;
+}
+bool Simulator::debug() const {
+    SIM_LOCKED;
+    return impl_->state.debug;
+}
+void Simulator::setDebug(bool on) {
+    SIM_LOCKED;
+    impl_->state.debug = on;
+}
+std::string Simulator::lastBrightnessCommand() const {
+    SIM_LOCKED;
+    return impl_->state.lastBrightnessCommand;
+}
+
+std::vector<std::string> Simulator::received() const {
+    SIM_LOCKED;
+    return impl_->received;
+}
+void Simulator::clearReceived() {
+    SIM_LOCKED;
+    impl_->received.clear();
+}
+bool Simulator::waitReceived(const std::string& text, std::chrono::milliseconds bound) const {
+    std::unique_lock<std::mutex> lock(impl_->mutex);
+    return impl_->changed.wait_for(lock, bound, [&] {
+        return std::find(impl_->received.begin(), impl_->received.end(), text) != impl_->received.end();
+    });
+}
+int Simulator::bootCount() const {
+    SIM_LOCKED;
+    return impl_->boots;
+}
+bool Simulator::waitDriverClosed(std::chrono::milliseconds bound) const {
+    std::unique_lock<std::mutex> lock(impl_->mutex);
+    return impl_->changed.wait_for(lock, bound, [&] { return impl_->driverClosed || impl_->unplugged; });
+}
+bool Simulator::driverClosed() const {
+    SIM_LOCKED;
+    return impl_->driverClosed || impl_->unplugged;
+}
+bool Simulator::waitIdle(std::chrono::milliseconds bound) const {
+    std::unique_lock<std::mutex> lock(impl_->mutex);
+    return impl_->changed.wait_for(lock, bound, [&] {
+        return impl_->unplugged || impl_->driverClosed || (impl_->output.empty() && !impl_->booting);
+    });
+}
+
+void Simulator::setSilent(bool silent) {
+    SIM_LOCKED;
+    impl_->silent = silent;
+    impl_->wake();
+}
+void Simulator::setNoAck(bool noAck) {
+    SIM_LOCKED;
+    impl_->noAck = noAck;
+}
+void Simulator::setAnswerDelay(std::chrono::milliseconds delay) {
+    SIM_LOCKED;
+    impl_->answerDelay = delay;
+}
+void Simulator::sendGarbage(const std::string& bytes) {
+    SIM_LOCKED;
+    impl_->enqueue(bytes, milliseconds(0));
+    impl_->wake();
+}
+void Simulator::hangUpAfterBytes(long count) {
+    SIM_LOCKED;
+    impl_->hangUpBudget = count < 0 ? -1 : count;
+    impl_->wake();
+}
+void Simulator::hangUp() {
+    std::unique_lock<std::mutex> lock(impl_->mutex);
+    impl_->hangUpRequested = true;
+    impl_->wake();
+    // The serving thread closes the master, so no poll of it is under way.
+    if (!impl_->changed.wait_for(lock, std::chrono::seconds(10), [&] { return impl_->unplugged; }))
+        throw std::runtime_error("Simulator: hang-up not done");
+}
+bool Simulator::unplugged() const {
+    SIM_LOCKED;
+    return impl_->unplugged;
+}
+void Simulator::ignoreLetter(char letter, int times) {
+    SIM_LOCKED;
+    impl_->faults.ignoreLetter[letter] = times;
+}
+void Simulator::faultAt(Point point, int k, Fault fault) {
+    SIM_LOCKED;
+    impl_->faults.pointFault = DialogueFaults::PointFault{point, k, fault};
+}
+void Simulator::replaceNextDataLine(const std::string& line) {
+    SIM_LOCKED;
+    impl_->faults.replaceNextDataLine = line;
+}
+void Simulator::insertListingLine(int afterLines, const std::string& line) {
+    SIM_LOCKED;
+    impl_->faults.insertListingLine = DialogueFaults::Insert{afterLines, line};
+}
+void Simulator::errForReceive(bool on) {
+    SIM_LOCKED;
+    impl_->faults.errForReceive = on;
+}
+void Simulator::noPromptAfterC(bool on) {
+    SIM_LOCKED;
+    impl_->faults.noPromptAfterC = on;
+}
+
+void Simulator::emitFrames(bool on) {
+    SIM_LOCKED;
+    impl_->frames = on;
+    impl_->nextFrame = Clock::now();
+    impl_->wake();
+}
+void Simulator::setFramePeriod(std::chrono::milliseconds period) {
+    SIM_LOCKED;
+    impl_->framePeriod = std::max(period, milliseconds(1));
+    impl_->nextFrame = Clock::now();
+    impl_->wake();
+}
+void Simulator::sendLine(const std::string& line) {
+    SIM_LOCKED;
+    impl_->enqueue(line + "\r", milliseconds(0));
+    impl_->wake();
+}
+void Simulator::queueLine(const std::string& line) {
+    SIM_LOCKED;
+    impl_->waitingLines.push_back(line);
+    impl_->wake();
+}
+void Simulator::sendFrame(const RadioFrame& frame) { queueLine(formatFrame(frame)); }
+
+RadioFrame Simulator::tcuFrameNow(const std::string& direction, int value, int rssi) const {
+    SIM_LOCKED;
+    RadioFrame f = tcuFrame(direction, impl_->state.address[0], impl_->state.address[1], value, rssi);
+    ClockReading t = impl_->state.clock.now();
+    f.hour = t.hour;
+    f.minute = t.minute;
+    return f;
+}
+RadioFrame Simulator::sensorFrameNow(int reading, int rssi) const {
+    SIM_LOCKED;
+    RadioFrame f = sensorFrame(impl_->state.address[0], impl_->state.address[1], reading, rssi);
+    ClockReading t = impl_->state.clock.now();
+    f.hour = t.hour;
+    f.minute = t.minute;
+    return f;
+}
+
+#undef SIM_LOCKED
+
+}  // namespace sim
