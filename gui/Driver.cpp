@@ -1,0 +1,172 @@
+#include "gui/Driver.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QJsonDocument>
+
+#include "gui/DriverLookup.h"
+#include "gui/DriverMessage.h"
+#include "gui/EventIdentifier.h"
+
+bool Driver::outputHandlerRunning_ = false;
+
+Driver::Driver() : Driver(Bounds{}) {}
+
+Driver::Driver(const Bounds& bounds) : bounds_(bounds) {}
+
+Driver::~Driver() {
+    if (process_) shutdown();
+}
+
+bool Driver::start(const QString& program) {
+    if (process_) {
+        emit error(tr("Driver already attached"), gui::eventIdentifierString());
+        return false;
+    }
+    startFailureReason_.clear();
+    // The client keeps its own copy of the name: it is quoted in error texts
+    // for as long as the process lives.
+    program_ = program;
+    process_ = new QProcess(this);
+    qDebug() << "Process start" << program_;
+
+    connect(process_, &QProcess::started, this, [this] {
+        emit monitor(QStringLiteral("<<EVENT>>") + tr("Driver started"));
+    });
+    connect(process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError code) {
+        if (code == QProcess::FailedToStart && process_) startFailureReason_ = process_->errorString();
+        const QString text = QStringLiteral("<<ERROR>>") + tr("Driver error: ") + program_ +
+                             QStringLiteral(", [Error ") + QString::number(static_cast<int>(code)) +
+                             QStringLiteral("]");
+        emit monitor(text);
+        emit error(text, gui::eventIdentifierString());
+    });
+    connect(process_, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
+            [this](int exitCode, QProcess::ExitStatus status) {
+                // Whatever the driver wrote before it ended is still delivered.
+                readOutput();
+                const QString text = QStringLiteral("<<EVENT>>") + tr("Driver exit: ") +
+                                     QStringLiteral("[Exit code ") + QString::number(exitCode) +
+                                     QStringLiteral("/") + QString::number(static_cast<int>(status)) +
+                                     QStringLiteral("]");
+                emit monitor(text);
+                emit error(text, gui::eventIdentifierString());
+                emit processEnded();
+            });
+    connect(process_, &QProcess::readyReadStandardOutput, this, &Driver::readOutput);
+    connect(process_, &QProcess::readyReadStandardError, this, &Driver::readErrorOutput);
+
+    const QString executable = gui::resolveDriverProgram(program_, QCoreApplication::applicationDirPath(),
+                                                         qEnvironmentVariable("PATH"));
+    process_->setProcessChannelMode(QProcess::SeparateChannels);
+    process_->start(executable, QStringList(), QIODevice::ReadWrite);
+    if (process_->waitForStarted(bounds_.startMs)) return true;
+
+    if (startFailureReason_.isEmpty()) startFailureReason_ = process_->errorString();
+    qDebug() << "Process didn't start";
+    emit error(tr("Prozess didn't start"), gui::eventIdentifierString());
+    return false;
+}
+
+void Driver::send(const QJsonObject& command) {
+    if (!process_ || process_->state() != QProcess::Running) {
+        qDebug() << "Send while driver not running";
+        return;
+    }
+    const QByteArray text = QJsonDocument(command).toJson(QJsonDocument::Compact);
+    if (text.isEmpty()) return;
+    emit monitor(QStringLiteral("<<TX>>") + QString::fromUtf8(text));
+    const QByteArray framed = text + QByteArray("\x02\n", 2);
+    const qint64 written = process_->write(framed);
+    if (written != framed.size()) {
+        qDebug() << "Write error:" << written;
+    } else if (!process_->waitForBytesWritten(bounds_.writeMs)) {
+        qDebug() << "waitForBytesWritten() timed out";
+    }
+}
+
+void Driver::shutdown() {
+    if (!process_) return;
+    qDebug() << "Process shutdown";
+    if (process_->state() == QProcess::Running) {
+        QJsonObject quit;
+        quit.insert(QStringLiteral("cmd"), QStringLiteral("quit"));
+        send(quit);
+        if (process_->state() != QProcess::NotRunning && !process_->waitForFinished(bounds_.quitMs)) {
+            qDebug() << "Process didn't finish, kill";
+            process_->kill();
+            process_->terminate();
+            // Wait for the end, so the serial port is free for the next start.
+            process_->waitForFinished(bounds_.killMs);
+        }
+    } else {
+        qDebug() << "Process immediate terminate";
+        process_->kill();
+        process_->terminate();
+        if (process_->state() != QProcess::NotRunning) process_->waitForFinished(bounds_.killMs);
+    }
+    QProcess* process = process_;
+    process_ = nullptr;
+    process->disconnect(this);
+    delete process;
+}
+
+void Driver::readOutput() {
+    if (!process_) return;
+    if (outputHandlerRunning_) {
+        qDebug() << "#### readyReadStandardOutput nested invocation ####";
+        return;
+    }
+    outputHandlerRunning_ = true;
+    // Read until the process has nothing left: data that arrived while a
+    // nested call was refused would otherwise wait for the next notification.
+    while (process_ && process_->bytesAvailable() > 0) receiveOutput(process_->readAllStandardOutput());
+    outputHandlerRunning_ = false;
+}
+
+void Driver::readErrorOutput() {
+    if (!process_) return;
+    receiveErrorOutput(process_->readAllStandardError());
+}
+
+void Driver::receiveOutput(const QByteArray& bytes) {
+    output_.feed(bytes, [this](const QByteArray& message) { handleMessage(message); });
+}
+
+void Driver::receiveErrorOutput(const QByteArray& bytes) {
+    errorOutput_.feed(bytes, [](const QByteArray& line) {
+        qDebug() << "Driver STDERR" << QString::fromLocal8Bit(line);
+    });
+}
+
+void Driver::handleMessage(const QByteArray& message) {
+    const gui::DriverMessage m = gui::interpretMessage(message, gui::eventIdentifier());
+    using Kind = gui::DriverMessage::Kind;
+    switch (m.kind) {
+    case Kind::Ignored:
+        return;
+    case Kind::ParseError:
+        qDebug() << "Can not parse: <" + m.rawText + ">";
+        emit monitor(m.logLine);
+        emit error(m.errorText, m.errorId);
+        return;
+    case Kind::Progress:
+        emit progress(m.progress);
+        return;
+    case Kind::Monitor:
+        emit monitor(m.logLine);
+        return;
+    case Kind::Exception:
+        emit monitor(m.logLine);
+        emit error(m.errorText, m.errorId);
+        return;
+    case Kind::Info:
+        emit monitor(m.logLine);
+        if (m.infoAccepted) emit info(m.object);
+        return;
+    case Kind::Response:
+        emit monitor(m.logLine);
+        emit receive(m.object);
+        return;
+    }
+}

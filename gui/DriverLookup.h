@@ -1,0 +1,15 @@
+// Which executable a configured driver name means. A name with a directory
+// part is used as given; a bare name is looked for beside VarnoPad first,
+// then on the search path, so the driver that ships with the GUI wins.
+#pragma once
+
+#include <QString>
+
+namespace gui {
+
+// applicationDir: the folder of the running VarnoPad; searchPath: the PATH
+// value (colon-separated). Returns the name unchanged when nothing is found,
+// so the process start fails with the system's reason.
+QString resolveDriverProgram(const QString& name, const QString& applicationDir, const QString& searchPath);
+
+}  // namespace gui

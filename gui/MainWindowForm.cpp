@@ -1,0 +1,202 @@
+#include "gui/MainWindowForm.h"
+
+#include <QCoreApplication>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMainWindow>
+#include <QMetaObject>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+#include "gui/BcdWidget.h"
+
+namespace gui {
+
+const char* const kYellowSheet =
+    "QProgressBar {\n  font: 16pt \"MS Shell Dlg 2\";\n  text-align: center;\n}\n\n"
+    "QProgressBar::chunk {\n  background-color: rgb(255, 255, 0);\n}\n";
+const char* const kBlueSheet =
+    "QProgressBar {\n  font: 16pt \"MS Shell Dlg 2\";\n  text-align: center;\n}\n\n"
+    "QProgressBar::chunk {\n  background-color: rgb(3, 198, 252);\n}\n";
+const char* const kOrangeSheet =
+    "QProgressBar {\n  font: 16pt \"MS Shell Dlg 2\";\n  text-align: center;\n  background-color: magenta;\n}\n\n"
+    "QProgressBar::chunk {\n  background-color: rgb(255, 170, 0);\n}\n";
+
+}  // namespace gui
+
+namespace {
+
+template <class T>
+T* named(T* object, const char* name) {
+    object->setObjectName(QString::fromLatin1(name));
+    return object;
+}
+
+QFont pointFont(int points) {
+    QFont font;
+    font.setPointSize(points);
+    return font;
+}
+
+BcdWidget* digit(QWidget* parent, const char* name) {
+    auto* widget = named(new BcdWidget(parent, BcdWidget::DEC), name);
+    return widget;
+}
+
+QProgressBar* rssiGauge(QWidget* parent, const char* name) {
+    auto* gauge = named(new QProgressBar(parent), name);
+    gauge->setMaximumWidth(200);
+    gauge->setRange(-120, 10);
+    gauge->setStyleSheet(QString::fromLatin1(gui::kBlueSheet));
+    return gauge;
+}
+
+QLineEdit* secondsField(QWidget* parent, const char* name) {
+    auto* field = named(new QLineEdit(parent), name);
+    field->setMaximumWidth(60);
+    field->setFont(pointFont(16));
+    field->setFrame(false);
+    field->setMouseTracking(false);
+    field->setAcceptDrops(false);
+    return field;
+}
+
+}  // namespace
+
+void MainWindowForm::setupUi(QMainWindow* window) {
+    if (window->objectName().isEmpty()) window->setObjectName(QStringLiteral("MainWindow"));
+    window->resize(719, 315);
+    window->setSizePolicy(QSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum));
+    window->setWindowIcon(QIcon(QStringLiteral(":/res/VARNO.ico")));
+    window->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+
+    mainBox = named(new QWidget(window), "mainBox");
+    verticalLayout = named(new QVBoxLayout(mainBox), "verticalLayout");
+    verticalLayout->setSpacing(6);
+    verticalLayout->setContentsMargins(11, 11, 11, 11);
+
+    horizontalLayout_3 = named(new QHBoxLayout(), "horizontalLayout_3");
+    horizontalLayout_3->setSpacing(6);
+    idBox = named(new QHBoxLayout(), "idBox");
+    idBox->setSpacing(6);
+
+    id1Box = named(new QHBoxLayout(), "id1Box");
+    id1Box->setSpacing(0);
+    id1Box->setSizeConstraint(QLayout::SetFixedSize);
+    id1_1 = digit(mainBox, "id1_1");
+    id1_2 = digit(mainBox, "id1_2");
+    id1_3 = digit(mainBox, "id1_3");
+    for (BcdWidget* w : {id1_1, id1_2, id1_3}) {
+        w->setEnabled(false);
+        id1Box->addWidget(w);
+    }
+    idBox->addLayout(id1Box);
+
+    id2Box = named(new QHBoxLayout(), "id2Box");
+    id2Box->setSpacing(0);
+    id2Box->setSizeConstraint(QLayout::SetFixedSize);
+    id2_1 = digit(mainBox, "id2_1");
+    id2_2 = digit(mainBox, "id2_2");
+    id2_3 = digit(mainBox, "id2_3");
+    for (BcdWidget* w : {id2_1, id2_2, id2_3}) id2Box->addWidget(w);
+    idBox->addLayout(id2Box);
+    horizontalLayout_3->addLayout(idBox);
+
+    horizontalLayout_2 = named(new QHBoxLayout(), "horizontalLayout_2");
+    horizontalLayout_2->setSpacing(6);
+    horizontalLayout_2->addItem(new QSpacerItem(1000, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    horizontalLayout_3->addLayout(horizontalLayout_2);
+    verticalLayout->addLayout(horizontalLayout_3);
+
+    tabWidget = named(new QTabWidget(mainBox), "tabWidget");
+    graphicTab = named(new QWidget(), "graphicTab");
+    verticalLayout_2 = named(new QVBoxLayout(graphicTab), "verticalLayout_2");
+    verticalLayout_2->setSpacing(6);
+    verticalLayout_2->setContentsMargins(11, 11, 11, 11);
+    verticalLayout_2->addItem(new QSpacerItem(20, 140, QSizePolicy::Minimum, QSizePolicy::Expanding));
+
+    formLayout = named(new QFormLayout(), "formLayout");
+    formLayout->setSpacing(6);
+    tcuLabel = named(new QLabel(graphicTab), "tcuLabel");
+    tcuLabel->setFont(pointFont(16));
+    tcuGroup = named(new QHBoxLayout(), "tcuGroup");
+    tcuGroup->setSpacing(6);
+    tcuBrightnessGauge = named(new QProgressBar(graphicTab), "tcuBrightnessGauge");
+    tcuBrightnessGauge->setLayoutDirection(Qt::LeftToRight);
+    tcuBrightnessGauge->setStyleSheet(QString::fromLatin1(gui::kYellowSheet));
+    tcuRSSIGauge = rssiGauge(graphicTab, "tcuRSSIGauge");
+    tcuSecondsField = secondsField(graphicTab, "tcuSecondsField");
+    tcuGroup->addWidget(tcuBrightnessGauge);
+    tcuGroup->addWidget(tcuRSSIGauge);
+    tcuGroup->addWidget(tcuSecondsField);
+    formLayout->setWidget(0, QFormLayout::LabelRole, tcuLabel);
+    formLayout->setLayout(0, QFormLayout::FieldRole, tcuGroup);
+
+    sensor1Label = named(new QLabel(graphicTab), "sensor1Label");
+    sensor1Label->setFont(pointFont(16));
+    sensor1Group = named(new QHBoxLayout(), "sensor1Group");
+    sensor1Group->setSpacing(6);
+    sensor1ReadingGauge = named(new QProgressBar(graphicTab), "sensor1ReadingGauge");
+    sensor1ReadingGauge->setLayoutDirection(Qt::LeftToRight);
+    sensor1ReadingGauge->setMinimum(-100);
+    sensor1ReadingGauge->setTextVisible(true);
+    sensor1ReadingGauge->setInvertedAppearance(false);
+    sensor1ReadingGauge->setAutoFillBackground(false);
+    sensor1ReadingGauge->setStyleSheet(QString::fromLatin1(gui::kOrangeSheet));
+    sensor1RSSIGauge = rssiGauge(graphicTab, "sensor1RSSIGauge");
+    sensor1SecondsField = secondsField(graphicTab, "sensor1SecondsField");
+    sensor1SecondsField->setMaxLength(3);
+    sensor1SecondsField->setReadOnly(true);
+    sensor1Group->addWidget(sensor1ReadingGauge);
+    sensor1Group->addWidget(sensor1RSSIGauge);
+    sensor1Group->addWidget(sensor1SecondsField);
+    formLayout->setWidget(1, QFormLayout::LabelRole, sensor1Label);
+    formLayout->setLayout(1, QFormLayout::FieldRole, sensor1Group);
+
+    verticalLayout_2->addLayout(formLayout);
+    verticalLayout_2->addItem(new QSpacerItem(20, 140, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    tabWidget->addTab(graphicTab, QString());
+
+    monitorTab = named(new QWidget(), "monitorTab");
+    horizontalLayout_4 = named(new QHBoxLayout(monitorTab), "horizontalLayout_4");
+    horizontalLayout_4->setSpacing(6);
+    horizontalLayout_4->setContentsMargins(11, 11, 11, 11);
+    textBrowser = named(new QTextBrowser(monitorTab), "textBrowser");
+    horizontalLayout_4->addWidget(textBrowser);
+    tabWidget->addTab(monitorTab, QString());
+    verticalLayout->addWidget(tabWidget);
+
+    horizontalLayout = named(new QHBoxLayout(), "horizontalLayout");
+    horizontalLayout->setSpacing(6);
+    horizontalLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    exitButton = named(new QPushButton(mainBox), "exitButton");
+    exitButton->setIcon(QIcon(QStringLiteral(":/res/application-exit.ico")));
+    horizontalLayout->addWidget(exitButton);
+    verticalLayout->addLayout(horizontalLayout);
+
+    window->setCentralWidget(mainBox);
+    retranslateUi(window);
+    tabWidget->setCurrentIndex(0);
+    QMetaObject::connectSlotsByName(window);
+}
+
+void MainWindowForm::retranslateUi(QMainWindow* window) {
+    window->setWindowTitle(QCoreApplication::translate("MainWindow", "Varno Olvi"));
+    for (BcdWidget* w : {id1_1, id1_2, id1_3, id2_1, id2_2, id2_3}) {
+        w->setToolTip(QCoreApplication::translate("MainWindow", "A simple BCD digit widget."));
+        w->setWhatsThis(QCoreApplication::translate("MainWindow", "A simple BCD digit."));
+    }
+    tcuLabel->setText(QCoreApplication::translate("MainWindow", "TCU"));
+    sensor1Label->setText(QCoreApplication::translate("MainWindow", "Sensor"));
+    tabWidget->setTabText(tabWidget->indexOf(graphicTab), QCoreApplication::translate("MainWindow", "Instrumente"));
+    tabWidget->setTabText(tabWidget->indexOf(monitorTab), QCoreApplication::translate("MainWindow", "Monitor"));
+    exitButton->setText(QCoreApplication::translate("MainWindow", "Exit"));
+}

@@ -1,0 +1,61 @@
+// The widget set of the main window, built in code with the object names,
+// sizes and style sheets the window's slots and tests refer to.
+#pragma once
+
+class BcdWidget;
+class QFormLayout;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QMainWindow;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QTextBrowser;
+class QVBoxLayout;
+class QWidget;
+
+struct MainWindowForm {
+    QWidget* mainBox = nullptr;
+    QVBoxLayout* verticalLayout = nullptr;
+    QHBoxLayout* horizontalLayout_3 = nullptr;
+    QHBoxLayout* idBox = nullptr;
+    QHBoxLayout* id1Box = nullptr;
+    BcdWidget* id1_1 = nullptr;
+    BcdWidget* id1_2 = nullptr;
+    BcdWidget* id1_3 = nullptr;
+    QHBoxLayout* id2Box = nullptr;
+    BcdWidget* id2_1 = nullptr;
+    BcdWidget* id2_2 = nullptr;
+    BcdWidget* id2_3 = nullptr;
+    QHBoxLayout* horizontalLayout_2 = nullptr;
+    QTabWidget* tabWidget = nullptr;
+    QWidget* graphicTab = nullptr;
+    QVBoxLayout* verticalLayout_2 = nullptr;
+    QFormLayout* formLayout = nullptr;
+    QLabel* tcuLabel = nullptr;
+    QHBoxLayout* tcuGroup = nullptr;
+    QProgressBar* tcuBrightnessGauge = nullptr;
+    QProgressBar* tcuRSSIGauge = nullptr;
+    QLineEdit* tcuSecondsField = nullptr;
+    QLabel* sensor1Label = nullptr;
+    QHBoxLayout* sensor1Group = nullptr;
+    QProgressBar* sensor1ReadingGauge = nullptr;
+    QProgressBar* sensor1RSSIGauge = nullptr;
+    QLineEdit* sensor1SecondsField = nullptr;
+    QWidget* monitorTab = nullptr;
+    QHBoxLayout* horizontalLayout_4 = nullptr;
+    QTextBrowser* textBrowser = nullptr;
+    QHBoxLayout* horizontalLayout = nullptr;
+    QPushButton* exitButton = nullptr;
+
+    // Builds every widget into window and connects its slots by name.
+    void setupUi(QMainWindow* window);
+    void retranslateUi(QMainWindow* window);
+};
+
+namespace gui {
+extern const char* const kYellowSheet;
+extern const char* const kBlueSheet;
+extern const char* const kOrangeSheet;
+}  // namespace gui

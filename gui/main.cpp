@@ -1,0 +1,3 @@
+#include "gui/Startup.h"
+
+int main(int argc, char* argv[]) { return gui::runVarnoPad(argc, argv); }
