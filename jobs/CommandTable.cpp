@@ -11,6 +11,9 @@ const CommandTable& commandTable() {
         addQuitCommand(t);
         addIdentityCommands(t);
         addRestartCommands(t);
+        addBrightnessCommands(t);
+        addProgramCommands(t);
+        addSceneryCommands(t);
         return t;
     }();
     return table;

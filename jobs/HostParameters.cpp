@@ -4,6 +4,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "jobs/DialogueSteps.h"
+
 namespace jobs::params {
 
 void invalid(const std::string& path) {
@@ -66,6 +68,16 @@ std::string memberPath(const std::string& parent, const std::string& key) {
 
 std::string elementPath(const std::string& parent, std::size_t index) {
     return parent + "[" + std::to_string(index) + "]";
+}
+
+Handler checkedHandler(Job (*job)(), std::string (*check)(const jsonx::json& command)) {
+    return [job, check](JobRunner& runner, const jsonx::json& command) {
+        if (!checkConnected(runner, command))
+            return;
+        if (check)
+            check(command);
+        runner.start(job(), command);
+    };
 }
 
 }  // namespace jobs::params

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "jobs/CommandTable.h"
 #include "json/jsonx.h"
 
 namespace jobs::params {
@@ -31,5 +32,9 @@ std::int64_t integerIn(const jsonx::json& value, const std::string& path, std::i
 // "data.grNo", "data[3]".
 std::string memberPath(const std::string& parent, const std::string& key);
 std::string elementPath(const std::string& parent, std::size_t index);
+
+// A command handler: the connected guard, then check (which throws the
+// parameter texts for bad host data) on the command, then the job.
+Handler checkedHandler(Job (*job)(), std::string (*check)(const jsonx::json& command) = nullptr);
 
 }  // namespace jobs::params
