@@ -1,0 +1,135 @@
+// Fuzz target for the JSON reader. Besides crashes and sanitizer reports it
+// checks properties that must hold for every input:
+// - the stream reader and the in-memory reader agree (same value or same message);
+// - a failed read leaves the value Undefined;
+// - for a value without Reals, reading what the writer wrote gives the value
+//   back (up to what the text cannot carry: a non-negative Integer comes back
+//   Unsigned, and Undefined members are not written);
+// - the hand-written integer matchers agree with the token patterns.
+#include "json/NumberText.h"
+#include "json/jsonx.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+using jsonx::json;
+
+namespace {
+
+[[noreturn]] void violated(const char* property, const std::string& detail) {
+    std::fprintf(stderr, "property violated: %s\n%s\n", property, detail.c_str());
+    std::abort();
+}
+
+bool hasReal(const json& v) {
+    switch (v.kind()) {
+    case json::Real: return true;
+    case json::Array:
+        for (const json& e : v.items()) {
+            if (hasReal(e)) return true;
+        }
+        return false;
+    case json::Object:
+        for (const auto& m : v.members()) {
+            if (hasReal(m.second)) return true;
+        }
+        return false;
+    default: return false;
+    }
+}
+
+// The value as the writer's text can carry it.
+json carried(const json& v) {
+    switch (v.kind()) {
+    case json::Integer: return v.toInt() >= 0 ? json(v.toUInt()) : v;
+    case json::Array: {
+        json out = json::make(json::Array);
+        for (const json& e : v.items()) out.append(carried(e));
+        return out;
+    }
+    case json::Object: {
+        json out = json::make(json::Object);
+        for (const auto& m : v.members()) {
+            if (m.second.kind() != json::Undefined) out.setMember(m.first, carried(m.second));
+        }
+        return out;
+    }
+    default: return v;
+    }
+}
+
+struct Outcome {
+    json value;
+    std::string error;
+    bool failed = false;
+};
+
+Outcome readStream(const std::string& text) {
+    Outcome o;
+    o.value = json("before");
+    std::istringstream in(text);
+    try {
+        o.value.read(in);
+    } catch (const std::runtime_error& e) {
+        o.failed = true;
+        o.error = e.what();
+        if (o.value.kind() != json::Undefined) violated("failed read leaves Undefined", text);
+    }
+    return o;
+}
+
+Outcome readText(const std::string& text) {
+    Outcome o;
+    try {
+        o.value = json::parse(text);
+    } catch (const std::runtime_error& e) {
+        o.failed = true;
+        o.error = e.what();
+    }
+    return o;
+}
+
+void checkPatterns(const std::string& token) {
+    if (jsonx::matchesUnsigned(token) != std::regex_match(token, jsonx::unsignedPattern())) {
+        violated("unsigned matcher equals its pattern", token);
+    }
+    if (jsonx::matchesSigned(token) != std::regex_match(token, jsonx::signedPattern())) {
+        violated("signed matcher equals its pattern", token);
+    }
+    if (!jsonx::mayMatchNumber(token) && std::regex_match(token, jsonx::numberPattern())) {
+        violated("number prescreen admits every number", token);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    if (size <= 64) checkPatterns(text);
+
+    const Outcome fromStream = readStream(text);
+    const Outcome fromText = readText(text);
+    if (fromStream.failed != fromText.failed || fromStream.error != fromText.error ||
+        (!fromStream.failed && fromStream.value != fromText.value)) {
+        violated("stream and text readers agree", fromStream.error + " / " + fromText.error);
+    }
+    if (fromStream.failed) return 0;
+
+    const json& value = fromStream.value;
+    const std::string written = value.dump();
+    std::ostringstream out;
+    value.write(out);
+    if (out.str() != written) violated("write and dump agree", written);
+    if (hasReal(value)) return 0;
+
+    const Outcome again = readText(written);
+    if (again.failed) violated("written text reads back", written + "\n" + again.error);
+    if (again.value != carried(value)) violated("read(write(v)) gives v", written + "\n" + again.value.dump());
+    if (again.value.dump() != written) violated("writing is stable", written);
+    return 0;
+}
