@@ -42,10 +42,13 @@ public:
         if (runner_ == nullptr)
             return;
         JobRunner& r = *runner_;
-        if (r.depth_ == 1)
+        const bool outermost = r.depth_ == 1;
+        if (outermost)
             deliverQuietly(r);
         --r.depth_;
         r.mutex_.unlock();
+        if (!outermost)
+            return;  // the outermost hold of this thread delivers
         // A line queued after the last delivery, by a thread that found the
         // lock still held, is delivered here unless another holder took over
         // (it then delivers it itself on release).
