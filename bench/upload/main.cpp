@@ -1,0 +1,179 @@
+// bench_upload: how many scenery entries per second the real VarnoTCU
+// uploads to a TCU that answers at once, on a channel with the "rm" flag set
+// (each "ACK" sends the next line without a pause). Measured from writing the
+// command to reading its response; the figure is the median of several runs.
+//
+// Usage: bench_upload [--runs N] [--entries N]
+// Prints "upload_entries_per_s <value>" on standard output; exits non-zero
+// when an upload does not end with "result" 0 or the TCU does not hold
+// exactly the entries sent.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bench/upload/HostPipe.h"
+#include "json/jsonx.h"
+#include "sim/FakeSysfs.h"
+#include "sim/Simulator.h"
+
+namespace {
+
+using benchupload::Clock;
+using benchupload::HostPipe;
+
+struct Options {
+    int runs = 5;
+    int entries = 1000;
+};
+
+Options parseOptions(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&]() -> int {
+            if (i + 1 >= argc)
+                throw std::runtime_error(arg + " needs a value");
+            const int v = std::atoi(argv[++i]);
+            if (v <= 0)
+                throw std::runtime_error(arg + " needs a positive number");
+            return v;
+        };
+        if (arg == "--runs")
+            o.runs = value();
+        else if (arg == "--entries")
+            o.entries = value();
+        else
+            throw std::runtime_error("unknown argument " + arg);
+    }
+    return o;
+}
+
+// A valid table that differs from run to run, so each run's result is its own.
+std::vector<sim::SceneryEntry> table(int entries, int run) {
+    std::vector<sim::SceneryEntry> t;
+    for (int i = 0; i < entries; ++i) {
+        sim::SceneryEntry e;
+        e.hour = i / 60 % 24;
+        e.minute = i % 60;
+        e.days = (i + run) % 256;
+        e.dom = i % 31 + 1;
+        e.month = i % 12 + 1;
+        e.grNo = i % 16 + 1;
+        e.br = (i * 7 + run) % 256;
+        t.push_back(e);
+    }
+    return t;
+}
+
+std::string uploadCommand(const std::vector<sim::SceneryEntry>& entries, const std::string& id) {
+    jsonx::json command = jsonx::json::make(jsonx::json::Object);
+    command.member("cmd") = "SceneryUpload";
+    command.member("id") = id;
+    command.member("ch") = 0;
+    jsonx::json& data = command.member("data");
+    data = jsonx::json::make(jsonx::json::Array);
+    for (const auto& e : entries) {
+        jsonx::json o = jsonx::json::make(jsonx::json::Object);
+        o.member("hour") = e.hour;
+        o.member("minute") = e.minute;
+        o.member("days") = e.days;
+        o.member("dom") = e.dom;
+        o.member("month") = e.month;
+        o.member("grNo") = e.grNo;
+        o.member("br") = e.br;
+        data.append(o);
+    }
+    return command.dump();
+}
+
+// Reads messages until pred holds for one; throws after the bound.
+template <class Pred>
+jsonx::json waitFor(HostPipe& driver, Pred pred, std::chrono::seconds bound, const char* what) {
+    const auto deadline = Clock::now() + bound;
+    for (;;) {
+        auto text = driver.next(deadline);
+        if (!text)
+            throw std::runtime_error(std::string("no ") + what + " from the driver in time");
+        jsonx::json m = jsonx::json::parse(*text);
+        if (pred(m))
+            return m;
+    }
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+int run(const Options& options) {
+    sim::Simulator tcu;
+    tcu.setMode('R');
+    tcu.setClockOffset(std::chrono::seconds(0));
+    sim::FakeSysfs sysfs;
+    sysfs.addCp210x("ttyUSB0", tcu.portName());
+    HostPipe driver(VARNO_DRIVER_PATH, {{"VARNO_SYSFS_ROOT", sysfs.root()}});
+
+    const jsonx::json indication = waitFor(
+        driver, [](const jsonx::json& m) { return m.find("info").find("event").text() == "connect_indication"; },
+        std::chrono::seconds(60), "connect_indication");
+    if (!indication.find("info").find("data").find("rm").toBool())
+        throw std::runtime_error("the channel came up without the rm flag");
+    waitFor(driver, [](const jsonx::json& m) { return m.find("info").find("event").text() == "init_done"; },
+            std::chrono::seconds(60), "init_done");
+
+    std::vector<double> rates;
+    for (int r = 0; r < options.runs; ++r) {
+        const auto entries = table(options.entries, r);
+        const std::string id = "upload" + std::to_string(r);
+        const std::string command = uploadCommand(entries, id);
+        tcu.clearReceived();
+
+        const auto start = Clock::now();
+        driver.send(command);
+        const jsonx::json answer = waitFor(
+            driver,
+            [&](const jsonx::json& m) {
+                return m.find("id").text() == id &&
+                       (m.find("result").kind() != jsonx::json::Undefined ||
+                        m.find("exception").kind() != jsonx::json::Undefined);
+            },
+            std::chrono::seconds(120), "upload response");
+        const auto stop = Clock::now();
+
+        if (answer.find("exception").kind() != jsonx::json::Undefined)
+            throw std::runtime_error("upload failed: " + answer.find("exception").toText());
+        if (answer.find("result").kind() == jsonx::json::Undefined || answer.find("result").toInt() != 0)
+            throw std::runtime_error("upload answered " + answer.dump());
+        // With "rm" set the job ends once ">" has left; the TCU stores the
+        // table when it reads it.
+        if (!tcu.waitReceived(">", std::chrono::seconds(10)))
+            throw std::runtime_error("the TCU never got the closing \">\"");
+        if (tcu.scenery() != entries)
+            throw std::runtime_error("the TCU does not hold the entries uploaded (" +
+                                     std::to_string(tcu.scenery().size()) + " stored)");
+
+        const double seconds = std::chrono::duration<double>(stop - start).count();
+        rates.push_back(options.entries / seconds);
+        std::cerr << "bench_upload: run " << r + 1 << ": " << options.entries << " entries in " << seconds * 1000
+                  << " ms" << std::endl;
+    }
+    std::printf("upload_entries_per_s %.1f\n", median(rates));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(parseOptions(argc, argv));
+    } catch (const std::exception& e) {
+        std::cerr << "bench_upload: " << e.what() << std::endl;
+        return 1;
+    }
+}
