@@ -38,6 +38,9 @@ constexpr milliseconds kReopenCheck{20};
 // dialogue that is about to begin.
 constexpr milliseconds kQuietBeforeFrame{50};
 constexpr std::size_t kMaxLine = 65536;
+// Closing the master throws away what the driver has not read yet, so a
+// hang-up after some bytes waits this long for the driver to take them.
+constexpr milliseconds kHangUpGrace{250};
 
 }  // namespace
 
@@ -72,6 +75,8 @@ struct Simulator::Impl {
     Clock::time_point bootEnd{};
     long hangUpBudget = -1;             // bytes still allowed before hanging up; -1: no limit
     bool hangUpRequested = false;
+    bool dying = false;                 // a hang-up is under way: nothing more is said
+    Clock::time_point hangUpAt{};
     bool unplugged = false;
     bool driverClosed = false;          // the master sees a hang-up (no slave open)
     Clock::time_point nextReopenCheck{};
@@ -83,6 +88,8 @@ struct Simulator::Impl {
     std::deque<std::string> waitingLines;
 
     std::vector<std::string> received;
+    std::function<void(const std::string&)> receiveHook;
+    std::vector<std::string> toHook;    // logged texts the hook has not seen yet
     int boots = 0;
 
     Impl() {
@@ -107,11 +114,12 @@ struct Simulator::Impl {
     // --- under the mutex ---------------------------------------------------
     void log(const std::string& text) {
         received.push_back(text);
+        if (receiveHook) toHook.push_back(text);
         changed.notify_all();
     }
 
     void enqueue(std::string bytes, milliseconds delay, bool hangUpAfter = false) {
-        if (bytes.empty() && !hangUpAfter) return;
+        if ((bytes.empty() && !hangUpAfter) || dying) return;
         Clock::time_point due = std::max(Clock::now() + delay, lastDue);
         lastDue = due;
         output.push_back(Output{due, std::move(bytes), hangUpAfter});
@@ -140,25 +148,32 @@ struct Simulator::Impl {
             if (b == '\x03') {
                 log("\x03");
                 lineBuffer.clear();
-                if (!silent) restart();
+                if (!silent && !dying) restart();
             } else if (b == '\r') {
                 if (lineBuffer.empty()) continue;
                 std::string text;
                 text.swap(lineBuffer);
                 log(text);
-                if (!silent && !booting) answer(console.line(text));
+                if (!silent && !booting && !dying) answer(console.line(text));
             } else if (b == '\n') {
                 // Lines end with CR alone; a line feed carries nothing.
             } else if (b == '?' && lineBuffer.empty()) {
                 // The wake-up is answered at once: the driver sends the CR
                 // only after it has seen the ACK byte.
                 log("?");
-                if (!silent && !booting && console.wake())
+                if (!silent && !booting && !dying && console.wake())
                     enqueue(std::string(noAck ? "" : "\x06") + ":", answerDelay);
             } else if (lineBuffer.size() < kMaxLine) {
                 lineBuffer += b;
             }
         }
+    }
+
+    void dieSoon() {
+        dying = true;
+        output.clear();
+        outputOffset = 0;
+        hangUpAt = Clock::now() + kHangUpGrace;
     }
 
     void unplug() {
@@ -196,7 +211,7 @@ struct Simulator::Impl {
                 if (hangUpBudget >= 0) hangUpBudget -= n;
             }
             if (hangUpBudget == 0) {
-                unplug();
+                dieSoon();
                 return;
             }
             if (outputOffset < o.bytes.size()) continue;
@@ -205,7 +220,7 @@ struct Simulator::Impl {
             outputOffset = 0;
             changed.notify_all();
             if (hang) {
-                unplug();
+                dieSoon();
                 return;
             }
         }
@@ -214,7 +229,7 @@ struct Simulator::Impl {
     // No dialogue open and nothing on its way: a frame may go out once the
     // driver has been quiet for a moment.
     bool lineFree() const {
-        return !silent && !booting && !driverClosed && output.empty() && lineBuffer.empty() &&
+        return !silent && !booting && !dying && !driverClosed && output.empty() && lineBuffer.empty() &&
                console.betweenDialogues();
     }
     bool quietLine(Clock::time_point now) const { return lineFree() && now - lastInput >= kQuietBeforeFrame; }
@@ -253,6 +268,7 @@ struct Simulator::Impl {
     // The poll time-out: the nearest of the deadlines that are in force.
     int pollTimeout(Clock::time_point now) const {
         Clock::time_point next = Clock::time_point::max();
+        if (dying) next = hangUpAt;
         if (!output.empty() && !driverClosed) next = std::min(next, output.front().due);
         if (booting) next = std::min(next, bootEnd);
         if (driverClosed) next = std::min(next, nextReopenCheck);
@@ -270,7 +286,7 @@ struct Simulator::Impl {
         std::unique_lock<std::mutex> lock(mutex);
         while (!stopping) {
             Clock::time_point now = Clock::now();
-            if (hangUpRequested && !unplugged) unplug();
+            if (!unplugged && (hangUpRequested || (dying && now >= hangUpAt))) unplug();
             if (!unplugged) {
                 timers(now);
                 if (!driverClosed) writeDue();
@@ -284,7 +300,12 @@ struct Simulator::Impl {
                 if (!output.empty() && output.front().due <= now && !driverClosed) fds[1].events |= POLLOUT;
             }
             int timeout = unplugged ? -1 : (driverClosed && watchMaster) ? 0 : pollTimeout(now);
+            std::vector<std::string> hookTexts;
+            hookTexts.swap(toHook);
+            auto hook = receiveHook;
             lock.unlock();
+            if (hook)
+                for (const auto& t : hookTexts) hook(t);
             int r = ::poll(fds, 2, timeout);
             lock.lock();
             if (r < 0 && errno != EINTR) {
@@ -451,6 +472,10 @@ bool Simulator::waitReceived(const std::string& text, std::chrono::milliseconds 
     return impl_->changed.wait_for(lock, bound, [&] {
         return std::find(impl_->received.begin(), impl_->received.end(), text) != impl_->received.end();
     });
+}
+void Simulator::setReceiveHook(std::function<void(const std::string&)> hook) {
+    SIM_LOCKED;
+    impl_->receiveHook = std::move(hook);
 }
 int Simulator::bootCount() const {
     SIM_LOCKED;

@@ -69,6 +69,9 @@ public:
     bool waitReceived(const std::string& text, std::chrono::milliseconds bound) const;
     // Restarts begun (break byte or "Z" "X").
     int bootCount() const;
+    // Called on the serving thread, outside the simulator's lock, with each
+    // text as it is logged (for traces; it may call into the simulator).
+    void setReceiveHook(std::function<void(const std::string&)> hook);
     // The driver has closed the port (the master sees the hang-up), or the
     // device was unplugged with hangUp(). Bounded wait; true when it happened.
     bool waitDriverClosed(std::chrono::milliseconds bound) const;

@@ -1,0 +1,185 @@
+// VarnoSim: simulated TCUs for trying the driver and the GUI without
+// hardware. Registers each TCU's pty in a throw-away sysfs tree, prints the
+// VARNO_SYSFS_ROOT that makes the driver list them, and runs until stopped.
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "common/getopt.h"
+#include "sim/FakeSysfs.h"
+#include "sim/Simulator.h"
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int) {
+    char c = 1;
+    ssize_t n = ::write(signalPipe[1], &c, 1);
+    (void)n;
+}
+
+void usage(const char* program) {
+    std::fprintf(stderr,
+                 "Usage: %s [options]\n"
+                 "Starts simulated TCUs on pseudo-terminals and prints the VARNO_SYSFS_ROOT\n"
+                 "under which the driver lists them as CP210x ports.\n"
+                 "  -n COUNT    number of TCUs (default 1)\n"
+                 "  -m R|D      operating mode (default D)\n"
+                 "  -a A.B      network address of the first TCU (default 12.34);\n"
+                 "              each further TCU gets the next second number\n"
+                 "  -r A-B-C-D  radio address of the first TCU (default 01-02-03-04);\n"
+                 "              each further TCU gets the next last number\n"
+                 "  -o SECONDS  clock offset from local time (default 0)\n"
+                 "  -f MS       radio frame period, 0 for none (default 1000)\n"
+                 "  -b MS       restart time (default 200)\n"
+                 "  -s          stop when standard input closes\n"
+                 "  -v          trace what each TCU receives on standard error\n"
+                 "  -h          this text\n"
+                 "Stops on SIGINT or SIGTERM and removes its sysfs tree.\n",
+                 program);
+}
+
+bool parseInt(const char* text, long lo, long hi, long& out) {
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(text, &end, 10);
+    if (errno || end == text || *end || v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
+
+bool parseNumbers(const std::string& text, char sep, std::size_t count, long hi, std::vector<long>& out) {
+    out.clear();
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::size_t end = i + 1 < count ? text.find(sep, start) : text.size();
+        if (end == std::string::npos) return false;
+        long v;
+        if (!parseInt(text.substr(start, end - start).c_str(), 0, hi, v)) return false;
+        out.push_back(v);
+        start = end + 1;
+    }
+    return true;
+}
+
+std::string printable(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            char b[8];
+            std::snprintf(b, sizeof b, "\\x%02X", c);
+            out += b;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    long count = 1, offset = 0, framePeriod = 1000, bootDelay = 200;
+    char mode = 'D';
+    std::vector<long> address{12, 34}, radio{1, 2, 3, 4};
+    bool stopOnStdin = false, trace = false;
+    int opt;
+    while ((opt = common::getopt(argc, argv, "n:m:a:r:o:f:b:svh")) != -1) {
+        bool ok = true;
+        switch (opt) {
+        case 'n': ok = parseInt(common::optarg, 1, 16, count); break;
+        case 'm':
+            ok = (common::optarg[0] == 'R' || common::optarg[0] == 'D') && !common::optarg[1];
+            mode = common::optarg[0];
+            break;
+        case 'a': ok = parseNumbers(common::optarg, '.', 2, 255, address); break;
+        case 'r': ok = parseNumbers(common::optarg, '-', 4, 99, radio); break;
+        case 'o': ok = parseInt(common::optarg, -100L * 366 * 86400, 100L * 366 * 86400, offset); break;
+        case 'f': ok = parseInt(common::optarg, 0, 3600000, framePeriod); break;
+        case 'b': ok = parseInt(common::optarg, 0, 600000, bootDelay); break;
+        case 's': stopOnStdin = true; break;
+        case 'v': trace = true; break;
+        case 'h': usage(argv[0]); return 0;
+        default: usage(argv[0]); return 1;
+        }
+        if (!ok) {
+            std::fprintf(stderr, "%s: bad value for -%c: %s\n", argv[0], opt, common::optarg);
+            return 1;
+        }
+    }
+    if (common::optind < argc) {
+        usage(argv[0]);
+        return 1;
+    }
+
+    if (pipe(signalPipe) != 0) {
+        std::perror("pipe");
+        return 1;
+    }
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    try {
+        sim::FakeSysfs tree;
+        std::vector<std::unique_ptr<sim::Simulator>> tcus;
+        std::mutex traceLock;
+        for (long i = 0; i < count; ++i) {
+            auto tcu = std::make_unique<sim::Simulator>();
+            tcu->setMode(mode);
+            tcu->setAddress(static_cast<int>(address[0]), static_cast<int>((address[1] + i) % 256));
+            tcu->setRadioAddress(static_cast<int>(radio[0]), static_cast<int>(radio[1]), static_cast<int>(radio[2]),
+                                 static_cast<int>((radio[3] + i) % 100));
+            tcu->setClockOffset(std::chrono::seconds(offset));
+            tcu->setBootDelay(std::chrono::milliseconds(bootDelay));
+            if (framePeriod > 0) {
+                tcu->setFramePeriod(std::chrono::milliseconds(framePeriod));
+                tcu->emitFrames(true);
+            }
+            if (trace) {
+                tcu->setReceiveHook([&traceLock, i](const std::string& text) {
+                    std::lock_guard<std::mutex> lock(traceLock);
+                    std::cerr << "TCU " << i << " received [" << printable(text) << "]" << std::endl;
+                });
+            }
+            tree.addCp210x("ttyUSB" + std::to_string(i), tcu->portName());
+            tcus.push_back(std::move(tcu));
+        }
+        std::cout << "VARNO_SYSFS_ROOT=" << tree.root() << "\n";
+        for (const auto& tcu : tcus) std::cout << "VARNO_SIM_PORT=" << tcu->portName() << "\n";
+        std::cout << std::flush;
+
+        for (;;) {
+            pollfd fds[2] = {{signalPipe[0], POLLIN, 0}, {stopOnStdin ? 0 : -1, POLLIN, 0}};
+            if (::poll(fds, 2, -1) < 0) {
+                if (errno == EINTR) continue;
+                std::perror("poll");
+                return 1;
+            }
+            if (fds[0].revents) break;
+            if (fds[1].revents) {
+                char buf[256];
+                ssize_t n = ::read(0, buf, sizeof buf);
+                if (n <= 0) break;  // end of input (or a broken one) stops us
+            }
+        }
+        tcus.clear();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", argv[0], e.what());
+        return 1;
+    }
+    return 0;
+}
