@@ -215,11 +215,11 @@ private:
     // can match it at all.
     static void classify(const std::string& token, json& target) {
         if (token.empty()) return;
-        if (token == "null") {
+        if (token.size() == 4 && token.compare(0, 4, "null", 4) == 0) {
             target = json::make(json::Null);
-        } else if (token == "true") {
+        } else if (token.size() == 4 && token.compare(0, 4, "true", 4) == 0) {
             target = true;
-        } else if (token == "false") {
+        } else if (token.size() == 5 && token.compare(0, 5, "false", 5) == 0) {
             target = false;
         } else if (matchesUnsigned(token)) {
             target = unsignedFromToken(token);

@@ -260,7 +260,13 @@ void json::append(json&& value) {
 void json::setMember(std::string&& key, json&& value) {
     json taken(std::move(value));
     if (kind_ != Object) *this = make(Object);
-    o_->insert_or_assign(std::move(key), std::move(taken));
+    // Texts from our own writer arrive in key order: then the new key goes
+    // at the end with a single comparison.
+    if (o_->empty() || o_->rbegin()->first < key) {
+        o_->emplace_hint(o_->end(), std::move(key), std::move(taken));
+    } else {
+        o_->insert_or_assign(std::move(key), std::move(taken));
+    }
 }
 
 void json::setMember(const std::string& key, const json& value) {
