@@ -10,18 +10,18 @@ std::size_t ChannelTable::size() const {
     return entries_.size();
 }
 
-link::TCU_Thread& ChannelTable::add(Entry entry) {
+tcu::TCU_Thread& ChannelTable::add(Entry entry) {
     std::lock_guard<std::mutex> guard(lock_);
     entries_.push_back(std::move(entry));
     return *entries_.back().channel;
 }
 
-link::TCU_Thread* ChannelTable::at(std::size_t index) const {
+tcu::TCU_Thread* ChannelTable::at(std::size_t index) const {
     std::lock_guard<std::mutex> guard(lock_);
     return index < entries_.size() ? entries_[index].channel.get() : nullptr;
 }
 
-link::TCU_Thread& ChannelTable::resolve(const jsonx::json& ch) const {
+tcu::TCU_Thread& ChannelTable::resolve(const jsonx::json& ch) const {
     std::lock_guard<std::mutex> guard(lock_);
     const std::uint64_t count = entries_.size();
     if (ch.kind() == jsonx::json::Unsigned) {

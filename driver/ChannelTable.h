@@ -19,20 +19,20 @@ namespace driver {
 class ChannelTable {
 public:
     struct Entry {
-        std::unique_ptr<link::TCU_Thread> channel;
+        std::unique_ptr<tcu::TCU_Thread> channel;
         std::string port;
         std::string description;
     };
 
     std::size_t size() const;
     // Appends the channel; its number must equal the table's size.
-    link::TCU_Thread& add(Entry entry);
+    tcu::TCU_Thread& add(Entry entry);
     // The channel at index; null past the end.
-    link::TCU_Thread* at(std::size_t index) const;
+    tcu::TCU_Thread* at(std::size_t index) const;
     // The channel that a command's "ch" value names. The range is checked on
     // the full value, so no wrap-around reaches a valid channel; otherwise
     // std::invalid_argument("Invalid channel " + the value as given).
-    link::TCU_Thread& resolve(const jsonx::json& ch) const;
+    tcu::TCU_Thread& resolve(const jsonx::json& ch) const;
     // Empties the table and hands the entries over, in table order.
     std::vector<Entry> takeAll();
     std::vector<PortEntry> ports() const;

@@ -17,7 +17,7 @@ void Initialisation::begin() {
 
 void Initialisation::advance() {
     current_ = nullptr;
-    link::TCU_Thread* channel = table_.at(next_);
+    tcu::TCU_Thread* channel = table_.at(next_);
     if (channel == nullptr) {
         if (!done_) {
             done_ = true;
@@ -37,15 +37,15 @@ const jobs::Handler& Initialisation::handler(const std::string& name) const {
     return found->second;
 }
 
-void Initialisation::startInit(link::TCU_Thread& channel) {
-    channel.state = link::kInitialising;
+void Initialisation::startInit(tcu::TCU_Thread& channel) {
+    channel.state = tcu::kInitialising;
     // A null command: the init job's messages carry no command "id".
     handler("init")(channel.runner(), jsonx::nullValue());
 }
 
-void Initialisation::onResponse(link::TCU_Thread& channel, const jsonx::json& response) {
+void Initialisation::onResponse(tcu::TCU_Thread& channel, const jsonx::json& response) {
     switch (channel.state) {
-    case link::kInitialising: {
+    case tcu::kInitialising: {
         const jsonx::json& result = response.find("result");
         channel.setRm(result.find("rm").toBool());
         jsonx::json ip = result.find("ip");
@@ -61,10 +61,10 @@ void Initialisation::onResponse(link::TCU_Thread& channel, const jsonx::json& re
             ready(channel);
         break;
     }
-    case link::kSettingClock:
+    case tcu::kSettingClock:
         ready(channel);
         break;
-    case link::kRebooting:
+    case tcu::kRebooting:
         startInit(channel);
         break;
     default:
@@ -72,8 +72,8 @@ void Initialisation::onResponse(link::TCU_Thread& channel, const jsonx::json& re
     }
 }
 
-void Initialisation::setClock(link::TCU_Thread& channel) {
-    channel.state = link::kSettingClock;
+void Initialisation::setClock(tcu::TCU_Thread& channel) {
+    channel.state = tcu::kSettingClock;
     jsonx::json command;
     command.member("cmd") = "setRTC";
     command.member("ch") = channel.number();
@@ -82,8 +82,8 @@ void Initialisation::setClock(link::TCU_Thread& channel) {
     handler("setRTC")(channel.runner(), command);
 }
 
-void Initialisation::ready(link::TCU_Thread& channel) {
-    channel.state = link::kReady;
+void Initialisation::ready(tcu::TCU_Thread& channel) {
+    channel.state = tcu::kReady;
     ChannelIdentity identity;
     identity.channel = channel.number();
     identity.rm = channel.rm();
@@ -95,7 +95,7 @@ void Initialisation::ready(link::TCU_Thread& channel) {
     advance();
 }
 
-void Initialisation::onFailure(link::TCU_Thread& channel, const jsonx::json& payload) {
+void Initialisation::onFailure(tcu::TCU_Thread& channel, const jsonx::json& payload) {
     const int spent = retries_++;
     if (spent < kRebootBudget) {
         reboot(channel);
@@ -108,8 +108,8 @@ void Initialisation::onFailure(link::TCU_Thread& channel, const jsonx::json& pay
     advance();
 }
 
-void Initialisation::reboot(link::TCU_Thread& channel) {
-    channel.state = link::kRebooting;
+void Initialisation::reboot(tcu::TCU_Thread& channel) {
+    channel.state = tcu::kRebooting;
     jsonx::json command;
     command.member("cmd") = "reboot";
     command.member("ch") = channel.number();

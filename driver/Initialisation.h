@@ -28,23 +28,23 @@ public:
     // The channel whose initialisation runs now (null before begin and
     // after "init_done"). Only its responses and failures drive the
     // initialisation; every other channel's go to the host.
-    link::TCU_Thread* current() const { return current_; }
-    bool owns(const link::TCU_Thread& channel) const { return current_ == &channel; }
+    tcu::TCU_Thread* current() const { return current_; }
+    bool owns(const tcu::TCU_Thread& channel) const { return current_ == &channel; }
     bool done() const { return done_; }
 
     // A job response of the current channel in an initialisation state.
-    void onResponse(link::TCU_Thread& channel, const jsonx::json& response);
+    void onResponse(tcu::TCU_Thread& channel, const jsonx::json& response);
     // A failure of the current channel's init, clock or reboot job.
-    void onFailure(link::TCU_Thread& channel, const jsonx::json& payload);
+    void onFailure(tcu::TCU_Thread& channel, const jsonx::json& payload);
 
     int retryCounter() const { return retries_; }
 
 private:
     void advance();
-    void startInit(link::TCU_Thread& channel);
-    void ready(link::TCU_Thread& channel);
-    void setClock(link::TCU_Thread& channel);
-    void reboot(link::TCU_Thread& channel);
+    void startInit(tcu::TCU_Thread& channel);
+    void ready(tcu::TCU_Thread& channel);
+    void setClock(tcu::TCU_Thread& channel);
+    void reboot(tcu::TCU_Thread& channel);
     const jobs::Handler& handler(const std::string& name) const;
 
     Output& output_;
@@ -52,7 +52,7 @@ private:
     ChannelTable& table_;
     std::size_t next_ = 0;
     int retries_ = 0;
-    link::TCU_Thread* current_ = nullptr;
+    tcu::TCU_Thread* current_ = nullptr;
     bool done_ = false;
 };
 

@@ -22,9 +22,9 @@ MainLoopSetup withDefaults(MainLoopSetup setup) {
     if (!setup.listPorts)
         setup.listPorts = [] { return RS232::listPorts(); };
     if (!setup.openChannel)
-        setup.openChannel = [](link::TCU_Thread& channel, const std::string& port) { return channel.open(port); };
+        setup.openChannel = [](tcu::TCU_Thread& channel, const std::string& port) { return channel.open(port); };
     if (!setup.startTimer)
-        setup.startTimer = [](link::TCU_Thread& channel, std::int64_t ms, std::function<void()> callback,
+        setup.startTimer = [](tcu::TCU_Thread& channel, std::int64_t ms, std::function<void()> callback,
                               bool singleShot) { channel.startTimer(ms, std::move(callback), singleShot); };
     return setup;
 }
@@ -52,7 +52,7 @@ MainLoop::MainLoop(MainLoopSetup setup)
       output_(*setup_.output),
       commands_(*setup_.commands),
       divisor_(setup_.timeoutDivisor > 0 ? setup_.timeoutDivisor : common::timeoutDivisor()),
-      defaultChannel_(-1, [this](link::Event event) { post(std::move(event)); }),
+      defaultChannel_(-1, [this](tcu::Event event) { post(std::move(event)); }),
       init_(output_, commands_, table_) {}
 
 MainLoop::~MainLoop() {
@@ -60,7 +60,7 @@ MainLoop::~MainLoop() {
         reader_->stop();
 }
 
-void MainLoop::post(link::Event event) {
+void MainLoop::post(tcu::Event event) {
     {
         std::lock_guard<std::mutex> guard(queueLock_);
         queue_.push_back(std::move(event));
@@ -77,7 +77,7 @@ int MainLoop::run() {
                 // are closed and free for the next host.
                 jsonx::json payload;
                 payload.member("result") = 0;
-                post(link::Event{jobs::kQuit, &defaultChannel_, payload});
+                post(tcu::Event{jobs::kQuit, &defaultChannel_, payload});
             });
         reader_->start();
     }
@@ -85,7 +85,7 @@ int MainLoop::run() {
     while (!quit_) {
         wake_.acquire();
         while (!quit_) {
-            link::Event event;
+            tcu::Event event;
             {
                 std::lock_guard<std::mutex> guard(queueLock_);
                 if (queue_.empty())
@@ -101,10 +101,10 @@ int MainLoop::run() {
 
 void MainLoop::acceptCommand(jsonx::json command) {
     const jsonx::json& ch = command.find("ch");
-    link::TCU_Thread* channel = &defaultChannel_;
+    tcu::TCU_Thread* channel = &defaultChannel_;
     if (ch.kind() != jsonx::json::Undefined)
         channel = &table_.resolve(ch);
-    post(link::Event{jobs::kHostCommand, channel, std::move(command)});
+    post(tcu::Event{jobs::kHostCommand, channel, std::move(command)});
 }
 
 void MainLoop::startup() {
@@ -116,10 +116,10 @@ void MainLoop::startup() {
     try {
         init_.begin();
     } catch (const std::exception& e) {
-        link::TCU_Thread* channel = init_.current() != nullptr ? init_.current() : &defaultChannel_;
+        tcu::TCU_Thread* channel = init_.current() != nullptr ? init_.current() : &defaultChannel_;
         post(failureEvent(*channel, e.what()));
     } catch (...) {
-        link::TCU_Thread* channel = init_.current() != nullptr ? init_.current() : &defaultChannel_;
+        tcu::TCU_Thread* channel = init_.current() != nullptr ? init_.current() : &defaultChannel_;
         post(failureEvent(*channel, "Unidentified exception"));
     }
 }
@@ -131,9 +131,9 @@ bool MainLoop::searchPorts() {
             if (!isCp210x(port.description()))
                 continue;
             const int number = static_cast<int>(table_.size());
-            auto channel = std::make_unique<link::TCU_Thread>(
-                number, [this](link::Event event) { post(std::move(event)); });
-            link::TCU_Thread& added = table_.add({std::move(channel), port.name(), port.description()});
+            auto channel = std::make_unique<tcu::TCU_Thread>(
+                number, [this](tcu::Event event) { post(std::move(event)); });
+            tcu::TCU_Thread& added = table_.add({std::move(channel), port.name(), port.description()});
             if (!setup_.openChannel(added, port.name()))
                 ok = false;
         }
@@ -151,11 +151,11 @@ bool MainLoop::searchPorts() {
     return ok;
 }
 
-link::Event MainLoop::failureEvent(link::TCU_Thread& channel, const std::string& text) {
-    return link::Event{jobs::kException, &channel, jobs::exceptionPayload(channel.number(), text, "")};
+tcu::Event MainLoop::failureEvent(tcu::TCU_Thread& channel, const std::string& text) {
+    return tcu::Event{jobs::kException, &channel, jobs::exceptionPayload(channel.number(), text, "")};
 }
 
-void MainLoop::handle(link::Event& event) {
+void MainLoop::handle(tcu::Event& event) {
     try {
         dispatch(event);
     } catch (const std::exception& e) {
@@ -165,8 +165,8 @@ void MainLoop::handle(link::Event& event) {
     }
 }
 
-void MainLoop::dispatch(link::Event& event) {
-    link::TCU_Thread& channel = *event.channel;
+void MainLoop::dispatch(tcu::Event& event) {
+    tcu::TCU_Thread& channel = *event.channel;
     switch (event.kind) {
     case jobs::kHostCommand:
         hostCommand(channel, event.payload);
@@ -199,7 +199,7 @@ void MainLoop::dispatch(link::Event& event) {
     }
 }
 
-void MainLoop::hostCommand(link::TCU_Thread& channel, const jsonx::json& command) {
+void MainLoop::hostCommand(tcu::TCU_Thread& channel, const jsonx::json& command) {
     const std::string id = command.find("id").toText();
     const std::string name = command.find("cmd").toText();
     // The host waits for an answer to each command it sent, so a command that
@@ -226,20 +226,20 @@ void MainLoop::hostCommand(link::TCU_Thread& channel, const jsonx::json& command
     }
 }
 
-void MainLoop::handleTCUIN(link::TCU_Thread& channel, const jsonx::json& response) {
+void MainLoop::handleTCUIN(tcu::TCU_Thread& channel, const jsonx::json& response) {
     switch (channel.state) {
-    case link::kIdle:
+    case tcu::kIdle:
         std::cerr << "MainLoop::handleTCUIN(response): spurious response" << std::endl;
         break;
-    case link::kInitialising:
-    case link::kSettingClock:
-    case link::kRebooting:
+    case tcu::kInitialising:
+    case tcu::kSettingClock:
+    case tcu::kRebooting:
         if (init_.owns(channel))
             init_.onResponse(channel, response);
         else
             output_.message(response);  // a host command's, on a channel not (yet) ready
         break;
-    case link::kReady:
+    case tcu::kReady:
         output_.message(response);
         break;
     default:
@@ -248,9 +248,9 @@ void MainLoop::handleTCUIN(link::TCU_Thread& channel, const jsonx::json& respons
     }
 }
 
-void MainLoop::exception(const link::Event& event) {
-    link::TCU_Thread& channel = *event.channel;
-    if (channel.state == link::kReady) {
+void MainLoop::exception(const tcu::Event& event) {
+    tcu::TCU_Thread& channel = *event.channel;
+    if (channel.state == tcu::kReady) {
         forward(channel, event.payload);
     } else if (event.secondary) {
         // Accompanies a failure that is reported (and counted) on its own.
@@ -261,41 +261,41 @@ void MainLoop::exception(const link::Event& event) {
     }
 }
 
-void MainLoop::forward(link::TCU_Thread& channel, const jsonx::json& payload) {
+void MainLoop::forward(tcu::TCU_Thread& channel, const jsonx::json& payload) {
     output_.message(forwarded(payload, channel.number()));
 }
 
-void MainLoop::startTimer(link::TCU_Thread& channel, const jsonx::json& payload) {
+void MainLoop::startTimer(tcu::TCU_Thread& channel, const jsonx::json& payload) {
     std::int64_t interval = payload.find("data").toInt();
     if (channel.rm())
         interval += 4000;
     interval /= divisor_;
     const std::uint64_t round = ++timerRound_[&channel];
-    link::TCU_Thread* target = &channel;
+    tcu::TCU_Thread* target = &channel;
     setup_.startTimer(
         channel, interval,
         [this, target, round] {
             jsonx::json expiry;
             expiry.member("round") = static_cast<std::uint64_t>(round);
-            post(link::Event{jobs::kTimerExpired, target, expiry});
+            post(tcu::Event{jobs::kTimerExpired, target, expiry});
         },
         channel.timerSingleShot());
 }
 
-void MainLoop::stopTimer(link::TCU_Thread& channel) {
+void MainLoop::stopTimer(tcu::TCU_Thread& channel) {
     ++timerRound_[&channel];
     channel.stopTimer();
 }
 
-bool MainLoop::timerChangeQueued(const link::TCU_Thread& channel) {
+bool MainLoop::timerChangeQueued(const tcu::TCU_Thread& channel) {
     std::lock_guard<std::mutex> guard(queueLock_);
-    for (const link::Event& queued : queue_)
+    for (const tcu::Event& queued : queue_)
         if (queued.channel == &channel && (queued.kind == jobs::kStartTimer || queued.kind == jobs::kStopTimer))
             return true;
     return false;
 }
 
-void MainLoop::timerExpired(link::TCU_Thread& channel, const jsonx::json& payload) {
+void MainLoop::timerExpired(tcu::TCU_Thread& channel, const jsonx::json& payload) {
     // An expiry that raced with a stop or a new start belongs to a step that
     // is no longer current: handing it to the runner would fail the step that
     // follows. The runner's lock keeps the job where it is while we look.

@@ -34,9 +34,9 @@ struct MainLoopSetup {
     int inputFd = 0;                            // -1: no standard-input reader
     std::function<std::vector<RS232::Serial>()> listPorts;  // default: RS232::listPorts
     // Opens a channel on a port; default: TCU_Thread::open.
-    std::function<bool(link::TCU_Thread&, const std::string& port)> openChannel;
+    std::function<bool(tcu::TCU_Thread&, const std::string& port)> openChannel;
     // Starts a channel's job timer; default: TCU_Thread::startTimer.
-    std::function<void(link::TCU_Thread&, std::int64_t ms, std::function<void()>, bool singleShot)> startTimer;
+    std::function<void(tcu::TCU_Thread&, std::int64_t ms, std::function<void()>, bool singleShot)> startTimer;
     // Divides every timer interval (after the "rm" allowance); 0: from the
     // environment (common::timeoutDivisor()).
     int timeoutDivisor = 0;
@@ -50,33 +50,33 @@ public:
     MainLoop& operator=(const MainLoop&) = delete;
 
     // Any thread.
-    void post(link::Event event);
+    void post(tcu::Event event);
     // Start-up, then events until quit; returns the exit code (0).
     int run();
 
-    link::TCU_Thread& defaultChannel() { return defaultChannel_; }
+    tcu::TCU_Thread& defaultChannel() { return defaultChannel_; }
     // The channel table (read by tests once run() has returned or from
     // within handlers).
     const ChannelTable& channels() const { return table_; }
 
     // Interprets a job response by the channel's initialisation state.
-    void handleTCUIN(link::TCU_Thread& channel, const jsonx::json& response);
+    void handleTCUIN(tcu::TCU_Thread& channel, const jsonx::json& response);
 
 private:
     void startup();
     bool searchPorts();
-    void handle(link::Event& event);
-    void dispatch(link::Event& event);
-    void hostCommand(link::TCU_Thread& channel, const jsonx::json& command);
-    void exception(const link::Event& event);
-    void forward(link::TCU_Thread& channel, const jsonx::json& payload);
-    void startTimer(link::TCU_Thread& channel, const jsonx::json& payload);
-    void stopTimer(link::TCU_Thread& channel);
-    void timerExpired(link::TCU_Thread& channel, const jsonx::json& payload);
-    bool timerChangeQueued(const link::TCU_Thread& channel);
+    void handle(tcu::Event& event);
+    void dispatch(tcu::Event& event);
+    void hostCommand(tcu::TCU_Thread& channel, const jsonx::json& command);
+    void exception(const tcu::Event& event);
+    void forward(tcu::TCU_Thread& channel, const jsonx::json& payload);
+    void startTimer(tcu::TCU_Thread& channel, const jsonx::json& payload);
+    void stopTimer(tcu::TCU_Thread& channel);
+    void timerExpired(tcu::TCU_Thread& channel, const jsonx::json& payload);
+    bool timerChangeQueued(const tcu::TCU_Thread& channel);
     void quit();
     void acceptCommand(jsonx::json command);
-    link::Event failureEvent(link::TCU_Thread& channel, const std::string& text);
+    tcu::Event failureEvent(tcu::TCU_Thread& channel, const std::string& text);
 
     MainLoopSetup setup_;
     Output& output_;
@@ -84,15 +84,15 @@ private:
     int divisor_;
 
     std::mutex queueLock_;
-    std::deque<link::Event> queue_;
+    std::deque<tcu::Event> queue_;
     common::Semaphore wake_;
     bool quit_ = false;
 
     // Per channel, the number of the timer start or stop handled last; an
     // expiry of an earlier start is stale and ignored.
-    std::map<const link::TCU_Thread*, std::uint64_t> timerRound_;
+    std::map<const tcu::TCU_Thread*, std::uint64_t> timerRound_;
 
-    link::TCU_Thread defaultChannel_;
+    tcu::TCU_Thread defaultChannel_;
     ChannelTable table_;
     Initialisation init_;
     std::unique_ptr<StdinReader> reader_;

@@ -1,5 +1,6 @@
 #include "driver/Output.h"
 
+#include <csignal>
 #include <iostream>
 
 namespace driver {
@@ -40,6 +41,10 @@ void Output::put(const std::string& text, bool leadingLf, bool flush) {
         failureReported_ = true;
         std::cerr << "Standard output failed; host messages are lost" << std::endl;
     }
+}
+
+void ignoreBrokenPipe() {
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 }  // namespace driver

@@ -36,4 +36,8 @@ private:
     bool failureReported_ = false;
 };
 
+// A host that closes its end of our output must not kill the driver before
+// it has closed the serial ports: writes then fail instead (SIGPIPE ignored).
+void ignoreBrokenPipe();
+
 }  // namespace driver

@@ -1,7 +1,6 @@
 // VarnoTCU: the driver's entry. Parses the command line and runs the main
 // loop; everything meant for a human goes to standard error, because
 // standard output carries the host protocol.
-#include <csignal>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -35,9 +34,7 @@ int main(int argc, char* argv[]) {
             usagePrinted = true;
         }
     }
-    // A host that closes its end of our output must not kill the driver
-    // before it has closed the serial ports; the write then fails instead.
-    std::signal(SIGPIPE, SIG_IGN);
+    driver::ignoreBrokenPipe();
     try {
         driver::MainLoop loop;
         return loop.run();

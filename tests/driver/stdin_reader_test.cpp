@@ -1,0 +1,191 @@
+// The standard-input reader: framing at 0x02 however the bytes are cut,
+// its error messages, recovery after a bad command, and the end of input.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "CapturedOutput.h"
+#include "driver/StdinReader.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::vector<std::string> frame(const std::vector<std::string>& chunks) {
+    driver::StdinReader::Framer framer;
+    std::vector<std::string> commands;
+    for (const std::string& chunk : chunks)
+        framer.feed(chunk.data(), chunk.size(), [&](const std::string& text) { commands.push_back(text); });
+    return commands;
+}
+
+TEST(Framer, CutsAtStxAndDropsControlBytes) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"one command", "{\"cmd\":\"quit\"}\x02", {"{\"cmd\":\"quit\"}"}},
+        {"two in one write", "{\"a\":1}\x02{\"b\":2}\x02", {"{\"a\":1}", "{\"b\":2}"}},
+        {"empty commands", std::string("\x02\x02", 2), {}},
+        {"CR LF inside and around", "\r\n{\"a\":\r\n1}\r\n\x02\n", {"{\"a\":1}"}},
+        {"NUL, DEL and other controls", std::string("{\"a\"\0:\x7f" "1\x01\x1f}\x02", 12), {"{\"a\":1}"}},
+        {"high bytes kept", "{\"n\":\"\xC3\xA9\xFF\x80\"}\x02", {"{\"n\":\"\xC3\xA9\xFF\x80\"}"}},
+        {"no STX yet", "{\"a\":1}", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(frame({c.bytes}), c.expected) << c.name;
+}
+
+TEST(Framer, GivesTheSameCommandsWhereverTheInputIsCut) {
+    const std::string bytes = "{\"cmd\":\"a\"}\r\n\x02\x02{\"cmd\":\"b\",\"ch\":0}\x02\n";
+    const std::vector<std::string> expected{"{\"cmd\":\"a\"}", "{\"cmd\":\"b\",\"ch\":0}"};
+    for (std::size_t cut = 0; cut <= bytes.size(); ++cut)
+        EXPECT_EQ(frame({bytes.substr(0, cut), bytes.substr(cut)}), expected) << "cut at " << cut;
+    std::vector<std::string> singles;
+    for (char byte : bytes)
+        singles.emplace_back(1, byte);
+    EXPECT_EQ(frame(singles), expected) << "one byte at a time";
+}
+
+// A reader on a pipe; records what it accepts and whether the input ended.
+class ReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        int fds[2];
+        ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+        readEnd_ = fds[0];
+        writeEnd_ = fds[1];
+        reader_ = std::make_unique<driver::StdinReader>(
+            readEnd_, output_,
+            [this](jsonx::json command) {
+                if (command.find("reject").kind() != jsonx::json::Undefined)
+                    throw std::invalid_argument(command.find("reject").toText());
+                if (command.find("odd").kind() != jsonx::json::Undefined)
+                    throw 17;
+                std::lock_guard<std::mutex> guard(mutex_);
+                accepted_.push_back(command.dump());
+                changed_.notify_all();
+            },
+            [this] {
+                std::lock_guard<std::mutex> guard(mutex_);
+                ended_ = true;
+                changed_.notify_all();
+            });
+        reader_->start();
+    }
+
+    void TearDown() override {
+        reader_.reset();
+        closeInput();
+        ::close(readEnd_);
+    }
+
+    void write(const std::string& bytes) {
+        ASSERT_EQ(::write(writeEnd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    void closeInput() {
+        if (writeEnd_ >= 0)
+            ::close(writeEnd_);
+        writeEnd_ = -1;
+    }
+    bool waitAccepted(std::size_t count) {
+        std::unique_lock<std::mutex> guard(mutex_);
+        return changed_.wait_for(guard, 10s, [&] { return accepted_.size() >= count; });
+    }
+    bool waitEnded() {
+        std::unique_lock<std::mutex> guard(mutex_);
+        return changed_.wait_for(guard, 10s, [&] { return ended_; });
+    }
+    std::vector<std::string> accepted() {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return accepted_;
+    }
+
+    drivertest::CapturedOutput captured_;
+    driver::Output output_{captured_.stream()};
+    int readEnd_ = -1;
+    int writeEnd_ = -1;
+    std::unique_ptr<driver::StdinReader> reader_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> accepted_;
+    bool ended_ = false;
+};
+
+std::string nulEnded(const std::string& text) {
+    return text + '\0';
+}
+
+TEST_F(ReaderTest, ReportsAMalformedCommandExactly) {
+    write("[1,2\x02");
+    ASSERT_TRUE(captured_.waitForCount(1));
+    EXPECT_EQ(captured_.bytes(),
+              nulEnded("{\"exception\":\"STDIN read exceptionSTDIN parse error for string \\\"[1,2\\\", error: "
+                       "Syntax error Premature EOF in line 1, column 4\"}"));
+    EXPECT_TRUE(accepted().empty());
+}
+
+TEST_F(ReaderTest, ReportsRejectedCommandsWithTheirReason) {
+    struct Case {
+        const char* name;
+        std::string command;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"standard exception", R"({"reject":"Invalid channel 4294967296"})",
+         R"({"exception":"STDIN read exceptionSTDIN parse error for string \"{\"reject\":\"Invalid channel 4294967296\"}\", error: Invalid channel 4294967296"})"},
+        {"other exception", R"({"odd":1})",
+         R"({"exception":"STDIN read exceptionSTDIN parse error for string \"{\"odd\":1}\""})"},
+    };
+    std::size_t count = 0;
+    for (const Case& c : cases) {
+        write(c.command + "\x02");
+        ASSERT_TRUE(captured_.waitForCount(++count)) << c.name;
+        EXPECT_EQ(captured_.rawMessages().back(), c.expected) << c.name;
+    }
+}
+
+TEST_F(ReaderTest, GoesOnAfterABadCommandInTheSameRead) {
+    // One write, so both commands arrive in one read: the valid one must not
+    // be lost with the bad one.
+    write("{bad\x02{\"cmd\":\"a\"}\x02{\"reject\":\"no\"}\x02{\"cmd\":\"b\"}\x02");
+    ASSERT_TRUE(waitAccepted(2));
+    EXPECT_EQ(accepted(), (std::vector<std::string>{"{\"cmd\":\"a\"}", "{\"cmd\":\"b\"}"}));
+    ASSERT_TRUE(captured_.waitForCount(2));
+    EXPECT_EQ(captured_.rawMessages().size(), 2u);
+}
+
+TEST_F(ReaderTest, AssemblesACommandSentByteByByte) {
+    const std::string command = "{\"cmd\":\"getRTC\",\"id\":\"7\"}\x02";
+    for (char byte : command)
+        write(std::string(1, byte));
+    ASSERT_TRUE(waitAccepted(1));
+    EXPECT_EQ(accepted().front(), "{\"cmd\":\"getRTC\",\"id\":\"7\"}");
+}
+
+TEST_F(ReaderTest, EndOfInputEndsTheReaderAfterWhatCameBefore) {
+    write("{\"cmd\":\"a\"}\x02{\"cmd\":\"b\"}\x02");
+    closeInput();
+    ASSERT_TRUE(waitEnded());
+    EXPECT_EQ(accepted().size(), 2u);
+    EXPECT_TRUE(captured_.bytes().empty());
+}
+
+TEST_F(ReaderTest, StopEndsAReaderThatWaitsForInput) {
+    reader_->stop();
+    // Stopped, not ended: the end-of-input callback is for a host that left.
+    closeInput();
+    std::unique_lock<std::mutex> guard(mutex_);
+    EXPECT_FALSE(ended_);
+}
+
+}  // namespace
