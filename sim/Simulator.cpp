@@ -79,6 +79,7 @@ struct Simulator::Impl {
     Clock::time_point hangUpAt{};
     bool unplugged = false;
     bool driverClosed = false;          // the master sees a hang-up (no slave open)
+    bool driverSeen = false;            // bytes came since the port was opened
     Clock::time_point nextReopenCheck{};
 
     bool frames = false;
@@ -143,6 +144,7 @@ struct Simulator::Impl {
 
     void onBytes(const char* data, std::size_t n) {
         lastInput = Clock::now();
+        driverSeen = true;
         for (std::size_t i = 0; i < n; ++i) {
             const char b = data[i];
             if (b == '\x03') {
@@ -185,6 +187,7 @@ struct Simulator::Impl {
 
     void onDriverClosed() {
         driverClosed = true;
+        driverSeen = false;
         lineBuffer.clear();
         output.clear();
         outputOffset = 0;
@@ -229,7 +232,9 @@ struct Simulator::Impl {
     // No dialogue open and nothing on its way: a frame may go out once the
     // driver has been quiet for a moment.
     bool lineFree() const {
-        return !silent && !booting && !dying && !driverClosed && output.empty() && lineBuffer.empty() &&
+        // Until the driver has said something the port may not be open, and
+        // frames would only pile up in the pty for a later reader.
+        return driverSeen && !silent && !booting && !dying && !driverClosed && output.empty() && lineBuffer.empty() &&
                console.betweenDialogues();
     }
     bool quietLine(Clock::time_point now) const { return lineFree() && now - lastInput >= kQuietBeforeFrame; }

@@ -1,0 +1,143 @@
+// Radio-frame lines: their form as the GUI's monitor decodes it, and that
+// they come only between dialogues.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "sim/Frames.h"
+#include "sim/Simulator.h"
+#include "tests/sim/DriverPort.h"
+
+using namespace std::chrono_literals;
+using simtest::DriverPort;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+// The monitor's frame pattern, applied to the driver's monitor line for a
+// received TCU line.
+const std::regex kMonitor(
+    "^(\\d{2}\\.\\d{3}): RX\\[0\\]: \\[#(.{2})/(\\d{2}:\\d{2})/([0-9A-F]{2}) ([0-9A-F]{2}) ([0-9A-F]{2})/"
+    "(\\d{3})\\.(\\d{3})\\.(\\d{3})\\.(\\d{3}) (\\d{3}) (\\d{3})\\.(\\d{3})\\.(\\d{3})\\.(\\d{3})\\.(\\d{3})\\.(\\d{3})"
+    "\\.(\\d{3})\\.(\\d{3})\\[(.*)\\](/(\\d*))?\\]\\s*$");
+
+struct Decoded {
+    bool matched = false;
+    std::string direction;
+    int ip0 = -1, ip1 = -1, sensorValue = -1, rssi = -1;
+    std::string text;
+};
+
+Decoded decode(const std::string& tcuLine) {
+    Decoded d;
+    std::smatch m;
+    const std::string monitorLine = "12.345: RX[0]: [" + tcuLine + "]";
+    if (!std::regex_match(monitorLine, m, kMonitor)) return d;
+    d.matched = true;
+    d.direction = m[2];
+    d.ip0 = std::stoi(m[7]);
+    d.ip1 = std::stoi(m[8]);
+    d.sensorValue = std::stoi(m[18]) * 4 + (std::stoi(m[19]) & 3);
+    d.text = m[20];
+    d.rssi = m[22].length() ? std::stoi(m[22]) : -1;
+    return d;
+}
+
+struct Tcu : ::testing::Test {
+    sim::Simulator sim;
+    DriverPort port{sim.portName()};
+    void SetUp() override { port.write("\r"); }  // the driver's first byte on open
+};
+
+}  // namespace
+
+TEST(FrameLine, DecodesAsTheMonitorReadsIt) {
+    struct Case {
+        const char* name;
+        sim::RadioFrame frame;
+        std::string direction;
+        int ip1;
+        std::string text;
+        int sensorValue, rssi;
+    } cases[] = {
+        {"tcu sent", sim::tcuFrame("TX", 12, 34, 200, 99), "TX", 34, "GI200", 200 * 4, -1},
+        {"tcu received", sim::tcuFrame("RX", 12, 34, 5, 180), "RX", 34, "GI005", 5 * 4, 180},
+        {"sensor", sim::sensorFrame(12, 34, 77, 0), "RX", 134, "BR077", 77, 0},
+        {"sensor at most", sim::sensorFrame(255, 255, 3999, 255), "RX", 355, "BR3999", 3999, 255},
+    };
+    for (const auto& c : cases) {
+        Decoded d = decode(sim::formatFrame(c.frame));
+        ASSERT_TRUE(d.matched) << c.name << ": " << sim::formatFrame(c.frame);
+        EXPECT_EQ(d.direction, c.direction) << c.name;
+        EXPECT_EQ(d.ip1, c.ip1) << c.name;
+        EXPECT_EQ(d.text, c.text) << c.name;
+        EXPECT_EQ(d.sensorValue, c.sensorValue) << c.name;
+        EXPECT_EQ(d.rssi, c.rssi) << c.name;
+    }
+}
+
+TEST_F(Tcu, PeriodicFramesOfTheTcuAndItsSensor) {
+    sim.setAddress(7, 21);
+    sim.setFramePeriod(10ms);
+    sim.emitFrames(true);
+    bool tx = false, rx = false, sensor = false;
+    for (int i = 0; i < 30 && !(tx && rx && sensor); ++i) {
+        auto l = port.line();
+        ASSERT_TRUE(l) << "frame " << i;
+        Decoded d = decode(*l);
+        ASSERT_TRUE(d.matched) << *l;
+        EXPECT_EQ(d.ip0, 7) << *l;
+        tx |= d.direction == "TX" && d.ip1 == 21;
+        rx |= d.direction == "RX" && d.ip1 == 21 && d.rssi >= 0;
+        sensor |= d.direction == "RX" && d.ip1 == 121 && d.rssi >= 0;
+    }
+    EXPECT_TRUE(tx && rx && sensor);
+}
+
+TEST_F(Tcu, NoFramesInsideADialogue) {
+    sim.setFramePeriod(10ms);
+    sim.emitFrames(true);
+    ASSERT_TRUE(port.line());
+    ASSERT_TRUE(port.wake());
+    // Frames may still arrive before the menu opens; after ">" none until
+    // the dialogue is over.
+    port.send("U");
+    while (auto l = port.line()) {
+        if (*l == ">") break;
+        ASSERT_TRUE(decode(*l).matched) << *l;
+    }
+    EXPECT_EQ(port.drain(200ms), "");
+    port.send("R");
+    auto answer = port.answer();
+    ASSERT_EQ(answer.size(), 2u);
+    EXPECT_EQ(answer[1], "#receive");
+    EXPECT_TRUE(decode(port.line().value_or("")).matched) << "frames again after the dialogue";
+}
+
+TEST_F(Tcu, QueuedLinesWaitForTheEndOfTheDialogue) {
+    const std::string longLine(100000, 'x');
+    ASSERT_TRUE(port.wake());
+    port.send("B");
+    ASSERT_EQ(port.line(), ">");
+    sim.queueLine("#RX/bad frame");
+    sim.queueLine(longLine);
+    sim.sendFrame(sim.sensorFrameNow(80, 150));
+    EXPECT_EQ(port.drain(150ms), "");
+    port.send("R");
+    EXPECT_EQ(port.answer(), (Lines{"000", "#receive"}));
+    EXPECT_EQ(port.line(), "#RX/bad frame");
+    EXPECT_EQ(port.line(5s), longLine);
+    Decoded d = decode(port.line().value_or(""));
+    EXPECT_TRUE(d.matched);
+    EXPECT_EQ(d.sensorValue, 80);
+    EXPECT_EQ(d.ip1, 134);
+}
+
+TEST_F(Tcu, SilentOrClosedPortsGetNoFrames) {
+    sim.setFramePeriod(10ms);
+    sim.setSilent(true);
+    sim.emitFrames(true);
+    EXPECT_EQ(port.drain(150ms), "");
+    sim.setSilent(false);
+    EXPECT_TRUE(port.line());
+}
