@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-namespace link {
+namespace tcu {
 
 class ChannelTimer {
 public:
@@ -26,6 +26,8 @@ public:
 
 private:
     void run();
+    void refuseFromCallback() const;
+    void stopLocked();
 
     std::int64_t intervalMs_ = 0;
     std::function<void()> callback_;
@@ -34,7 +36,8 @@ private:
     std::mutex waitLock_;
     std::condition_variable wake_;
     std::thread thread_;
+    std::atomic<std::thread::id> timerThread_{};  // the thread inside run(), if any
     std::mutex startLock_;
 };
 
-}  // namespace link
+}  // namespace tcu

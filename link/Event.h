@@ -6,7 +6,7 @@
 #include "jobs/JobOwner.h"
 #include "json/jsonx.h"
 
-namespace link {
+namespace tcu {
 
 class TCU_Thread;
 
@@ -24,4 +24,4 @@ struct Event {
 // How channels post to the main loop (MainLoop::post in the driver).
 using EventSink = std::function<void(Event)>;
 
-}  // namespace link
+}  // namespace tcu

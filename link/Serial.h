@@ -2,6 +2,7 @@
 // calls live in serial_linux.cpp; nothing above this class sees a descriptor.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -14,6 +15,8 @@ public:
     virtual ~Serial();
     Serial(const Serial&) = delete;
     Serial& operator=(const Serial&) = delete;
+    // Takes name, description, settings and descriptor; the source is left
+    // empty, closed, with the initial settings.
     Serial(Serial&& other) noexcept;
     Serial& operator=(Serial&& other) noexcept;
 
@@ -25,15 +28,24 @@ public:
     int parity() const { return parity_; }
     bool isOpen() const;
 
+    // Exclusive, raw, with the current settings; pending input and output are
+    // discarded. Throws std::runtime_error with the failure's text (the
+    // operating system's reason goes to standard error beside it).
     void open();
     void close();
     // At most count bytes without waiting: the count read (0 when nothing is
     // buffered) or a negative errno. A hang-up reads as -EIO.
     int read(void* buffer, int count);
+    // All count bytes, waiting a bounded time for room in the output queue:
+    // the count written (less when the bound ran out) or a negative errno.
     int write(const void* buffer, int count);
+    // Waits until the output has left: 0 or a negative errno.
     int flush();
     // Waits up to timeoutMs for input (or a hang-up) to be ready: 1 ready,
-    // 0 time-out, negative errno on failure.
+    // 0 time-out, negative errno on failure. It touches nothing but the
+    // descriptor number, so it may run beside open and close on another
+    // thread; at worst it then waits on a stale number until its bound, and
+    // the read that follows must be made under the caller's lock.
     int waitReadable(int timeoutMs);
 
     void setBaudRate(int baud);
@@ -50,7 +62,7 @@ private:
     std::uint8_t byteSize_ = 8;
     int stopBits_ = 0;
     int parity_ = 0;
-    int fd_ = -1;
+    std::atomic<int> fd_{-1};
 };
 
 }  // namespace RS232

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -14,13 +17,14 @@
 #include "link/Event.h"
 #include "link/Serial.h"
 
-namespace link {
+namespace tcu {
 
 enum ChannelState : int { kIdle = 0, kInitialising = 1, kSettingClock = 2, kRebooting = 3, kReady = 4 };
 
 class TCU_Thread : public jobs::JobOwner {
 public:
-    // number >= 0 starts the link thread; -1 builds the default channel.
+    // number >= 0 starts the link thread; -1 builds the default channel, whose
+    // runner gets no hooks and whose link operations do nothing.
     TCU_Thread(int number, EventSink post);
     ~TCU_Thread() override;
     TCU_Thread(const TCU_Thread&) = delete;
@@ -36,8 +40,13 @@ public:
 
     jobs::JobRunner& runner() { return runner_; }
 
+    // Attaches the channel to the listed port of that name (115200 8N1);
+    // false, with an "ER" monitor line, when that fails. Main thread.
     bool open(const std::string& portName);
     void close();
+    // Sends text and a carriage return; after "?" the carriage return waits
+    // for the TCU's ACK byte. False when the channel is not attached, a write
+    // fails or comes up short, or no ACK came in time.
     bool write(const std::string& text);
     void shutdown();
     void startInit();
@@ -46,7 +55,17 @@ public:
     void stopTimer();
     bool timerSingleShot() const { return timer_.isSingleShot(); }
 
-    // The port the channel was opened on (for the "channels" event).
+    // How long write waits for the ACK after "?": 5000 ms divided by the
+    // time-out divisor unless set here.
+    void setAckTimeout(std::chrono::milliseconds timeout) { ackTimeoutMs_ = timeout.count(); }
+    std::chrono::milliseconds ackTimeout() const { return std::chrono::milliseconds(ackTimeoutMs_.load()); }
+
+    // Called on the link thread with the negative errno of every failed
+    // read, reported or not (diagnostics; tests watch the silent repeats).
+    // Set before the channel is opened.
+    void setReadFailureObserver(std::function<void(int)> observer) { readFailureObserver_ = std::move(observer); }
+
+    // The port the channel was last opened on (for the "channels" event).
     std::string portName() const;
     std::string portDescription() const;
 
@@ -58,30 +77,53 @@ public:
     std::uint8_t mac[4] = {0, 0, 0, 0};
 
 private:
-    // Implementation detail left to link/: the link thread, the byte table,
-    // the port lock, the hooks.
     void linkLoop();
-    void installHooks();
+    int readByte(unsigned char& byte);
+    void readFailed(int error);
+    void linkFault(const std::string& message);
     void handleByte(unsigned char byte);
+    void deliverLine(const std::string& line);
+    // Waits up to bound, ending early when the channel stops or when it is
+    // attached (again) after the moment of the call.
+    void pause(std::chrono::milliseconds bound);
+    void raisePriority();
+    void installHooks();
     void post(int kind, jsonx::json payload, bool secondary = false);
+    void monitor(const char* tag, const std::string& text);
 
+    // Declared first: the hooks post through it until the runner is gone.
     EventSink post_;
-    jobs::JobRunner runner_;
     int number_;
     ChannelTimer timer_;
     std::atomic<bool> rm_{true};
     jobs::UploadState upload_;
-    mutable std::mutex portLock_;   // one lock around the port's descriptor
+    std::atomic<std::int64_t> ackTimeoutMs_;
+    std::function<void(int)> readFailureObserver_;
+
+    // One lock around the port: every read, write, open and close of its
+    // descriptor happens under it, so a close racing a read or write never
+    // lets either touch a descriptor number the system has handed out anew.
+    mutable std::mutex portLock_;
     RS232::Serial port_;
     std::string portName_;
     std::string portDescription_;
+
     std::atomic<bool> running_{true};
     std::atomic<bool> attached_{false};
     std::atomic<bool> promptWait_{false};
     std::atomic<bool> readError_{false};
     common::Semaphore ack_;
-    std::string line_;
+
+    // The link thread's waits: attach, stop and reopen wake it.
+    std::mutex stateMutex_;
+    std::condition_variable stateChanged_;
+    std::uint64_t attachCount_ = 0;  // under stateMutex_
+
+    std::string line_;  // link thread only
+
+    // Destroyed before everything above, which its hooks use.
+    jobs::JobRunner runner_;
     std::thread thread_;
 };
 
-}  // namespace link
+}  // namespace tcu

@@ -1,0 +1,83 @@
+// The portable half of RS232::Serial: identity, settings and ownership.
+#include "link/Serial.h"
+
+#include <utility>
+
+namespace RS232 {
+
+Serial::Serial(std::string name, std::string description)
+    : name_(std::move(name)), description_(std::move(description)) {}
+
+Serial::~Serial() {
+    close();
+}
+
+Serial::Serial(Serial&& other) noexcept
+    : name_(std::move(other.name_)),
+      description_(std::move(other.description_)),
+      baudRate_(other.baudRate_),
+      byteSize_(other.byteSize_),
+      stopBits_(other.stopBits_),
+      parity_(other.parity_),
+      fd_(other.fd_.exchange(-1)) {
+    other.name_.clear();
+    other.description_.clear();
+    other.baudRate_ = 9600;
+    other.byteSize_ = 8;
+    other.stopBits_ = 0;
+    other.parity_ = 0;
+}
+
+Serial& Serial::operator=(Serial&& other) noexcept {
+    if (this == &other)
+        return *this;
+    close();
+    name_ = std::move(other.name_);
+    description_ = std::move(other.description_);
+    baudRate_ = other.baudRate_;
+    byteSize_ = other.byteSize_;
+    stopBits_ = other.stopBits_;
+    parity_ = other.parity_;
+    fd_ = other.fd_.exchange(-1);
+    other.name_.clear();
+    other.description_.clear();
+    other.baudRate_ = 9600;
+    other.byteSize_ = 8;
+    other.stopBits_ = 0;
+    other.parity_ = 0;
+    return *this;
+}
+
+bool Serial::isOpen() const {
+    return fd_ >= 0;
+}
+
+void Serial::setBaudRate(int baud) {
+    baudRate_ = baud;
+    reopenIfOpen();
+}
+
+void Serial::setByteSize(std::uint8_t bits) {
+    byteSize_ = bits;
+    reopenIfOpen();
+}
+
+void Serial::setStopBits(int code) {
+    stopBits_ = code;
+    reopenIfOpen();
+}
+
+void Serial::setParity(int code) {
+    parity_ = code;
+    reopenIfOpen();
+}
+
+// A new setting takes effect the way the port was opened: from scratch.
+void Serial::reopenIfOpen() {
+    if (!isOpen())
+        return;
+    close();
+    open();
+}
+
+}  // namespace RS232

@@ -1,0 +1,447 @@
+#include "link/TCU_Thread.h"
+
+#include <pthread.h>
+#include <sched.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+
+#include "common/Env.h"
+#include "link/PortList.h"
+
+namespace tcu {
+
+namespace {
+
+constexpr unsigned char kAck = 0x06;
+constexpr unsigned char kLineFeed = 0x0A;
+constexpr unsigned char kCarriageReturn = 0x0D;
+constexpr unsigned char kBreak = 0x03;
+constexpr int kPollMs = 50;
+constexpr auto kRetryPause = std::chrono::milliseconds(1000);
+constexpr auto kIdlePause = std::chrono::milliseconds(1000);
+constexpr auto kSettlePause = std::chrono::milliseconds(100);
+constexpr std::size_t kErrorTextLimit = 79;  // the text of an 80-byte buffer
+
+// The standard error text of a negative errno ("Input/output error").
+std::string errorText(int negativeErrno) {
+    std::string text = std::generic_category().message(-negativeErrno);
+    if (text.size() > kErrorTextLimit)
+        text.resize(kErrorTextLimit);
+    return text;
+}
+
+// Control and non-ASCII bytes travel in lines as \&NNN; (decimal).
+std::string escaped(unsigned char byte) {
+    char text[8];
+    std::snprintf(text, sizeof text, "\\&%03u;", static_cast<unsigned>(byte));
+    return text;
+}
+
+bool printable(unsigned char byte) {
+    return byte >= 0x20 && byte <= 0x7E;
+}
+
+}  // namespace
+
+TCU_Thread::TCU_Thread(int number, EventSink post)
+    : post_(std::move(post)),
+      number_(number),
+      ackTimeoutMs_(5000 / common::timeoutDivisor()),
+      runner_(*this) {
+    timer_.setSingleShot(true);
+    if (number_ < 0)
+        return;
+    installHooks();
+    thread_ = std::thread([this] { linkLoop(); });
+    raisePriority();
+}
+
+TCU_Thread::~TCU_Thread() {
+    running_ = false;
+    {
+        std::lock_guard<std::mutex> lock(stateMutex_);
+    }
+    stateChanged_.notify_all();
+    if (number_ >= 0) {
+        bool open = false;
+        {
+            std::lock_guard<std::mutex> lock(portLock_);
+            open = port_.isOpen();
+        }
+        if (open) {
+            std::this_thread::sleep_for(kSettlePause);
+            std::lock_guard<std::mutex> lock(portLock_);
+            if (port_.isOpen())
+                port_.flush();
+        }
+        if (open) {
+            std::this_thread::sleep_for(kSettlePause);
+            std::lock_guard<std::mutex> lock(portLock_);
+            port_.close();
+        }
+    }
+    if (thread_.joinable())
+        thread_.join();
+    try {
+        timer_.stop();
+    } catch (const std::exception& e) {
+        std::cerr << "TCU_Thread: " << e.what() << std::endl;
+    }
+}
+
+// A link thread that waits behind ordinary threads answers late; real-time
+// scheduling needs a privilege that ordinary users lack, so without it the
+// channel still works, only at normal priority.
+void TCU_Thread::raisePriority() {
+    sched_param param{};
+    const int lowest = sched_get_priority_min(SCHED_FIFO);
+    const int highest = sched_get_priority_max(SCHED_FIFO);
+    param.sched_priority = lowest + (highest - lowest) / 2;
+    const int error = pthread_setschedparam(thread_.native_handle(), SCHED_FIFO, &param);
+    if (error == 0)
+        return;
+    static std::atomic<bool> told{false};
+    if (!told.exchange(true))
+        std::cerr << "Link threads run at normal priority: real-time scheduling refused ("
+                  << std::generic_category().message(error) << ")" << std::endl;
+}
+
+void TCU_Thread::installHooks() {
+    jobs::RunnerHooks hooks;
+    hooks.response = [this](jobs::JobOwner&) {
+        jsonx::json& result = runner_.response();
+        std::string& id = result.member("id").asText();
+        if (id.empty()) {
+            const std::string commandId = runner_.command().find("id").toText();
+            if (!commandId.empty())
+                result.member("id") = commandId;
+        }
+        post(jobs::kJobResponse, result);
+    };
+    hooks.error = [this](jobs::JobOwner&, const std::string& text) {
+        post(jobs::kException, jobs::exceptionPayload(number_, text, runner_.id()));
+    };
+    hooks.progress = [this](jobs::JobOwner&, int value) {
+        post(jobs::kProgress, jobs::progressPayload(number_, value, runner_.id()));
+    };
+    hooks.send = [this](jobs::JobOwner&, const std::string& text) {
+        if (write(text))
+            return true;
+        post(jobs::kMonitor, jobs::monitorPayload(number_, "Write failed"));
+        if (!runner_.isRunning())
+            return false;  // write has ended the job already ("COM port not attached")
+        if (text == "?") {
+            // The job still waits for ":" and ends by its own time-out; this
+            // report only accompanies it.
+            post(jobs::kException, jobs::exceptionPayload(number_, "Write failed", runner_.id()), true);
+        } else {
+            // A text that never fully left must not let the job report success.
+            runner_.fail("Write failed");
+        }
+        return false;
+    };
+    hooks.startTimer = [this](jobs::JobOwner&, int milliseconds) {
+        jsonx::json payload;
+        payload.member("data") = static_cast<std::int64_t>(milliseconds);
+        post(jobs::kStartTimer, payload);
+    };
+    hooks.stopTimer = [this](jobs::JobOwner&) { post(jobs::kStopTimer, jsonx::nullValue()); };
+    runner_.setHooks(std::move(hooks));
+}
+
+void TCU_Thread::post(int kind, jsonx::json payload, bool secondary) {
+    if (!post_) {
+        std::cerr << "TCU_Thread: no event sink for event kind " << kind << std::endl;
+        return;
+    }
+    Event event;
+    event.kind = kind;
+    event.channel = this;
+    event.payload = std::move(payload);
+    event.secondary = secondary;
+    post_(std::move(event));
+}
+
+void TCU_Thread::postEvent(int kind, const jsonx::json& payload) {
+    post(kind, payload);
+}
+
+void TCU_Thread::monitor(const char* tag, const std::string& text) {
+    post(jobs::kMonitor, jobs::monitorPayload(number_, std::string(tag) + "[" + std::to_string(number_) + "]: " + text));
+}
+
+std::string TCU_Thread::portName() const {
+    return portName_;
+}
+
+std::string TCU_Thread::portDescription() const {
+    return portDescription_;
+}
+
+bool TCU_Thread::open(const std::string& portName) {
+    if (number_ < 0)
+        return false;
+    try {
+        if (attached_)
+            throw std::runtime_error("COM port already attached");
+        close();
+        portName_ = portName;
+        portDescription_.clear();
+        RS232::Serial found = RS232::findPort(portName);
+        portDescription_ = found.description();
+        promptWait_ = false;
+        {
+            std::lock_guard<std::mutex> lock(portLock_);
+            port_ = std::move(found);
+            port_.setBaudRate(115200);
+            port_.setByteSize(8);
+            port_.setParity(0);
+            port_.setStopBits(0);
+            port_.open();
+        }
+        monitor("EV", "Open COM port " + port_.name());
+        {
+            // A carriage return wakes the console; the pause lets its answer
+            // come before the channel is in use.
+            std::lock_guard<std::mutex> lock(portLock_);
+            const unsigned char cr = kCarriageReturn;
+            port_.flush();
+            port_.write(&cr, 1);
+            port_.flush();
+        }
+        std::this_thread::sleep_for(kSettlePause);
+        // A new attachment reports its own first read failure.
+        readError_ = false;
+        {
+            std::lock_guard<std::mutex> lock(stateMutex_);
+            attached_ = true;
+            ++attachCount_;
+        }
+        stateChanged_.notify_all();
+        state = kInitialising;
+        rm_ = true;
+        return true;
+    } catch (const std::exception& e) {
+        monitor("ER", e.what());
+    } catch (...) {
+        monitor("ER", "...");
+    }
+    close();
+    return false;
+}
+
+void TCU_Thread::close() {
+    if (number_ < 0)
+        return;
+    state = kIdle;
+    attached_ = false;
+    rm_ = true;
+    ip[0] = ip[1] = 0;
+    timer_.stop();
+    std::string name;
+    {
+        std::lock_guard<std::mutex> lock(portLock_);
+        if (!port_.isOpen())
+            return;
+        name = port_.name();
+    }
+    monitor("EV", "Close COM port " + name);
+    {
+        std::lock_guard<std::mutex> lock(portLock_);
+        port_.close();
+    }
+    // Lets the device driver release the port before anyone opens it again.
+    std::this_thread::sleep_for(kSettlePause);
+}
+
+bool TCU_Thread::write(const std::string& text) {
+    if (number_ < 0)
+        return false;
+    if (!attached_) {
+        runner_.fail("COM port not attached");
+        return false;
+    }
+    monitor("TX", "[" + text + "]");
+    const bool prompt = text == "?";
+    promptWait_ = prompt;
+    const int size = static_cast<int>(text.size());
+    {
+        std::lock_guard<std::mutex> lock(portLock_);
+        if (port_.write(text.data(), size) != size)
+            return false;
+        if (prompt)
+            port_.flush();
+    }
+    // The TCU acknowledges "?" with its ACK byte before the ":" prompt, so the
+    // wait ends at once when the link thread has already taken the prompt.
+    if (prompt && !ack_.acquireUntil(std::chrono::steady_clock::now() + ackTimeout()))
+        return false;
+    std::lock_guard<std::mutex> lock(portLock_);
+    const unsigned char cr = kCarriageReturn;
+    if (port_.write(&cr, 1) != 1)
+        return false;
+    port_.flush();
+    return true;
+}
+
+void TCU_Thread::writeBreak() {
+    std::lock_guard<std::mutex> lock(portLock_);
+    if (number_ < 0 || !attached_ || !port_.isOpen())
+        throw std::runtime_error("COM port not attached");
+    const unsigned char byte = kBreak;
+    port_.write(&byte, 1);
+}
+
+void TCU_Thread::shutdown() {
+    if (number_ < 0)
+        return;
+    running_ = false;
+    {
+        std::lock_guard<std::mutex> lock(stateMutex_);
+    }
+    stateChanged_.notify_all();
+    bool open = false;
+    {
+        std::lock_guard<std::mutex> lock(portLock_);
+        open = port_.isOpen();
+        if (open)
+            port_.flush();
+    }
+    if (open) {
+        std::this_thread::sleep_for(kSettlePause);
+        std::lock_guard<std::mutex> lock(portLock_);
+        port_.close();
+    }
+    if (attached_)
+        close();
+}
+
+void TCU_Thread::startTimer(std::int64_t intervalMs, std::function<void()> callback, bool singleShot) {
+    timer_.start(intervalMs, std::move(callback), singleShot);
+}
+
+void TCU_Thread::stopTimer() {
+    timer_.stop();
+}
+
+void TCU_Thread::pause(std::chrono::milliseconds bound) {
+    std::unique_lock<std::mutex> lock(stateMutex_);
+    const std::uint64_t seen = attachCount_;
+    stateChanged_.wait_for(lock, bound, [&] { return !running_ || attachCount_ != seen; });
+}
+
+void TCU_Thread::linkLoop() {
+    line_.clear();
+    while (running_) {
+        if (!attached_) {
+            std::unique_lock<std::mutex> lock(stateMutex_);
+            stateChanged_.wait_for(lock, kIdlePause, [this] { return !running_ || attached_; });
+            continue;
+        }
+        try {
+            unsigned char byte = 0;
+            const int result = readByte(byte);
+            if (result < 0) {
+                readFailed(result);
+            } else if (result > 0) {
+                readError_ = false;
+                handleByte(byte);
+            }
+        } catch (const std::exception& e) {
+            linkFault(e.what());
+        } catch (...) {
+            linkFault("Unidentified failure");
+        }
+    }
+}
+
+// One byte: 1 when it came, 0 when the channel stopped or was detached
+// meanwhile, or a negative errno. Bytes that are already there are read at
+// once; otherwise the thread waits on the port, at most kPollMs at a time, so
+// a stop is seen within that bound.
+int TCU_Thread::readByte(unsigned char& byte) {
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(portLock_);
+            if (!running_ || !attached_ || !port_.isOpen())
+                return 0;
+            const int result = port_.read(&byte, 1);
+            if (result != 0)
+                return result;
+        }
+        // Waiting needs no lock: it only watches the descriptor, and the read
+        // above is repeated under the lock before anything is taken from it.
+        const int ready = port_.waitReadable(kPollMs);
+        if (ready < 0) {
+            std::lock_guard<std::mutex> lock(portLock_);
+            if (!running_ || !attached_ || !port_.isOpen())
+                return 0;
+            return ready;
+        }
+    }
+}
+
+void TCU_Thread::readFailed(int error) {
+    if (!readError_.exchange(true)) {
+        const std::string text = errorText(error);
+        monitor("ER", text);
+        post(jobs::kException, jobs::exceptionPayload(number_, text, std::string()), true);
+        runner_.fail(text);
+    }
+    if (readFailureObserver_)
+        readFailureObserver_(error);
+    line_.clear();
+    pause(kRetryPause);
+}
+
+void TCU_Thread::linkFault(const std::string& message) {
+    readError_ = true;
+    attached_ = false;
+    try {
+        monitor("ER", message);
+        post(jobs::kException, jobs::exceptionPayload(number_, message, std::string()), true);
+        runner_.fail(message);
+    } catch (const std::exception& e) {
+        std::cerr << "TCU_Thread: channel " << number_ << ": " << message << "; reporting it failed: " << e.what()
+                  << std::endl;
+    }
+    line_.clear();
+    pause(kRetryPause);
+}
+
+void TCU_Thread::handleByte(unsigned char byte) {
+    if (byte == kAck) {
+        ack_.release();
+    } else if (byte == kLineFeed) {
+        line_.clear();
+    } else if (byte == kCarriageReturn) {
+        if (line_.empty())
+            return;
+        readError_ = false;
+        const std::string line = std::move(line_);
+        line_.clear();
+        deliverLine(line);
+    } else if (byte == ':' && promptWait_) {
+        readError_ = false;
+        promptWait_ = false;
+        line_.clear();
+        deliverLine(":");
+    } else if (printable(byte)) {
+        line_.push_back(static_cast<char>(byte));
+    } else {
+        line_ += escaped(byte);
+    }
+}
+
+void TCU_Thread::deliverLine(const std::string& line) {
+    monitor("RX", "[" + line + "]");
+    runner_.receive(line);
+}
+
+}  // namespace tcu

@@ -1,0 +1,170 @@
+// The port listing on Linux: every tty in sysfs that sits on a device, named
+// by its device node and described by the USB device it belongs to.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+
+#include "common/Env.h"
+#include "link/PortList.h"
+
+namespace RS232 {
+
+namespace {
+
+bool exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The canonical path, or empty when it cannot be resolved.
+std::string realPath(const std::string& path) {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr)
+        return {};
+    std::string result(resolved);
+    std::free(resolved);
+    return result;
+}
+
+std::string parentOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos || slash == 0)
+        return slash == 0 ? "/" : std::string();
+    return path.substr(0, slash);
+}
+
+std::string lastName(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string trimmed(const std::string& text) {
+    const char* blanks = " \t\r\n\v\f";
+    const std::size_t first = text.find_first_not_of(blanks);
+    if (first == std::string::npos)
+        return {};
+    const std::size_t last = text.find_last_not_of(blanks);
+    return text.substr(first, last - first + 1);
+}
+
+// The file's whole content, or false when it cannot be read (missing, a
+// folder, no permission).
+bool readFile(const std::string& path, std::string& content) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad())
+        return false;
+    content = text.str();
+    return true;
+}
+
+// The DEVNAME of a uevent file: the device node's path below /dev.
+std::string devName(const std::string& ueventPath) {
+    std::string content;
+    if (!readFile(ueventPath, content))
+        return {};
+    std::istringstream lines(content);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.compare(0, 8, "DEVNAME=") == 0)
+            return trimmed(line.substr(8));
+    }
+    return {};
+}
+
+std::string attribute(const std::string& folder, const char* name) {
+    std::string content;
+    if (folder.empty() || !readFile(folder + "/" + name, content))
+        return {};
+    return trimmed(content);
+}
+
+// "<manufacturer> <product> (<driver>)", leaving out what is missing.
+std::string describe(const std::string& ttyFolder) {
+    const std::string device = realPath(ttyFolder + "/device");
+    if (device.empty())
+        return {};
+    const std::string subsystem = lastName(realPath(device + "/subsystem"));
+    std::string interface;
+    if (subsystem == "usb-serial")
+        interface = parentOf(device);
+    else if (subsystem == "usb")
+        interface = device;
+    const std::string usbDevice = interface.empty() ? std::string() : parentOf(interface);
+    const std::string driverPath = realPath(device + "/driver");
+    const std::string driver = driverPath.empty() ? std::string() : lastName(driverPath);
+
+    std::string text;
+    for (const std::string& part : {attribute(usbDevice, "manufacturer"), attribute(usbDevice, "product")}) {
+        if (part.empty())
+            continue;
+        if (!text.empty())
+            text += ' ';
+        text += part;
+    }
+    if (!driver.empty())
+        text += (text.empty() ? "(" : " (") + driver + ")";
+    return text;
+}
+
+}  // namespace
+
+std::vector<Serial> listPorts() {
+    const std::string classFolder = common::sysfsRoot() + "/class/tty";
+    DIR* dir = ::opendir(classFolder.c_str());
+    if (dir == nullptr) {
+        std::cerr << "Unable to get device info set (" << classFolder << ": "
+                  << std::generic_category().message(errno) << ")" << std::endl;
+        throw std::runtime_error("Unable to get device info set");
+    }
+    std::vector<std::string> entries;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            entries.push_back(name);
+    }
+    ::closedir(dir);
+
+    std::vector<Serial> ports;
+    for (const std::string& entry : entries) {
+        const std::string folder = classFolder + "/" + entry;
+        // Virtual terminals (tty1, ptmx, console) have no device behind them.
+        if (!exists(folder + "/device"))
+            continue;
+        std::string node = devName(folder + "/uevent");
+        if (node.empty())
+            node = entry;
+        ports.emplace_back("/dev/" + node, describe(folder));
+    }
+    // std::string orders by unsigned bytes; a prefix sorts first.
+    std::stable_sort(ports.begin(), ports.end(),
+                     [](const Serial& a, const Serial& b) { return a.name() < b.name(); });
+    return ports;
+}
+
+Serial findPort(const std::string& name) {
+    std::vector<Serial> ports = listPorts();
+    for (Serial& port : ports) {
+        if (port.name() == name)
+            return std::move(port);
+    }
+    throw std::runtime_error("Not found: " + name);
+}
+
+}  // namespace RS232
