@@ -1,0 +1,384 @@
+// The driver client: message rules, framing of the byte stream, and the
+// child process from start to shutdown (with a stand-in driver).
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <climits>
+
+#include "LogCapture.h"
+#include "common/EventId.h"
+#include "gui/Driver.h"
+#include "gui/DriverLookup.h"
+#include "gui/DriverMessage.h"
+#include "gui/EventIdentifier.h"
+
+using Kind = gui::DriverMessage::Kind;
+Q_DECLARE_METATYPE(gui::DriverMessage::Kind)
+
+namespace {
+
+QByteArray framed(const QByteArray& json) { return "\n" + json + QByteArray(1, '\0'); }
+
+QByteArray eventId() { return QByteArray(common::kEventIdText); }
+
+// Everything a client emitted, in order, as text.
+struct Recorder {
+    QStringList events;
+    explicit Recorder(Driver& d) {
+        QObject::connect(&d, &Driver::monitor, [this](const QString& s) { events << "monitor:" + s; });
+        QObject::connect(&d, &Driver::error, [this](const QString& m, const QString& id) { events << "error:" + m + "|" + id; });
+        QObject::connect(&d, &Driver::info, [this](const QJsonObject& o) {
+            events << "info:" + QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+        });
+        QObject::connect(&d, &Driver::receive, [this](const QJsonObject& o) {
+            events << "receive:" + QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+        });
+        QObject::connect(&d, &Driver::progress, [this](int p) { events << "progress:" + QString::number(p); });
+    }
+};
+
+// A script file for the stand-in driver: one JSON text per line.
+QString writeScript(const QTemporaryDir& dir, const QList<QByteArray>& messages) {
+    const QString path = dir.filePath("script.txt");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return QString();
+    for (const QByteArray& m : messages) file.write(m + "\n");
+    return path;
+}
+
+}  // namespace
+
+class DriverClientTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() {
+        for (const char* name : {"VARNO_FAKE_SCRIPT", "VARNO_FAKE_STDERR", "VARNO_FAKE_EXIT", "VARNO_FAKE_RECORD",
+                                 "VARNO_FAKE_IGNORE_QUIT"})
+            qunsetenv(name);
+    }
+
+    // --- one message -----------------------------------------------------------
+
+    void messageRules_data() {
+        QTest::addColumn<QByteArray>("message");
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QString>("logLine");
+        QTest::addColumn<QString>("errorText");
+        QTest::addColumn<QString>("errorId");
+        QTest::addColumn<int>("progress");
+        QTest::addColumn<bool>("accepted");
+        const QString none;
+        QTest::newRow("NUL only") << QByteArray(1, '\0') << Kind::Ignored << none << none << none << 0 << false;
+        QTest::newRow("progress before monitor")
+            << framed("{\"progress\":42,\"monitor\":\"x\",\"tm\":5007}") << Kind::Progress << none << none << none << 42 << false;
+        QTest::newRow("monitor, tm 5007") << framed("{\"monitor\":\"  TX[0]: ?  \",\"tm\":5007,\"ch\":0}") << Kind::Monitor
+                                           << "05.007: TX[0]: ?" << none << none << 0 << false;
+        QTest::newRow("monitor, tm 999") << framed("{\"monitor\":\"x\",\"tm\":999}") << Kind::Monitor << "00.999: x"
+                                          << none << none << 0 << false;
+        QTest::newRow("monitor, tm 61234") << framed("{\"monitor\":\"x\",\"tm\":61234}") << Kind::Monitor << "61.234: x"
+                                            << none << none << 0 << false;
+        QTest::newRow("monitor, tm 123456") << framed("{\"monitor\":\"x\",\"tm\":123456}") << Kind::Monitor
+                                             << "123.456: x" << none << none << 0 << false;
+        QTest::newRow("monitor, tm beyond int") << framed("{\"monitor\":\"x\",\"tm\":1e300}") << Kind::Monitor
+                                                 << "2147483.647: x" << none << none << 0 << false;
+        QTest::newRow("monitor, no tm") << framed("{\"monitor\":\"x\"}") << Kind::Monitor << "x" << none << none << 0
+                                         << false;
+        QTest::newRow("null monitor falls through")
+            << framed("{\"monitor\":null,\"exception\":\" boom \",\"id\":\"9\"}") << Kind::Exception << "<<EXCEPTION>>: boom"
+            << "<<EXCEPTION>>: boom" << "9" << 0 << false;
+        QTest::newRow("exception with tm") << framed("{\"exception\":\"Timeout\",\"tm\":5007,\"id\":\"x\"}") << Kind::Exception
+                                            << "<<EXCEPTION>>: 05.007: Timeout" << "<<EXCEPTION>>: 05.007: Timeout"
+                                            << "x" << 0 << false;
+        QTest::newRow("exception without id") << framed("{\"exception\":\"e\"}") << Kind::Exception
+                                               << "<<EXCEPTION>>: e" << "<<EXCEPTION>>: e" << "" << 0 << false;
+        QTest::newRow("exception before info")
+            << framed("{\"info\":{\"event\":\"greeter\"},\"exception\":\"e\",\"id\":\"" + eventId() + "\"}") << Kind::Exception
+            << "<<EXCEPTION>>: e" << "<<EXCEPTION>>: e" << QString(eventId()) << 0 << false;
+        const QByteArray info = "{\"id\":\"" + eventId() + "\",\"info\":{\"event\":\"init_done\"}}";
+        QTest::newRow("info of the driver") << framed(info) << Kind::Info << "<<INFO>>: " + QString(info) << none << none
+                                             << 0 << true;
+        const QByteArray braced = "{\"id\":\"{" + eventId() + "}\",\"info\":{\"event\":\"init_done\"}}";
+        QTest::newRow("info, id in braces") << framed(braced) << Kind::Info << "<<INFO>>: " + QString(braced) << none
+                                             << none << 0 << true;
+        const QByteArray foreign = "{\"id\":\"11111111-2222-3333-4444-555555555555\",\"info\":{\"event\":\"x\"},\"tm\":3}";
+        QTest::newRow("info, foreign id") << framed(foreign) << Kind::Info << "00.003: <<INFO>>: " + QString(foreign)
+                                           << none << none << 0 << false;
+        QTest::newRow("info, no id") << framed("{\"info\":{\"event\":\"x\"}}") << Kind::Info
+                                      << "<<INFO>>: {\"info\":{\"event\":\"x\"}}" << none << none << 0 << false;
+        QTest::newRow("info, id not a uuid") << framed("{\"info\":{},\"id\":\"7\"}") << Kind::Info
+                                              << "<<INFO>>: {\"info\":{},\"id\":\"7\"}" << none << none << 0 << false;
+        QTest::newRow("response") << framed("{\"ch\":0,\"id\":\"7\",\"result\":50}") << Kind::Response
+                                   << "<<RX>>: {\"ch\":0,\"id\":\"7\",\"result\":50}" << none << none << 0 << false;
+        QTest::newRow("array") << framed("[1,2]") << Kind::Response << "<<RX>>: [1,2]" << none << none << 0 << false;
+    }
+
+    void messageRules() {
+        QFETCH(QByteArray, message);
+        QFETCH(Kind, kind);
+        QFETCH(QString, logLine);
+        QFETCH(QString, errorText);
+        QFETCH(QString, errorId);
+        QFETCH(int, progress);
+        QFETCH(bool, accepted);
+        const gui::DriverMessage m = gui::interpretMessage(message, gui::eventIdentifier());
+        QCOMPARE(m.kind, kind);
+        QCOMPARE(m.logLine, logLine);
+        QCOMPARE(m.errorText, errorText);
+        QCOMPARE(m.errorId, errorId);
+        QCOMPARE(m.progress, progress);
+        QCOMPARE(m.infoAccepted, accepted);
+    }
+
+    void unparsableMessages_data() {
+        QTest::addColumn<QByteArray>("message");
+        QTest::newRow("line feed only") << QByteArray("\n\0", 2);
+        QTest::newRow("white space only") << QByteArray(" \t \0", 4);
+        QTest::newRow("cut short") << framed("{\"monitor\":\"x\"");
+        QTest::newRow("two values") << framed("{} {}");
+    }
+
+    void unparsableMessages() {
+        QFETCH(QByteArray, message);
+        const gui::DriverMessage m = gui::interpretMessage(message, gui::eventIdentifier());
+        QCOMPARE(m.kind, Kind::ParseError);
+        QVERIFY(m.logLine.startsWith("<<ERROR>>: "));
+        QVERIFY(m.logLine.size() > QString("<<ERROR>>: ").size());
+        QVERIFY(m.errorText.startsWith("Json parse error: "));
+        QCOMPARE(m.errorText.mid(18), m.logLine.mid(11));
+        QCOMPARE(m.errorId, gui::eventIdentifierString());
+        QVERIFY(m.errorId.startsWith('{'));
+    }
+
+    void infoSignalCarriesTheInfoObject() {
+        Driver driver;
+        QSignalSpy info(&driver, &Driver::info);
+        driver.receiveOutput(framed("{\"id\":\"" + eventId() + "\",\"info\":{\"event\":\"channels\",\"data\":[]}}"));
+        QCOMPARE(info.count(), 1);
+        const QJsonObject obj = info.at(0).at(0).toJsonObject();
+        QCOMPARE(obj.value("event").toString(), QString("channels"));
+        QVERIFY(obj.value("data").isArray());
+    }
+
+    // --- framing ------------------------------------------------------------------
+
+    void messagesSurviveEverySplit() {
+        const QByteArray stream = framed("{\"monitor\":\"a\",\"tm\":1}") + framed("{\"id\":\"" + eventId() +
+                                                                            "\",\"info\":{\"event\":\"greeter\"}}") +
+                                  framed("not json") + framed("{\"progress\":5}") + framed("{\"result\":1}");
+        QStringList whole;
+        {
+            Driver driver;
+            Recorder r(driver);
+            driver.receiveOutput(stream);
+            whole = r.events;
+        }
+        QCOMPARE(whole.size(), 8);  // monitor, info x2, error x2, progress, receive x2
+        for (int cut = 1; cut < stream.size(); ++cut) {
+            Driver driver;
+            Recorder r(driver);
+            driver.receiveOutput(stream.left(cut));
+            driver.receiveOutput(stream.mid(cut));
+            QVERIFY2(r.events == whole, qPrintable(QString("split at %1").arg(cut)));
+        }
+        Driver driver;
+        Recorder r(driver);
+        for (const char byte : stream) driver.receiveOutput(QByteArray(1, byte));
+        QCOMPARE(r.events, whole);
+    }
+
+    void badMessageThenGoodOne() {
+        Driver driver;
+        Recorder r(driver);
+        driver.receiveOutput(framed("{oops") + framed("{\"monitor\":\"fine\"}"));
+        QCOMPARE(r.events.size(), 3);
+        QVERIFY(r.events.at(0).startsWith("monitor:<<ERROR>>: "));
+        QVERIFY(r.events.at(1).startsWith("error:Json parse error: "));
+        QCOMPARE(r.events.at(2), QString("monitor:fine"));
+    }
+
+    void bytesAfterTheLastNulWait() {
+        Driver driver;
+        Recorder r(driver);
+        driver.receiveOutput("\n{\"monitor\":\"x\"}");
+        QVERIFY(r.events.isEmpty());
+        driver.receiveOutput(QByteArray("\0\n{", 3));
+        QCOMPARE(r.events, QStringList{"monitor:x"});
+        driver.receiveOutput(QByteArray(1, '\0'));  // "\n{" alone: a parse error
+        QCOMPARE(r.events.size(), 3);
+    }
+
+    void errorOutputGoesToTheDebugLog() {
+        guitest::LogCapture log;
+        Driver driver;
+        Recorder r(driver);
+        driver.receiveErrorOutput(QByteArray("first line\nsecond\0thi", 21));
+        QVERIFY(log.contains("Driver STDERR"));
+        QVERIFY(log.lines().filter("Driver STDERR").at(0).contains("first line"));
+        QVERIFY(log.lines().filter("Driver STDERR").at(1).contains("second"));
+        QCOMPARE(log.count("Driver STDERR"), 2);
+        driver.receiveErrorOutput("rd\n");
+        QVERIFY(log.lines().filter("Driver STDERR").at(2).contains("third"));
+        QVERIFY(r.events.isEmpty());  // never the operator's
+    }
+
+    // --- the program name ----------------------------------------------------------
+
+    void driverLookup() {
+        QTemporaryDir app, path1, path2;
+        auto makeFile = [](const QString& path, bool executable) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\n");
+            f.close();
+            f.setPermissions(executable ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                        : QFile::ReadOwner | QFile::WriteOwner);
+        };
+        makeFile(app.filePath("beside"), true);
+        makeFile(path1.filePath("beside"), true);
+        makeFile(app.filePath("plain"), false);
+        makeFile(path2.filePath("plain"), true);
+        makeFile(path2.filePath("onpath"), true);
+        const QString search = path1.path() + ":" + path2.path();
+        QCOMPARE(gui::resolveDriverProgram("beside", app.path(), search), app.filePath("beside"));
+        QCOMPARE(gui::resolveDriverProgram("plain", app.path(), search), path2.filePath("plain"));
+        QCOMPARE(gui::resolveDriverProgram("onpath", app.path(), search), path2.filePath("onpath"));
+        QCOMPARE(gui::resolveDriverProgram("missing", app.path(), search), QString("missing"));
+        QCOMPARE(gui::resolveDriverProgram("./beside", app.path(), search), QString("./beside"));
+        QCOMPARE(gui::resolveDriverProgram(path1.filePath("beside"), app.path(), search), path1.filePath("beside"));
+        QCOMPARE(gui::resolveDriverProgram("onpath", app.path(), QString()), QString("onpath"));
+    }
+
+    // --- the process ----------------------------------------------------------------
+
+    void missingProgramFailsToStart_data() {
+        QTest::addColumn<QString>("program");
+        QTest::newRow("bare name") << "varno-no-such-driver";
+        QTest::newRow("path") << "/nonexistent/folder/VarnoTCU";
+    }
+
+    void missingProgramFailsToStart() {
+        QFETCH(QString, program);
+        guitest::LogCapture log;
+        Driver driver;
+        Recorder r(driver);
+        QVERIFY(!driver.start(program));
+        QVERIFY(log.contains("Process didn't start"));
+        QVERIFY2(r.events.contains("monitor:<<ERROR>>Driver error: " + program + ", [Error 0]"),
+                 qPrintable(r.events.join('\n')));
+        QVERIFY(r.events.contains("error:Prozess didn't start|" + gui::eventIdentifierString()));
+        QVERIFY2(driver.startFailureReason().contains("No such file or directory"),
+                 qPrintable(driver.startFailureReason()));
+        driver.shutdown();
+        QVERIFY(!driver.hasProcess());
+    }
+
+    void sendWithoutProcessOnlyLogs() {
+        guitest::LogCapture log;
+        Driver driver;
+        Recorder r(driver);
+        driver.send(QJsonObject{{"cmd", "quit"}});
+        QVERIFY(log.contains("Send while driver not running"));
+        QVERIFY(r.events.isEmpty());
+    }
+
+    void runsTheDriverAndEndsItWithQuit() {
+        QTemporaryDir dir;
+        const QString record = dir.filePath("stdin.bin");
+        qputenv("VARNO_FAKE_RECORD", record.toLocal8Bit());
+        qputenv("VARNO_FAKE_SCRIPT",
+                writeScript(dir, {"{\"id\":\"" + eventId() + "\",\"info\":{\"event\":\"greeter\"}}"}).toLocal8Bit());
+        qputenv("VARNO_FAKE_STDERR", "started fake\n");
+        guitest::LogCapture log;
+        Driver driver;
+        Recorder r(driver);
+        QSignalSpy info(&driver, &Driver::info);
+        QVERIFY(driver.start(VARNO_FAKE_DRIVER));
+        QCOMPARE(r.events.value(0), QString("monitor:<<EVENT>>Driver started"));
+        QTRY_COMPARE_WITH_TIMEOUT(info.count(), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains("started fake"), 10000);
+
+        QVERIFY(!driver.start(VARNO_FAKE_DRIVER));
+        QVERIFY(r.events.contains("error:Driver already attached|" + gui::eventIdentifierString()));
+
+        QSignalSpy ended(&driver, &Driver::processEnded);
+        driver.shutdown();
+        QVERIFY(!driver.hasProcess());
+        QCOMPARE(ended.count(), 1);
+        QVERIFY(r.events.contains("monitor:<<TX>>{\"cmd\":\"quit\"}"));
+        QVERIFY2(r.events.contains("monitor:<<EVENT>>Driver exit: [Exit code 0/0]"), qPrintable(r.events.join('\n')));
+        QVERIFY(!log.contains("Process didn't finish, kill"));
+        QFile recorded(record);
+        QVERIFY(recorded.open(QIODevice::ReadOnly));
+        QCOMPARE(recorded.readAll(), QByteArray("{\"cmd\":\"quit\"}\x02\n"));
+    }
+
+    void driverIgnoringQuitIsKilled() {
+        qputenv("VARNO_FAKE_IGNORE_QUIT", "1");
+        guitest::LogCapture log;
+        Driver::Bounds bounds;
+        bounds.quitMs = 300;
+        Driver driver(bounds);
+        Recorder r(driver);
+        QVERIFY(driver.start(VARNO_FAKE_DRIVER));
+        const qint64 pid = driver.process()->processId();
+        driver.shutdown();
+        QVERIFY(log.contains("Process didn't finish, kill"));
+        QVERIFY(!driver.hasProcess());
+        // Killed and reaped: the crash is reported, and the pid is gone.
+        QVERIFY2(r.events.contains("monitor:<<EVENT>>Driver exit: [Exit code 9/1]"), qPrintable(r.events.join('\n')));
+        QVERIFY(!QFile::exists(QString("/proc/%1").arg(pid)));
+    }
+
+    void deadDriverShutsDownAtOnce() {
+        qputenv("VARNO_FAKE_EXIT", "3");
+        guitest::LogCapture log;
+        Driver driver;
+        Recorder r(driver);
+        QSignalSpy ended(&driver, &Driver::processEnded);
+        QVERIFY(driver.start(VARNO_FAKE_DRIVER));
+        QVERIFY(ended.wait(10000));
+        QVERIFY(r.events.contains("monitor:<<EVENT>>Driver exit: [Exit code 3/0]"));
+        QVERIFY(r.events.contains("error:<<EVENT>>Driver exit: [Exit code 3/0]|" + gui::eventIdentifierString()));
+        driver.send(QJsonObject{{"cmd", "quit"}});
+        QVERIFY(log.contains("Send while driver not running"));
+        driver.shutdown();
+        QVERIFY(log.contains("Process immediate terminate"));
+        QVERIFY(!log.contains("Process didn't finish, kill"));
+    }
+
+    void driverDeadBeforeTheClientNoticed() {
+        // The process is gone but, with no event processed, the client has
+        // not noticed: quit goes into a broken pipe. Neither a crash nor the
+        // long wait may follow.
+        qputenv("VARNO_FAKE_EXIT", "0");
+        guitest::LogCapture log;
+        Driver driver;
+        Recorder r(driver);
+        QVERIFY(driver.start(VARNO_FAKE_DRIVER));
+        QVERIFY(waitUntilZombie(driver.process()->processId()));
+        QCOMPARE(driver.process()->state(), QProcess::Running);
+        driver.shutdown();
+        QVERIFY(!driver.hasProcess());
+        QVERIFY(!log.contains("Process didn't finish, kill"));
+        QVERIFY2(r.events.contains("monitor:<<EVENT>>Driver exit: [Exit code 0/0]"), qPrintable(r.events.join('\n')));
+    }
+
+private:
+    // Polls the process state without running the event loop (which would
+    // let the client see the end); bounded.
+    static bool waitUntilZombie(qint64 pid) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 10000) {
+            QFile stat(QString("/proc/%1/stat").arg(pid));
+            if (stat.open(QIODevice::ReadOnly) && QString(stat.readAll()).section(')', 1).trimmed().startsWith('Z'))
+                return true;
+            QThread::usleep(500);
+        }
+        return false;
+    }
+};
+
+QTEST_MAIN(DriverClientTest)
+#include "driverclient_test.moc"
