@@ -1,7 +1,8 @@
 #include "sim/Clock.h"
 
 #include <cstdio>
-#include <regex>
+
+#include "sim/TextForm.h"
 
 namespace sim {
 
@@ -79,13 +80,14 @@ std::string TcuClock::line() const {
 }
 
 bool TcuClock::setFromText(const std::string& text) {
-    static const std::regex form("^(\\d{2,})-(\\d{2,})-(\\d{2,})-(\\d{2,})-(\\d{2,})-(\\d{2,})-(\\d{2,})$");
-    std::smatch m;
-    if (text.size() > 64 || !std::regex_match(text, m, form)) return false;
+    // Seven fields of at least two digits, joined by "-".
+    if (text.size() > 64) return false;
+    const std::vector<std::string> parts = splitText(text, '-');
+    if (parts.size() != 7) return false;
     int f[7];
     for (int i = 0; i < 7; ++i) {
-        if (m[i + 1].length() > 4) return false;
-        f[i] = std::stoi(m[i + 1].str());
+        if (!allDigits(parts[static_cast<std::size_t>(i)], 2, 4)) return false;
+        f[i] = std::stoi(parts[static_cast<std::size_t>(i)]);
     }
     const int day = f[0], month = f[1], year = 2000 + f[2], dow = f[3], hour = f[4], minute = f[5], second = f[6];
     if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month)) return false;

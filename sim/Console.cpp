@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <regex>
+
+#include "sim/TextForm.h"
 
 namespace sim {
 
@@ -16,13 +17,6 @@ std::string threeDigits(int v) {
     return b;
 }
 
-bool allDigits(const std::string& s, std::size_t maxLen) {
-    if (s.empty() || s.size() > maxLen) return false;
-    for (char c : s)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
-
 }  // namespace
 
 std::string sceneryLine(const SceneryEntry& e) {
@@ -33,18 +27,16 @@ std::string sceneryLine(const SceneryEntry& e) {
 }
 
 std::optional<SceneryEntry> parseSceneryLine(const std::string& line) {
-    static const std::regex form(
-        "^(\\d{2})\\.(\\d{2})-([[:xdigit:]]{2})-(\\d{2})\\.(\\d{2})-(\\d{3})\\.(\\d{3})\\.(\\d{3})\\.(\\d{3})-(\\d{3})$");
-    std::smatch m;
-    if (line.size() > 64 || !std::regex_match(line, m, form)) return std::nullopt;
+    // hour.minute-days-dom.month-a.b.grNo.c-br
+    if (!matchesForm(line, "99.99-hh-99.99-999.999.999.999-999")) return std::nullopt;
     SceneryEntry e;
-    e.hour = std::stoi(m[1].str());
-    e.minute = std::stoi(m[2].str());
-    e.days = std::stoi(m[3].str(), nullptr, 16);
-    e.dom = std::stoi(m[4].str());
-    e.month = std::stoi(m[5].str());
-    e.grNo = std::stoi(m[8].str());
-    e.br = std::stoi(m[10].str());
+    e.hour = std::stoi(line.substr(0, 2));
+    e.minute = std::stoi(line.substr(3, 2));
+    e.days = std::stoi(line.substr(6, 2), nullptr, 16);
+    e.dom = std::stoi(line.substr(9, 2));
+    e.month = std::stoi(line.substr(12, 2));
+    e.grNo = std::stoi(line.substr(23, 3));
+    e.br = std::stoi(line.substr(31, 3));
     return e;
 }
 
@@ -169,7 +161,7 @@ Console::Reply Console::submenu(const std::string& text) {
         if (text == "R") {
             r.bytes += dataLine(threeDigits(state_.controlSetting));
             done();
-        } else if (allDigits(text, 3)) {
+        } else if (allDigits(text, 1, 3)) {
             state_.controlSetting = std::stoi(text);
             done();
         } else {
@@ -198,12 +190,12 @@ Console::Reply Console::submenu(const std::string& text) {
         }
         break;
     case Menu::KS: {
-        static const std::regex form("^([0-9A-F]{1,8});([0-9A-F]{4,8})$");
-        std::smatch m;
+        // group index ";" load, both upper-case hex
+        const std::vector<std::string> parts = splitText(text, ';');
         long long group = -1, watts = -1;
-        if (text.size() < 32 && std::regex_match(text, m, form)) {
-            group = std::stoll(m[1].str(), nullptr, 16);
-            watts = std::stoll(m[2].str(), nullptr, 16);
+        if (parts.size() == 2 && allDigits(parts[0], 1, 8, true) && allDigits(parts[1], 4, 8, true)) {
+            group = std::stoll(parts[0], nullptr, 16);
+            watts = std::stoll(parts[1], nullptr, 16);
         }
         if (group >= 0 && group < 16 && watts >= 0 && watts <= 0x7FFFFFFF) {
             state_.watts[static_cast<std::size_t>(group)] = static_cast<int>(watts);
@@ -220,8 +212,7 @@ Console::Reply Console::submenu(const std::string& text) {
             refuse();
         break;
     case Menu::S: {
-        static const std::regex form("^\\d{3}\\.\\d{3}\\.\\d{3}\\.\\d{3} 0 GI\\d{3}$");
-        if (text.size() < 64 && std::regex_match(text, form)) {
+        if (matchesForm(text, "999.999.999.999 0 GI999")) {
             state_.lastBrightnessCommand = text;
             done();
         } else {
@@ -241,12 +232,11 @@ Console::Reply Console::submenu(const std::string& text) {
         }
         break;
     case Menu::UC: {
-        static const std::regex form("^(\\d{2})\\.(AAA|\\d{3})$");
-        std::smatch m;
+        // group "." value, or group ".AAA" for a group that is not fixed
         int group = 0, value = 0;
-        if (text.size() < 16 && std::regex_match(text, m, form)) {
-            group = std::stoi(m[1].str());
-            value = m[2].str() == "AAA" ? -1 : std::stoi(m[2].str());
+        if (matchesForm(text, "99.AAA") || matchesForm(text, "99.999")) {
+            group = std::stoi(text.substr(0, 2));
+            value = text.compare(3, 3, "AAA") == 0 ? -1 : std::stoi(text.substr(3));
         }
         if (group >= 1 && group <= 16 && value <= 255) {
             state_.fixed[static_cast<std::size_t>(group - 1)] = value;
@@ -270,7 +260,7 @@ Console::Reply Console::submenu(const std::string& text) {
         }
         break;
     case Menu::ZS:
-        if (allDigits(text, 3) && std::stoi(text) <= 255) {
+        if (allDigits(text, 1, 3) && std::stoi(text) <= 255) {
             state_.maxBrightness = std::stoi(text);
             done();
         } else {
