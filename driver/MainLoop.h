@@ -63,6 +63,7 @@ public:
     void handleTCUIN(tcu::TCU_Thread& channel, const jsonx::json& response);
 
 private:
+    void installDefaultHooks();
     void startup();
     bool searchPorts();
     void handle(tcu::Event& event);

@@ -127,9 +127,11 @@ TEST_F(Initialisation, OtherChannelsDoNotDriveTheInitialisation) {
     initWaits = {0};
     start(2);
     ASSERT_TRUE(captured_.waitForCount(2));  // greeter and channels
-    // Channel 1 is not reached yet: its failure and its job's answer go to
-    // the host at once, and neither reboots nor initialises anything.
-    event(1, jobs::kException, R"({"exception":"Input/output error","ch":1,"tm":0})");
+    // Channel 1 is not reached yet: its failure (even one that the link marks
+    // as accompanying another, as for a read error while no job runs) and its
+    // job's answer go to the host at once, and neither reboots nor
+    // initialises anything.
+    event(1, jobs::kException, R"({"exception":"Input/output error","ch":1,"tm":0})", true);
     command(1, R"({"cmd":"echo","id":"e1","ch":1,"x":7})");
     // A host command's failure on the channel being initialised is answered
     // too and does not spend its budget.

@@ -19,6 +19,14 @@ struct QueuedRun {
 
     QueuedRun() {
         table["throwStd"] = [](jobs::JobRunner&, const jsonx::json&) { throw std::runtime_error("boom"); };
+        // A job that talks to the TCU and waits for its answer.
+        jobs::Step send;
+        send.action = [](jobs::JobRunner& r) {
+            if (r.send("?"))
+                r.startTimeout(5000);
+        };
+        const jobs::Job talk = std::make_shared<const std::vector<jobs::Step>>(std::vector<jobs::Step>{send});
+        table["talk"] = [talk](jobs::JobRunner& r, const jsonx::json& cmd) { r.start(talk, cmd); };
         table["quit"] = [](jobs::JobRunner& r, const jsonx::json&) {
             jsonx::json payload;
             payload.member("result") = 0;
@@ -118,17 +126,21 @@ TEST(MainLoopDispatch, DefaultChannelFailuresReachTheHostAtOnce) {
     QueuedRun run;
     run.command(R"({"cmd":"throwStd","id":"t"})");
     run.command(R"({"id":"e"})");
+    // There is no TCU behind the default channel: the job ends at its first
+    // send instead of waiting for an answer.
+    run.command(R"({"cmd":"talk","id":"k"})");
     run.quit();
     EXPECT_EQ(run.loop->run(), 0);
-    const std::vector<std::string> raw = run.raw();
-    ASSERT_EQ(raw.size(), 5u) << run.captured.bytes();
-    const jsonx::json first = jsonx::json::parse(raw[3].substr(1));
-    EXPECT_EQ(first.find("exception").text(), "boom");
-    EXPECT_EQ(first.find("id").text(), "t");
-    EXPECT_EQ(first.find("ch").toInt(), -1);
-    const jsonx::json second = jsonx::json::parse(raw[4].substr(1));
-    EXPECT_EQ(second.find("exception").text(), "Mandatory parameter \"cmd\" not found");
-    EXPECT_EQ(second.find("ch").toInt(), -1);
+    const std::vector<jsonx::json> messages = run.captured.messages();
+    ASSERT_EQ(messages.size(), 6u) << run.captured.bytes();
+    const char* expected[][2] = {
+        {"t", "boom"}, {"e", "Mandatory parameter \"cmd\" not found"}, {"k", "COM port not attached"}};
+    for (int i = 0; i < 3; ++i) {
+        const jsonx::json& m = messages[3 + i];
+        EXPECT_EQ(m.find("id").text(), expected[i][0]);
+        EXPECT_EQ(m.find("exception").text(), expected[i][1]);
+        EXPECT_EQ(m.find("ch").toInt(), -1);
+    }
     // No reboot and no second "init_done" for the default channel.
     EXPECT_EQ(run.captured.bytes().find("init_done"), run.captured.bytes().rfind("init_done"));
 }
