@@ -1,6 +1,7 @@
 // The channel (TCU_Thread) over a real pseudo-terminal: the test plays the
 // TCU on the master side and watches what the channel posts and delivers.
 #include <fcntl.h>
+#include <cerrno>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -255,6 +256,243 @@ TEST_F(ChannelTest, OpenFailuresAreMonitorLines) {
     EXPECT_EQ(log_.count([](const Posted& e) { return e.kind == kMonitor && e.monitor().rfind("EV", 0) == 0; }), 0u);
     EXPECT_EQ(log_.count([](const Posted& e) { return e.kind == kException; }), 0u);
     open();
+}
+
+// Counts the link thread's failed reads, reported or not.
+class FailureCount {
+public:
+    std::function<void(int)> observer() {
+        return [this](int error) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            errors_.push_back(error);
+            changed_.notify_all();
+        };
+    }
+    bool waitFor(std::size_t n, std::chrono::milliseconds bound = 10s) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, bound, [&] { return errors_.size() >= n; });
+    }
+    std::vector<int> errors() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return errors_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<int> errors_;
+};
+
+TEST_F(ChannelTest, HangUpMidLineIsReportedOnceWithItsErrorText) {
+    FailureCount failures;
+    channel_->setReadFailureObserver(failures.observer());
+    open();
+    channel_->runner().start(recorder_.job(), command("h"));
+    pty_.send("AB");
+    pty_.hangUp();
+
+    const auto line = log_.waitForMonitor("ER[0]: Input/output error");
+    ASSERT_TRUE(line);
+    // The link's own exception only accompanies the job's failure.
+    const auto own = log_.waitFor([](const Posted& e) {
+        return e.kind == kException && e.exception() == "Input/output error" && e.secondary;
+    });
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->payload.find("id").kind(), jsonx::json::Undefined);
+    const auto job = log_.waitFor([](const Posted& e) {
+        return e.kind == kException && e.exception() == "Input/output error" && !e.secondary;
+    });
+    ASSERT_TRUE(job);
+    EXPECT_EQ(job->payload.find("id").toText(), "h");
+    EXPECT_FALSE(channel_->runner().isRunning());
+
+    // The link keeps trying; the repeats are silent.
+    ASSERT_TRUE(failures.waitFor(3, 20s));
+    for (int error : failures.errors())
+        EXPECT_EQ(error, -EIO);
+    EXPECT_EQ(log_.count([](const Posted& e) { return e.kind == kMonitor && e.monitor().rfind("ER", 0) == 0; }), 1u);
+    EXPECT_EQ(exceptions("Input/output error"), 2u);
+    EXPECT_TRUE(recorder_.lines().empty());  // "AB" never ended, never delivered
+
+    channel_->close();
+    EXPECT_TRUE(log_.waitForMonitor("EV[0]: Close COM port " + port()));
+}
+
+TEST_F(ChannelTest, AWriteThatFailsEndsItsJob) {
+    open();
+    channel_->runner().start(recorder_.job(), command("a"));
+    pty_.hangUp();
+    ASSERT_TRUE(log_.waitForMonitor("ER[0]: Input/output error"));
+    ASSERT_TRUE(log_.waitFor([](const Posted& e) { return e.kind == kException && !e.secondary; }));
+
+    // Still attached (a read failure does not detach), but the port is gone.
+    channel_->runner().start(recorder_.job("X"), command("b"));
+    const auto failed = log_.waitFor([](const Posted& e) {
+        return e.kind == kException && e.payload.find("id").toText() == "b";
+    });
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->exception(), "Write failed");
+    EXPECT_FALSE(failed->secondary);
+    EXPECT_FALSE(channel_->runner().isRunning());
+    EXPECT_TRUE(log_.waitForMonitor("Write failed"));
+    EXPECT_EQ(log_.count([](const Posted& e) { return e.kind == kException && e.payload.find("id").toText() == "b"; }), 1u);
+
+    // A "?" that cannot be written leaves the job to its own time-out.
+    channel_->runner().start(recorder_.job("?"), command("c"));
+    const auto prompt = log_.waitFor([](const Posted& e) {
+        return e.kind == kException && e.payload.find("id").toText() == "c";
+    });
+    ASSERT_TRUE(prompt);
+    EXPECT_EQ(prompt->exception(), "Write failed");
+    EXPECT_TRUE(prompt->secondary);
+    EXPECT_TRUE(channel_->runner().isRunning());
+}
+
+// A close racing the link thread's read must never let the read touch a
+// descriptor number the system has handed out again: here a pipe opened
+// right after each close, which would lose its bytes to a stray read.
+TEST_F(ChannelTest, OpenAndCloseUnderABusyLinkThread) {
+    open();
+    channel_->runner().start(recorder_.job(), command("busy"));
+    struct Flood {
+        std::atomic<bool> on{true};
+        std::thread thread;
+        ~Flood() {
+            on = false;
+            if (thread.joinable())
+                thread.join();
+        }
+    } flood;
+    flood.thread = std::thread([&] {
+        while (flood.on)
+            pty_.send("frame 0123456789\r");
+    });
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_TRUE(recorder_.waitFor("frame 0123456789")) << round;
+        channel_->close();
+        int pipeFds[2];
+        ASSERT_EQ(::pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC), 0);
+        ASSERT_EQ(::write(pipeFds[1], "marker", 6), 6);
+        recorder_.clear();
+        ASSERT_TRUE(channel_->open(port())) << round;
+        char back[16] = {};
+        EXPECT_EQ(::read(pipeFds[0], back, sizeof back), 6) << round;
+        EXPECT_STREQ(back, "marker") << round;
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+    }
+    flood.on = false;
+    flood.thread.join();
+    EXPECT_EQ(log_.count([](const Posted& e) { return e.kind == kMonitor && e.monitor().rfind("ER", 0) == 0; }), 0u);
+    EXPECT_EQ(log_.count([](const Posted& e) { return e.kind == kException; }), 0u);
+}
+
+TEST_F(ChannelTest, ShutdownClosesThePortWithoutACloseLine) {
+    open();
+    channel_->shutdown();
+    EXPECT_TRUE(pty_.waitSlaveClosed());
+    EXPECT_FALSE(channel_->isAttached());
+    EXPECT_EQ(channel_->state, tcu::kIdle);
+    EXPECT_EQ(log_.count([](const Posted& e) { return e.kind == kMonitor && e.monitor().rfind("EV[0]: Close", 0) == 0; }), 0u);
+    // Nothing more reaches the port.
+    channel_->runner().start(recorder_.job("X"), command("late"));
+    EXPECT_TRUE(log_.waitForException("COM port not attached"));
+    channel_.reset();
+}
+
+TEST_F(ChannelTest, DestroyingAnAttachedChannelClosesThePort) {
+    open();
+    channel_->runner().start(recorder_.job(), command("d"));
+    channel_.reset();
+    EXPECT_TRUE(pty_.waitSlaveClosed());
+    // The running job was ended by its runner on the way out.
+    EXPECT_TRUE(log_.waitForException("JobRunner: Delete running job"));
+}
+
+TEST_F(ChannelTest, BreakByteGoesStraightToThePort) {
+    EXPECT_THROW(channel_->writeBreak(), std::runtime_error);
+    try {
+        channel_->writeBreak();
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "COM port not attached");
+    }
+    open();
+    channel_->writeBreak();
+    EXPECT_EQ(pty_.receive(1), "\x03");
+    // No carriage return, no ACK wait, no trace.
+    EXPECT_TRUE(channel_->write("Z"));
+    EXPECT_EQ(pty_.receive(2), "Z\r");
+    EXPECT_EQ(log_.count([](const Posted& e) { return e.kind == kMonitor && e.monitor().rfind("TX", 0) == 0; }), 1u);
+}
+
+// What the runner's hooks post for the main loop.
+TEST_F(ChannelTest, HooksPostResponsesProgressAndTimerRequests) {
+    struct Case {
+        const char* what;
+        jsonx::json command;
+        std::string resultId;  // set by the step when not empty
+        std::string expectedId;
+    };
+    jsonx::json numeric = command("");
+    numeric.member("id") = 7;
+    const Case cases[] = {
+        {"the command's id", command("42"), "", "42"},
+        {"no id: empty text", command(""), "", ""},
+        {"a numeric id as text", numeric, "", "7"},
+        {"the result's own id stays", command("42"), "own", "own"},
+    };
+    for (const Case& c : cases) {
+        const std::size_t from = log_.size();
+        auto steps = std::make_shared<std::vector<jobs::Step>>(1);
+        const std::string resultId = c.resultId;
+        (*steps)[0].action = [resultId](jobs::JobRunner& r) {
+            r.progress(33);
+            r.startTimeout(1234);
+            if (!resultId.empty())
+                r.response().member("id") = resultId;
+            r.response().member("result") = 0;
+            r.finish();
+        };
+        channel_->runner().start(steps, c.command);
+        const auto response = log_.waitFor([](const Posted& e) { return e.kind == 1; }, 10s, from);
+        ASSERT_TRUE(response) << c.what;
+        EXPECT_EQ(response->payload.find("id").kind(), jsonx::json::String) << c.what;
+        EXPECT_EQ(response->payload.find("id").toText(), c.expectedId) << c.what;
+        EXPECT_EQ(response->payload.find("ch").toInt(), 0) << c.what;
+        EXPECT_EQ(response->payload.find("result").toInt(), 0) << c.what;
+
+        const auto progress = log_.waitFor([](const Posted& e) { return e.kind == 4; }, 10s, from);
+        ASSERT_TRUE(progress) << c.what;
+        EXPECT_EQ(progress->payload.find("progress").toInt(), 33);
+        EXPECT_EQ(progress->payload.find("id").toText(), c.command.find("id").toText()) << c.what;
+        const auto start = log_.waitFor([](const Posted& e) { return e.kind == 5; }, 10s, from);
+        ASSERT_TRUE(start) << c.what;
+        EXPECT_EQ(start->payload.find("data").kind(), jsonx::json::Integer);
+        EXPECT_EQ(start->payload.find("data").toInt(), 1234);
+        const auto stop = log_.waitFor([](const Posted& e) { return e.kind == 6; }, 10s, from);
+        ASSERT_TRUE(stop) << c.what;
+        EXPECT_EQ(stop->payload.kind(), jsonx::json::Null);
+    }
+}
+
+TEST(DefaultChannel, HasNoLinkAndPostsOnlyWhatItIsGiven) {
+    EventLog log;
+    tcu::TCU_Thread channel(-1, log.sink());
+    EXPECT_EQ(channel.number(), -1);
+    EXPECT_FALSE(channel.open("/dev/varno-none"));
+    EXPECT_FALSE(channel.write("?"));
+    EXPECT_FALSE(channel.isAttached());
+    channel.close();
+    channel.shutdown();
+    EXPECT_THROW(channel.writeBreak(), std::runtime_error);
+    EXPECT_EQ(log.size(), 0u);
+    jsonx::json payload;
+    payload.member("result") = 0;
+    channel.postEvent(8, payload);
+    const auto quit = log.waitFor([](const Posted& e) { return e.kind == 8; });
+    ASSERT_TRUE(quit);
+    EXPECT_EQ(quit->channel, -1);
+    EXPECT_EQ(quit->payload, payload);
 }
 
 }  // namespace
