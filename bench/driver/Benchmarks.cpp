@@ -86,6 +86,8 @@ ExchangeRun runExchange(const Settings& s) {
     }
     DriverChild driver(s.driver, installation.environment());
     awaitInitialised(driver, 1);
+    // For attaching a profiler to the exchanges alone.
+    std::cerr << "bench_driver: exchanges through driver pid " << driver.pid() << "\n";
     std::vector<double> samples;
     for (int i = 0; i < s.warmup; ++i) exchangeThroughDriver(driver, -1 - i);
     for (int i = 0; i < s.commands; ++i) samples.push_back(exchangeThroughDriver(driver, i));
@@ -111,7 +113,7 @@ std::vector<IdleRun> runIdle(const Settings& s, int runs) {
     struct Watched {
         std::unique_ptr<Installation> installation;
         std::unique_ptr<DriverChild> driver;
-        double cpu0 = 0;
+        double cpu0 = 0, liveCpu0 = 0;
         std::map<pid_t, long> wake0;
         IdleRun result;
     };
@@ -124,6 +126,7 @@ std::vector<IdleRun> runIdle(const Settings& s, int runs) {
     auto t0 = Clock::now();
     for (auto& w : watched) {
         w.cpu0 = cpuSeconds(w.driver->pid());
+        w.liveCpu0 = liveThreadCpuSeconds(w.driver->pid());
         w.wake0 = wakeupsPerThread(w.driver->pid());
     }
     // The window is spent waiting on the drivers' output, so whatever they
@@ -149,6 +152,7 @@ std::vector<IdleRun> runIdle(const Settings& s, int runs) {
         pid_t pid = w.driver->pid();
         double window = std::chrono::duration<double>(Clock::now() - t0).count();
         w.result.cpuPercent = (cpuSeconds(pid) - w.cpu0) / window * 100.0;
+        w.result.liveThreadCpuPercent = (liveThreadCpuSeconds(pid) - w.liveCpu0) / window * 100.0;
         w.result.rssMiB = residentMiB(pid);
         for (const auto& [tid, count] : wakeupsPerThread(pid)) {
             auto before = w.wake0.find(tid);

@@ -29,6 +29,7 @@ double runStartup(const Settings& s, int tcus);
 
 struct IdleRun {
     double cpuPercent = 0;       // of one core
+    double liveThreadCpuPercent = 0;  // the same to the nanosecond, from the threads' schedstat
     double maxWakeupsPerS = 0;   // the most wakeful thread
     std::string wakefulThread;   // its name
     double rssMiB = 0;           // at the end of the window

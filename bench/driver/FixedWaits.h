@@ -2,38 +2,32 @@
 // start-up. They are waits by design, not work, so the start-up figure is
 // the time to "init_done" minus what they add up to.
 //
-//   - kLinkStartPause: a new link thread pauses before its first read of the
-//     port, so a channel cannot see its TCU's first ACK earlier than this
-//     after the channel was constructed.
+// Subtracted:
 //   - kOpenSettle: open writes one carriage return to the port and then
-//     pauses, once per channel, one channel after another in the port search.
-//   - The clock correction (setRTC) pauses 500 ms between its menu letter and
-//     its clock text. The simulated TCUs keep the PC's time, so it never runs
-//     here; a run in which it did would show in the figure.
+//     pauses, so that the console's answer comes before the channel is used;
+//     once per channel, one channel after another in the port search.
 //
-// The channels are initialised one after another once the port search is
-// over; channel k is constructed right before its open, that is about
-// k * kOpenSettle after the search began.
+// Prescribed but not subtracted, because they do not delay this start-up:
+//   - The link thread's pause before its first read (500 ms). Our link
+//     thread waits for the attachment instead, on a condition, so its first
+//     read follows the open at once; subtracting it would hide real work.
+//   - The clock correction's pause between its menu letter and its clock
+//     text (500 ms). The simulated TCUs keep the PC's time, so no correction
+//     runs here; a run in which one did would show in the figure.
+//   - The pauses at quit (the port's settle and flush pauses, the link
+//     thread's end): they come after "init_done".
 #pragma once
 
-#include <algorithm>
 #include <chrono>
 
 namespace bench {
 
-inline constexpr std::chrono::milliseconds kLinkStartPause{500};
 inline constexpr std::chrono::milliseconds kOpenSettle{100};
 
-// The time from the start of the port search to "init_done" that the waits
-// above take for the given number of channels when the TCUs answer at once.
+// What the waits above add to the time from starting the driver to
+// "init_done" when the given number of TCUs answer at once.
 inline std::chrono::milliseconds prescribedStartupWait(int channels) {
-    using std::chrono::milliseconds;
-    milliseconds t = channels * kOpenSettle;  // the port search
-    for (int k = 0; k < channels; ++k) {
-        // Channel k's init waits for its link thread's first read.
-        t = std::max(t, k * kOpenSettle + kLinkStartPause);
-    }
-    return t;
+    return channels * kOpenSettle;
 }
 
 }  // namespace bench

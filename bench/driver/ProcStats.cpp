@@ -42,6 +42,23 @@ double cpuSeconds(pid_t pid) {
     return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+double liveThreadCpuSeconds(pid_t pid) {
+    std::string dir = "/proc/" + std::to_string(pid) + "/task";
+    DIR* d = opendir(dir.c_str());
+    if (!d) throw std::runtime_error("cannot list " + dir);
+    unsigned long long ns = 0;
+    while (dirent* e = readdir(d)) {
+        if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
+        try {
+            ns += std::stoull(readFile(dir + "/" + e->d_name + "/schedstat"));
+        } catch (const std::exception&) {
+            // The thread ended between the listing and the read.
+        }
+    }
+    closedir(d);
+    return static_cast<double>(ns) / 1e9;
+}
+
 double residentMiB(pid_t pid) {
     long kib = statusField("\n" + readFile("/proc/" + std::to_string(pid) + "/status"), "VmRSS");
     if (kib < 0) throw std::runtime_error("no VmRSS in /proc status");

@@ -13,6 +13,10 @@ namespace bench {
 // /proc/<pid>/stat; threads that ended are included by the kernel).
 double cpuSeconds(pid_t pid);
 
+// CPU time of the threads alive now in seconds, to the nanosecond (from
+// /proc/<pid>/task/*/schedstat); threads that ended are not included.
+double liveThreadCpuSeconds(pid_t pid);
+
 // VmRSS from /proc/<pid>/status in MiB.
 double residentMiB(pid_t pid);
 

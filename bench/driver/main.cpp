@@ -123,7 +123,8 @@ int main(int argc, char** argv) {
                 cpu.push_back(r.cpuPercent);
                 wake.push_back(r.maxWakeupsPerS);
                 rss.push_back(r.rssMiB);
-                std::cerr << "bench_driver: idle driver: " << r.cpuPercent << " % CPU, " << r.rssMiB
+                std::cerr << "bench_driver: idle driver: " << r.cpuPercent << " % CPU ("
+                          << r.liveThreadCpuPercent << " % by the threads' schedstat), " << r.rssMiB
                           << " MiB, most wakeful thread \"" << r.wakefulThread << "\" " << r.maxWakeupsPerS
                           << "/s, " << r.messages << " messages in the window\n";
             }
