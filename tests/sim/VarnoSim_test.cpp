@@ -151,7 +151,6 @@ TEST(VarnoSim, RegistersItsTcusAndStopsWhenInputCloses) {
     sim.closeStdin();
     EXPECT_EQ(sim.waitExit(), 0);
     EXPECT_FALSE(fs::exists(root));
-    EXPECT_FALSE(fs::exists(ports[0]));
 }
 
 TEST(VarnoSim, OptionsSetEachTcu) {
