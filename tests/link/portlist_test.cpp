@@ -151,16 +151,21 @@ TEST(PortList, UnreadablePartsLeaveTheEntryWithWhatCanBeRead) {
                                              {"/dev/ttyUSB2", "CP2102 USB to UART Bridge Controller (cp210x)"}}));
 }
 
-TEST(PortList, UnreachableDeviceFolderLeavesNoDescription) {
+TEST(PortList, UnreadableFilesAndFoldersAsAnOrdinaryUser) {
     if (::geteuid() == 0)
         GTEST_SKIP() << "permissions do not bind the superuser";
     SysfsTree tree;
-    const std::string usbDevice = tree.add(node("ttyUSB0", "ttyUSB0"));
-    ASSERT_EQ(::chmod((tree.root() + "/" + usbDevice).c_str(), 0), 0);
+    tree.add(node("ttyUSB0", "ttyUSB0"));
+    const std::string second = tree.add(node("ttyUSB1", "ttyUSB1"));
+    const std::string third = tree.add(node("ttyUSB2", "ttyUSB2"));
+    // ttyUSB1: its manufacturer cannot be read.
+    ASSERT_EQ(::chmod((tree.root() + "/" + second + "/manufacturer").c_str(), 0), 0);
+    // ttyUSB2: its whole USB device folder, the tty inside it included, is
+    // closed: nothing can be known of it, and the rest is still listed.
+    ASSERT_EQ(::chmod((tree.root() + "/" + third).c_str(), 0), 0);
     SysfsRootScope scope(tree.root());
-    // The interface and port folders below it are unreachable too, so the
-    // device link cannot be resolved: listed, without a description.
-    EXPECT_EQ(listed(), (std::vector<Listed>{{"/dev/ttyUSB0", ""}}));
+    EXPECT_EQ(listed(), (std::vector<Listed>{{"/dev/ttyUSB0", "Silicon Labs CP2102 USB to UART Bridge Controller (cp210x)"},
+                                             {"/dev/ttyUSB1", "CP2102 USB to UART Bridge Controller (cp210x)"}}));
 }
 
 TEST(PortList, MissingTtyClassIsAFailure) {
