@@ -90,6 +90,11 @@ struct BudgetCase {
     bool ready0, ready1;
 };
 
+void PrintTo(const BudgetCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+
 class SharedBudget : public Initialisation, public ::testing::WithParamInterface<BudgetCase> {};
 
 TEST_P(SharedBudget, DecidesWhichChannelsBecomeReady) {

@@ -252,6 +252,11 @@ struct IntervalCase {
     std::int64_t expected;
 };
 
+void PrintTo(const IntervalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+
 class TimerInterval : public LoopFixture, public ::testing::WithParamInterface<IntervalCase> {};
 
 TEST_P(TimerInterval, AddsTheRmAllowanceThenDivides) {
