@@ -90,6 +90,15 @@ public:
         return answer.find("result");
     }
 
+    // The response or exception with this "id", whether already read (while
+    // waiting for another command's) or still to come.
+    jsonx::json answer(const std::string& id, std::chrono::milliseconds bound = 20s) {
+        for (const jsonx::json& m : driver_->history())
+            if (m.find("id").text() == id && (isResponse(m) || isException(m)))
+                return m;
+        return driver_->waitForId(id, bound);
+    }
+
     // Waits for the exception with this "id" and text (other exceptions of the
     // same command, such as "Write failed" for an unacknowledged "?", pass).
     jsonx::json waitException(const std::string& id, const std::string& text, std::chrono::milliseconds bound = 20s) {
