@@ -1,6 +1,8 @@
 #include "sim/Pty.h"
 
 #include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -28,27 +30,55 @@ Pty::Pty() {
         char name[128];
         if (ptsname_r(master_, name, sizeof name) != 0) fail("ptsname");
         slaveName_ = name;
-        // Terminal settings made through the master apply to the slave, so the
-        // slave is raw before the driver opens it without us holding it open.
+        holder_ = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (holder_ < 0) fail("open " + slaveName_);
         termios t{};
-        if (tcgetattr(master_, &t) != 0) fail("tcgetattr");
+        if (tcgetattr(holder_, &t) != 0) fail("tcgetattr");
         cfmakeraw(&t);
         cfsetispeed(&t, B115200);
         cfsetospeed(&t, B115200);
         t.c_cflag |= CLOCAL | CREAD;
-        if (tcsetattr(master_, TCSANOW, &t) != 0) fail("tcsetattr");
+        if (tcsetattr(holder_, TCSANOW, &t) != 0) fail("tcsetattr");
+        // Our own open above is not seen: the watch starts after it.
+        watch_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (watch_ < 0) fail("inotify_init1");
+        if (inotify_add_watch(watch_, name, IN_OPEN | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE) < 0)
+            fail("inotify_add_watch " + slaveName_);
     } catch (...) {
-        ::close(master_);
-        master_ = -1;
+        close();
         throw;
     }
 }
 
 Pty::~Pty() { close(); }
 
+int Pty::readEvents(int* changes, int max) {
+    if (watch_ < 0) return 0;
+    alignas(inotify_event) char buf[sizeof(inotify_event) * 64];
+    // Each event here has no name, so a buffer of max events never splits one.
+    ssize_t n = ::read(watch_, buf, sizeof(inotify_event) * static_cast<std::size_t>(max));
+    if (n <= 0) return 0;
+    int count = 0;
+    for (char* p = buf; p < buf + n && count < max;) {
+        auto* e = reinterpret_cast<inotify_event*>(p);
+        if (e->mask & IN_OPEN) changes[count++] = 1;
+        if (e->mask & (IN_CLOSE_WRITE | IN_CLOSE_NOWRITE)) changes[count++] = -1;
+        p += sizeof(inotify_event) + e->len;
+    }
+    return count;
+}
+
+void Pty::release() {
+    if (holder_ < 0) return;
+    ioctl(holder_, TIOCNXCL);
+    tcflush(holder_, TCIFLUSH);
+}
+
 void Pty::close() {
     if (master_ >= 0) ::close(master_);
-    master_ = -1;
+    if (holder_ >= 0) ::close(holder_);
+    if (watch_ >= 0) ::close(watch_);
+    master_ = holder_ = watch_ = -1;
 }
 
 }  // namespace sim

@@ -1,6 +1,11 @@
 // The master side of a pseudo-terminal whose slave is the TCU's "serial
-// port". The slave is never opened here: the driver is its only user, so the
-// master sees a hang-up exactly when the driver has closed it.
+// port", and a watch on who has the slave open.
+//
+// The simulator holds one slave descriptor of its own for the pty's whole
+// life. A USB serial tty is made anew on every first open; a pty slave is
+// not, so the exclusive-use flag a driver sets would outlive its close and
+// refuse the next driver (for users without CAP_SYS_ADMIN). Through its own
+// descriptor the simulator clears it when the driver has gone.
 #pragma once
 
 #include <string>
@@ -9,22 +14,51 @@ namespace sim {
 
 class Pty {
 public:
-    // Opens a new master (non-blocking) and puts the slave in raw mode at
-    // 115200 baud; throws std::runtime_error with the system's reason.
+    // Opens a new master (non-blocking), puts the slave in raw mode at
+    // 115200 baud and starts watching opens and closes of the slave's device
+    // node; throws std::runtime_error with the system's reason.
     Pty();
     ~Pty();
     Pty(const Pty&) = delete;
     Pty& operator=(const Pty&) = delete;
 
     int master() const { return master_; }
+    int watch() const { return watch_; }   // readable when the slave was opened or closed
     const std::string& slaveName() const { return slaveName_; }
+
+    // Applies the pending opens (+1) and closes (-1) of the slave by others,
+    // in order, to count; calls onZero each time the count drops to 0.
+    template <class F>
+    void takeOpenChanges(int& count, F onZero);
+    // The slave is nobody else's any more: clear its exclusive-use flag and
+    // drop input the last user did not read.
+    void release();
     // Closes the master: the slave is hung up and its device node goes away.
     void close();
     bool isOpen() const { return master_ >= 0; }
 
 private:
+    int readEvents(int* changes, int max);
     int master_ = -1;
+    int holder_ = -1;
+    int watch_ = -1;
     std::string slaveName_;
 };
+
+template <class F>
+void Pty::takeOpenChanges(int& count, F onZero) {
+    int changes[64];
+    for (;;) {
+        int n = readEvents(changes, 64);
+        if (n <= 0) return;
+        for (int i = 0; i < n; ++i) {
+            count += changes[i];
+            if (count <= 0 && changes[i] < 0) {
+                count = 0;
+                onZero();
+            }
+        }
+    }
+}
 
 }  // namespace sim

@@ -31,9 +31,6 @@ bool SceneryEntry::operator==(const SceneryEntry& o) const {
 
 namespace {
 
-// While the driver has the port closed the master reports a hang-up on every
-// poll; it is then looked at again after this pause to see the next open.
-constexpr milliseconds kReopenCheck{20};
 // Frames wait for a pause in the driver's traffic so they do not fall into a
 // dialogue that is about to begin.
 constexpr milliseconds kQuietBeforeFrame{50};
@@ -78,9 +75,9 @@ struct Simulator::Impl {
     bool dying = false;                 // a hang-up is under way: nothing more is said
     Clock::time_point hangUpAt{};
     bool unplugged = false;
-    bool driverClosed = false;          // the master sees a hang-up (no slave open)
+    int opens = 0;                      // open descriptions of the port besides ours
+    bool driverClosed = false;          // the last of them was closed
     bool driverSeen = false;            // bytes came since the port was opened
-    Clock::time_point nextReopenCheck{};
 
     bool frames = false;
     milliseconds framePeriod{1000};
@@ -234,7 +231,7 @@ struct Simulator::Impl {
     bool lineFree() const {
         // Until the driver has said something the port may not be open, and
         // frames would only pile up in the pty for a later reader.
-        return driverSeen && !silent && !booting && !dying && !driverClosed && output.empty() && lineBuffer.empty() &&
+        return driverSeen && opens > 0 && !silent && !booting && !dying && output.empty() && lineBuffer.empty() &&
                console.betweenDialogues();
     }
     bool quietLine(Clock::time_point now) const { return lineFree() && now - lastInput >= kQuietBeforeFrame; }
@@ -274,9 +271,8 @@ struct Simulator::Impl {
     int pollTimeout(Clock::time_point now) const {
         Clock::time_point next = Clock::time_point::max();
         if (dying) next = hangUpAt;
-        if (!output.empty() && !driverClosed) next = std::min(next, output.front().due);
+        if (!output.empty() && opens > 0) next = std::min(next, output.front().due);
         if (booting) next = std::min(next, bootEnd);
-        if (driverClosed) next = std::min(next, nextReopenCheck);
         if ((frames || !waitingLines.empty()) && lineFree()) {
             Clock::time_point t = std::max(lastInput + kQuietBeforeFrame, waitingLines.empty() ? nextFrame : now);
             next = std::min(next, t);
@@ -294,24 +290,25 @@ struct Simulator::Impl {
             if (!unplugged && (hangUpRequested || (dying && now >= hangUpAt))) unplug();
             if (!unplugged) {
                 timers(now);
-                if (!driverClosed) writeDue();
+                if (opens > 0) writeDue();
             }
             now = Clock::now();
-            pollfd fds[2] = {{wakeRead, POLLIN, 0}, {-1, 0, 0}};
-            bool watchMaster = !unplugged && (!driverClosed || now >= nextReopenCheck);
-            if (watchMaster) {
+            pollfd fds[3] = {{wakeRead, POLLIN, 0}, {-1, 0, 0}, {-1, 0, 0}};
+            if (!unplugged) {
                 fds[1].fd = pty.master();
                 fds[1].events = POLLIN;
-                if (!output.empty() && output.front().due <= now && !driverClosed) fds[1].events |= POLLOUT;
+                if (opens > 0 && !output.empty() && output.front().due <= now) fds[1].events |= POLLOUT;
+                fds[2].fd = pty.watch();
+                fds[2].events = POLLIN;
             }
-            int timeout = unplugged ? -1 : (driverClosed && watchMaster) ? 0 : pollTimeout(now);
+            int timeout = unplugged ? -1 : pollTimeout(now);
             std::vector<std::string> hookTexts;
             hookTexts.swap(toHook);
             auto hook = receiveHook;
             lock.unlock();
             if (hook)
                 for (const auto& t : hookTexts) hook(t);
-            int r = ::poll(fds, 2, timeout);
+            int r = ::poll(fds, 3, timeout);
             lock.lock();
             if (r < 0 && errno != EINTR) {
                 std::cerr << "Simulator: poll: " << std::strerror(errno) << "\n";
@@ -322,27 +319,30 @@ struct Simulator::Impl {
                 while (::read(wakeRead, buf, sizeof buf) > 0) {
                 }
             }
-            if (!watchMaster || unplugged) continue;
-            const short rev = fds[1].revents;
-            if (rev & POLLIN) {
+            if (unplugged) continue;
+            // What the driver wrote before it closed belongs to it: read first.
+            if (fds[1].revents & POLLIN) {
                 char buf[4096];
-                for (;;) {
-                    ssize_t n = ::read(pty.master(), buf, sizeof buf);
-                    if (n > 0) {
-                        onBytes(buf, static_cast<std::size_t>(n));
-                        continue;
-                    }
-                    break;
-                }
+                ssize_t n;
+                while ((n = ::read(pty.master(), buf, sizeof buf)) > 0) onBytes(buf, static_cast<std::size_t>(n));
             }
-            if (rev & (POLLHUP | POLLERR)) {
-                if (!driverClosed) onDriverClosed();
-                nextReopenCheck = Clock::now() + kReopenCheck;
-            } else if (driverClosed) {
-                // Opened again: a new driver is there.
-                driverClosed = false;
-                lastInput = Clock::now();
-                changed.notify_all();
+            if (fds[1].revents & (POLLHUP | POLLERR)) {
+                // Our own slave descriptor keeps the pty up, so this is no close
+                // of the driver's: the pty itself failed.
+                std::cerr << "Simulator: " << pty.slaveName() << " hung up\n";
+                unplug();
+                continue;
+            }
+            if (fds[2].revents & POLLIN) {
+                const int before = opens;
+                pty.takeOpenChanges(opens, [this] {
+                    pty.release();
+                    onDriverClosed();
+                });
+                if (opens > 0 && (before == 0 || driverClosed)) {
+                    driverClosed = false;
+                    changed.notify_all();
+                }
             }
         }
     }

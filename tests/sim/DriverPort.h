@@ -35,6 +35,7 @@ public:
     // True when the TCU side hung up (POLLHUP or EIO) within bound.
     bool waitHangUp(milliseconds bound = milliseconds(2000));
     void close();
+    int fd() const { return fd_; }
 
 private:
     bool fill(std::chrono::steady_clock::time_point deadline);

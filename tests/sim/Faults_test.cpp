@@ -1,6 +1,9 @@
 // Fault switches, restarts and the hang-ups of either side.
 #include <gtest/gtest.h>
 
+#include <sys/ioctl.h>
+#include <termios.h>
+
 #include "sim/Simulator.h"
 #include "tests/sim/DriverPort.h"
 
@@ -148,6 +151,20 @@ TEST_F(Tcu, SeesTheDriverCloseAndOpenAgain) {
     EXPECT_EQ(port->line(), ">") << "\"R\" is the top menu's clock letter again";
     EXPECT_EQ(ask("H").size(), 2u);
     EXPECT_FALSE(sim.driverClosed());
+}
+
+TEST_F(Tcu, ExclusiveUseEndsWithTheDriversClose) {
+    // A driver takes the port for itself; the next driver must still get it.
+    DriverPort exclusive(sim.portName());
+    ASSERT_EQ(ioctl(exclusive.fd(), TIOCEXCL), 0);
+    port.reset();
+    exclusive.close();
+    ASSERT_TRUE(sim.waitDriverClosed(2s));
+    DriverPort next(sim.portName());
+    int flag = -1;
+    ASSERT_EQ(ioctl(next.fd(), TIOCGEXCL, &flag), 0);
+    EXPECT_EQ(flag, 0);
+    EXPECT_TRUE(next.wake());
 }
 
 TEST_F(Tcu, WaitDriverClosedTimesOutWhileOpen) {
