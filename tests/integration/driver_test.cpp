@@ -147,14 +147,16 @@ TEST_F(NoPorts, FramesCommandsHoweverTheyArrive) {
     driver->sendRaw("{\"cmd\":\"a\",");
     driver->sendRaw("\"id\":\"split\"}");
     driver->sendRaw("\x02\x02\r\n\x02");
-    driver->sendRaw("{oops\x02{\"cmd\":\"b\",\"id\":\"after\"}\x02");
-    driver->sendRaw("{\"cmd\":\"\xC3\xA9\xFF\",\"id\":\"high\"}\x02");
     EXPECT_EQ(driver->next().find("id").text(), "split");
+    // The reader writes its own errors, so the next command waits for the
+    // answer above to keep the order of the messages fixed.
+    driver->sendRaw("{oops\x02{\"cmd\":\"b\",\"id\":\"after\"}\x02");
     const jsonx::json error = driver->next();
     EXPECT_EQ(error.find("exception").text().rfind("STDIN read exceptionSTDIN parse error for string \"{oops\"", 0),
               0u)
         << error.dump();
     EXPECT_EQ(driver->next().find("id").text(), "after");
+    driver->sendRaw("{\"cmd\":\"\xC3\xA9\xFF\",\"id\":\"high\"}\x02");
     EXPECT_EQ(driver->next().find("exception").text(), "Command \"\xC3\xA9\xFF\" not found");
 }
 

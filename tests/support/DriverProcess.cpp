@@ -1,5 +1,7 @@
 #include "tests/support/DriverProcess.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -167,6 +169,16 @@ DriverProcess::~DriverProcess() {
         while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
         }
     }
+    // A sanitizer report of the child fails the test that ran it, whether or
+    // not the test looked at standard error.
+    drainStderr();
+    for (const char* marker : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "WARNING: ThreadSanitizer",
+                               "runtime error: "}) {
+        if (errBuffer_.find(marker) != std::string::npos) {
+            ADD_FAILURE() << "VarnoTCU reported \"" << marker << "\"; its standard error:\n" << errBuffer_;
+            break;
+        }
+    }
     closeFd(out_);
     closeFd(err_);
 }
@@ -240,8 +252,13 @@ bool DriverProcess::fill(Clock::time_point deadline) {
 }
 
 void DriverProcess::drainStderr() {
-    if (err_ >= 0 && !readSome(err_, errBuffer_))
-        closeFd(err_);
+    while (err_ >= 0) {
+        const std::size_t before = errBuffer_.size();
+        if (!readSome(err_, errBuffer_))
+            closeFd(err_);
+        else if (errBuffer_.size() == before)
+            break;  // nothing more for now
+    }
 }
 
 std::optional<std::string> DriverProcess::nextRaw(std::chrono::milliseconds bound) {
