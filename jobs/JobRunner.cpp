@@ -1,5 +1,6 @@
 #include "jobs/JobRunner.h"
 
+#include <chrono>
 #include <exception>
 #include <iostream>
 #include <utility>
@@ -49,6 +50,7 @@ public:
         r.mutex_.unlock();
         if (!outermost)
             return;  // the outermost hold of this thread delivers
+        r.notifyReceivers();
         // A line queued after the last delivery, by a thread that found the
         // lock still held, is delivered here unless another holder took over
         // (it then delivers it itself on release).
@@ -188,15 +190,34 @@ void JobRunner::fail(const std::string& message) {
 }
 
 void JobRunner::receive(const std::string& line) {
+    std::unique_lock<std::mutex> pending(pendingMutex_);
+    pending_.push_back(line);
+    for (;;) {
+        pending.unlock();
+        {
+            Hold hold(*this, std::try_to_lock);
+            if (hold.owns()) {
+                deliverPending();
+                return;
+            }
+        }
+        pending.lock();
+        // The holder delivers the line when it lets go: it has taken it
+        // already, or it is sending and may be waiting for an acknowledgement
+        // that this thread has yet to read.
+        if (pending_.empty() || sending_ > 0)
+            return;
+        // Holds end with a notification; a holder outside the runner (its
+        // lock() taken directly) is looked at again after a short wait.
+        released_.wait_for(pending, std::chrono::milliseconds(10));
+    }
+}
+
+void JobRunner::notifyReceivers() {
     {
         std::lock_guard<std::mutex> lock(pendingMutex_);
-        pending_.push_back(line);
     }
-    // When another thread holds the runner, it delivers the line on release;
-    // waiting for it here could stall the reader of the TCU's acknowledgement.
-    Hold hold(*this, std::try_to_lock);
-    if (hold.owns())
-        deliverPending();
+    released_.notify_all();
 }
 
 void JobRunner::timeout() {
@@ -223,6 +244,12 @@ bool JobRunner::send(const std::string& text) {
         std::cerr << "JobRunner::send(data): No send provider!" << std::endl;
         return running();
     }
+    ++sending_;
+    notifyReceivers();
+    struct Sent {
+        std::atomic<int>& sending;
+        ~Sent() { --sending; }
+    } sent{sending_};
     hooks_.send(owner_, text);
     return running();
 }

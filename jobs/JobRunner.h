@@ -2,6 +2,8 @@
 // the command and the response being built, and reports through hooks.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -80,6 +82,7 @@ private:
     void enterCurrent();
     void reportError(const std::string& message);
     void deliverPending();
+    void notifyReceivers();
     void deliver(const std::string& line);
 
     JobOwner& owner_;
@@ -92,11 +95,15 @@ private:
     std::string id_;
     RunnerHooks hooks_;
     mutable std::recursive_mutex mutex_;
-    // Lines handed to receive while another thread held the lock (a step
-    // waiting in the send hook for the TCU's acknowledgement must not stall
-    // the link thread that reads it); the lock's holder delivers them in order.
+    // Lines handed to receive while another thread held the lock. The link
+    // thread that calls receive waits for the lock, except while the holder
+    // is inside the send hook: that may wait for the TCU's acknowledgement,
+    // which only the link thread can read. The holder then delivers the lines,
+    // in order, when it lets the lock go.
     std::mutex pendingMutex_;
+    std::condition_variable released_;  // a hold ended or a send began
     std::deque<std::string> pending_;
+    std::atomic<int> sending_{0};
     int depth_ = 0;            // nesting of operations on the holding thread
     bool delivering_ = false;  // a delivery loop runs; nested holds leave it the lines
 };

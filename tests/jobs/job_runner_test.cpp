@@ -312,6 +312,38 @@ TEST(JobRunner, LinesArrivingWhileASendWaitsDoNotBlockTheReader) {
                 ElementsAre("send ?", "arm 100", "stop", "stop", "response {\"ch\":0,\"lines\":[\":\"]}"));
 }
 
+// The main loop takes the runner's lock directly while it looks at a channel;
+// a line handed over meanwhile must reach the job once the lock is free.
+TEST(JobRunner, LineArrivingUnderAnOutsideHoldIsDelivered) {
+    FakeChannel ch;
+    const Job job = jobs::makeJob({finishingStep()});
+    for (int round = 0; round < 200; ++round) {
+        ch.runner().start(job, command("null"));
+        std::thread reader;
+        {
+            std::lock_guard<std::recursive_mutex> hold(ch.runner().lock());
+            std::mutex m;
+            std::condition_variable cv;
+            bool calling = false;
+            reader = std::thread([&] {
+                {
+                    std::lock_guard<std::mutex> lock(m);
+                    calling = true;
+                }
+                cv.notify_all();
+                ch.runner().receive("end");
+            });
+            // Let go only once the reader is on its way into receive, so the
+            // line mostly arrives while the lock is still held.
+            std::unique_lock<std::mutex> lock(m);
+            EXPECT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return calling; }));
+        }
+        reader.join();
+        // Read the record, not the runner: asking the runner would deliver.
+        ASSERT_EQ(ch.entries("response").size(), static_cast<std::size_t>(round + 1)) << "round " << round;
+    }
+}
+
 // Lines from one thread reach the steps in order while another thread keeps
 // calling into the runner.
 TEST(JobRunner, ConcurrentCallersKeepLinesInOrder) {
