@@ -494,6 +494,14 @@ bool Simulator::driverClosed() const {
     SIM_LOCKED;
     return impl_->driverClosed || impl_->unplugged;
 }
+bool Simulator::driverAttached() const {
+    SIM_LOCKED;
+    return impl_->opens > 0 && !impl_->unplugged;
+}
+bool Simulator::waitDriverAttached(std::chrono::milliseconds bound) const {
+    std::unique_lock<std::mutex> lock(impl_->mutex);
+    return impl_->changed.wait_for(lock, bound, [&] { return impl_->opens > 0 && !impl_->unplugged; });
+}
 bool Simulator::waitIdle(std::chrono::milliseconds bound) const {
     std::unique_lock<std::mutex> lock(impl_->mutex);
     return impl_->changed.wait_for(lock, bound, [&] {

@@ -61,8 +61,9 @@ public:
     std::string lastBrightnessCommand() const;
 
     // --- what the TCU received -----------------------------------------------
-    // Every text received, one per CR-ended line ("?" included), in order;
-    // the break byte appears as "\x03".
+    // Every text received, in order: each CR-ended line (empty ones left
+    // out), the wake-up "?" as soon as it arrives at the start of a line, and
+    // the break byte as "\x03".
     std::vector<std::string> received() const;
     void clearReceived();
     // Waits until some received text equals text (bounded); true when seen.
@@ -76,6 +77,9 @@ public:
     // device was unplugged with hangUp(). Bounded wait; true when it happened.
     bool waitDriverClosed(std::chrono::milliseconds bound) const;
     bool driverClosed() const;
+    // Someone (the driver) has the port open; bounded wait for it.
+    bool driverAttached() const;
+    bool waitDriverAttached(std::chrono::milliseconds bound) const;
     // Waits until the TCU has sent everything it queued (bounded).
     bool waitIdle(std::chrono::milliseconds bound) const;
 
@@ -84,10 +88,14 @@ public:
     void setNoAck(bool noAck);                    // no ACK byte for "?"
     void setAnswerDelay(std::chrono::milliseconds delay);  // before each answer
     void sendGarbage(const std::string& bytes);   // raw bytes to the driver now
-    void hangUpAfterBytes(long count);            // closes the pty after count more bytes sent
+    // Unplugs the device once count more bytes have been sent (after a short
+    // grace in which the driver can read them); nothing more is answered.
+    void hangUpAfterBytes(long count);
     void hangUp();                                // device unplugged now
     bool unplugged() const;
-    void ignoreLetter(char letter, int times);    // a menu letter not answered N times
+    // A one-letter line (or the wake-up "?") is logged but not answered the
+    // next times it comes, in whichever menu.
+    void ignoreLetter(char letter, int times);
     // Silent or hang-up at a chosen point of a transfer, once. AfterF: "F" is
     // not answered; AfterLessThan: "<" is not acknowledged; AfterEntry: the
     // k-th uploaded entry (from 1) is received but not acknowledged;
@@ -108,8 +116,9 @@ public:
     void emitFrames(bool on);                     // periodic frames between dialogues
     void setFramePeriod(std::chrono::milliseconds period);  // default 1000 ms
     void sendLine(const std::string& line);       // one raw line (CR added), now
-    // A line (CR added) sent as soon as no dialogue is open: radio frames on
-    // demand, malformed or very long ones included.
+    // A line (CR added) sent as soon as no dialogue is open and the driver
+    // has sent something since it opened the port: radio frames on demand,
+    // malformed or very long ones included. Periodic frames wait likewise.
     void queueLine(const std::string& line);
     void sendFrame(const RadioFrame& frame);      // queueLine(formatFrame(frame))
     // Frames of this TCU (second address number) and of its sensor (+100).

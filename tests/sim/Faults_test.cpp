@@ -139,12 +139,14 @@ TEST_F(Tcu, HangUpNow) {
 }
 
 TEST_F(Tcu, SeesTheDriverCloseAndOpenAgain) {
+    EXPECT_TRUE(sim.waitDriverAttached(2s));
     EXPECT_FALSE(sim.driverClosed());
     ASSERT_TRUE(port->wake());
     port->send("U");  // leaves a submenu open
     EXPECT_EQ(port->line(), ">");
     port.reset();
     EXPECT_TRUE(sim.waitDriverClosed(2s));
+    EXPECT_FALSE(sim.driverAttached());
     // A new driver finds the TCU at rest and served as before.
     port = std::make_unique<DriverPort>(sim.portName());
     port->send("R");
