@@ -319,12 +319,12 @@ TEST(JobRunner, LineArrivingUnderAnOutsideHoldIsDelivered) {
     const Job job = jobs::makeJob({finishingStep()});
     for (int round = 0; round < 200; ++round) {
         ch.runner().start(job, command("null"));
+        std::mutex m;
+        std::condition_variable cv;
+        bool calling = false;
         std::thread reader;
         {
             std::lock_guard<std::recursive_mutex> hold(ch.runner().lock());
-            std::mutex m;
-            std::condition_variable cv;
-            bool calling = false;
             reader = std::thread([&] {
                 {
                     std::lock_guard<std::mutex> lock(m);
