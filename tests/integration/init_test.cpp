@@ -70,6 +70,7 @@ public:
     }
 
     sim::Simulator& tcu(int channel) { return *tcus_.at(static_cast<std::size_t>(channel)); }
+    sim::FakeSysfs& sysfs() { return sysfs_; }
 
     DriverProcess& start(std::map<std::string, std::string> env = {}) {
         env["VARNO_SYSFS_ROOT"] = sysfs_.root();
@@ -123,6 +124,58 @@ private:
     std::unique_ptr<DriverProcess> driver_;
     int settles_ = 0;
 };
+
+TEST(PortSearch, OpensEveryCp210xPortAndQuitClosesThem) {
+    Rig rig(2);
+    // A serial port of another kind is left alone.
+    sim::TtyEntry other;
+    other.ttyName = "ttyUSB9";
+    other.devName = "ttyUSB9";
+    other.driver = "ftdi_sio";
+    other.manufacturer = "FTDI";
+    other.product = "FT232R USB UART";
+    rig.sysfs().add(other);
+    DriverProcess& driver = rig.start();
+    const jsonx::json channels = driver.waitForEvent("channels", 30s);
+    const std::string desc = "Silicon Labs CP2102 USB to UART Bridge Controller (cp210x)";
+    EXPECT_EQ(channels.find("info").find("data").dump(),
+              "[{\"channel\":0,\"port\":{\"desc\":\"" + desc + "\",\"name\":\"" + rig.tcu(0).portName() +
+                  "\"}},{\"channel\":1,\"port\":{\"desc\":\"" + desc + "\",\"name\":\"" + rig.tcu(1).portName() +
+                  "\"}}]");
+    rig.waitInitDone();
+    for (int ch = 0; ch < 2; ++ch) {
+        const std::string prefix = "[" + std::to_string(ch) + "]: ";
+        const std::string opened = "EV" + prefix + "Open COM port " + rig.tcu(ch).portName();
+        EXPECT_EQ(rig.count([&](const jsonx::json& m) { return m.find("monitor").text() == opened; }), 1u)
+            << rig.dump();
+        EXPECT_GE(rig.count([&](const jsonx::json& m) { return m.find("monitor").text() == "TX" + prefix + "[?]"; }),
+                  1u);
+        EXPECT_EQ(rig.indications(ch), 1u);
+    }
+    driver.send(R"({"cmd":"quit"})");
+    EXPECT_EQ(driver.waitExit(30s), std::optional<int>(0)) << driver.stderrText();
+    EXPECT_EQ(driver.nextRaw(1s), std::nullopt) << "written after quit";
+    EXPECT_TRUE(rig.tcu(0).waitDriverClosed(10s));
+    EXPECT_TRUE(rig.tcu(1).waitDriverClosed(10s));
+}
+
+TEST(PortSearch, AFailedListingIsReportedBeforeUnableToConnect) {
+    // A root without class/tty: the listing itself fails.
+    const std::string root = ::testing::TempDir() + "varno-no-tty-" + std::to_string(::getpid());
+    DriverProcess driver({{"VARNO_SYSFS_ROOT", root}});
+    std::vector<std::string> raw;
+    for (int i = 0; i < 4; ++i) {
+        const auto message = driver.nextRaw(30s);
+        ASSERT_TRUE(message.has_value()) << driver.stderrText();
+        raw.push_back(*message);
+    }
+    EXPECT_EQ(raw[0].find("\"greeter\"") != std::string::npos, true) << raw[0];
+    const jsonx::json failure = jsonx::json::parse(raw[1]);
+    EXPECT_EQ(failure.size(), 1u) << raw[1];
+    EXPECT_FALSE(failure.find("exception").text().empty()) << raw[1];
+    EXPECT_EQ(raw[2], "{\"exception\":\"Unable to connect\",\"id\":\"" + E + "\"}");
+    EXPECT_EQ(raw[3], "\n{\"id\":\"" + E + "\",\"info\":{\"event\":\"init_done\"}}");
+}
 
 TEST(Initialisation, AnnouncesATcuWhoseClockIsRight) {
     if (secondsToMidnight() < 30)
