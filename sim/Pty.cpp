@@ -39,11 +39,17 @@ Pty::Pty() {
         cfsetospeed(&t, B115200);
         t.c_cflag |= CLOCAL | CREAD;
         if (tcsetattr(holder_, TCSANOW, &t) != 0) fail("tcsetattr");
-        // Our own open above is not seen: the watch starts after it.
+        // Our own open above is not seen: the watch starts after it. Without
+        // a watch (the user's inotify instances used up) the pty still works;
+        // only the driver's opens and closes go unseen.
         watch_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (watch_ < 0) fail("inotify_init1");
-        if (inotify_add_watch(watch_, name, IN_OPEN | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE) < 0)
-            fail("inotify_add_watch " + slaveName_);
+        if (watch_ < 0) {
+            watchError_ = std::string("inotify_init1: ") + std::strerror(errno);
+        } else if (inotify_add_watch(watch_, name, IN_OPEN | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE) < 0) {
+            watchError_ = "inotify_add_watch " + slaveName_ + ": " + std::strerror(errno);
+            ::close(watch_);
+            watch_ = -1;
+        }
     } catch (...) {
         close();
         throw;

@@ -24,6 +24,8 @@ public:
 
     int master() const { return master_; }
     int watch() const { return watch_; }   // readable when the slave was opened or closed
+    // Empty when opens and closes are watched, else why not.
+    const std::string& watchError() const { return watchError_; }
     const std::string& slaveName() const { return slaveName_; }
 
     // Applies the pending opens (+1) and closes (-1) of the slave by others,
@@ -43,6 +45,7 @@ private:
     int holder_ = -1;
     int watch_ = -1;
     std::string slaveName_;
+    std::string watchError_;
 };
 
 template <class F>

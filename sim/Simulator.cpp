@@ -96,6 +96,12 @@ struct Simulator::Impl {
             throw std::runtime_error(std::string("Simulator: pipe: ") + std::strerror(errno));
         wakeRead = fds[0];
         wakeWrite = fds[1];
+        if (!pty.watchError().empty()) {
+            // The port then counts as always open: answers go out, closes go unseen.
+            opens = 1;
+            std::cerr << "Simulator: " << pty.watchError() << "; the driver's close of " << pty.slaveName()
+                      << " will not be seen\n";
+        }
     }
     ~Impl() {
         ::close(wakeRead);
@@ -298,7 +304,7 @@ struct Simulator::Impl {
                 fds[1].fd = pty.master();
                 fds[1].events = POLLIN;
                 if (opens > 0 && !output.empty() && output.front().due <= now) fds[1].events |= POLLOUT;
-                fds[2].fd = pty.watch();
+                fds[2].fd = pty.watch();  // -1 when not watched: poll skips it
                 fds[2].events = POLLIN;
             }
             int timeout = unplugged ? -1 : pollTimeout(now);
