@@ -108,6 +108,8 @@ struct Simulator::Impl {
         ::close(wakeWrite);
     }
 
+    std::unique_lock<std::mutex> hold() const { return std::unique_lock<std::mutex>(mutex); }
+
     void wake() const {
         char c = 1;
         // A full pipe already holds a wake-up, so a failed write loses nothing.
@@ -369,113 +371,112 @@ Simulator::~Simulator() {
 
 std::string Simulator::portName() const { return impl_->pty.slaveName(); }
 
-// Every setter takes the lock, changes, and wakes the serving thread so that
-// new deadlines take effect at once.
-#define SIM_LOCKED std::lock_guard<std::mutex> lock(impl_->mutex)
+// Every member takes the lock; setters that bring new deadlines or output
+// also wake the serving thread so that they take effect at once.
 
 void Simulator::setClockOffset(std::chrono::seconds offset) {
-    SIM_LOCKED;
+    auto lock = impl_->hold();
     impl_->state.clock.setOffset(offset);
 }
 std::chrono::seconds Simulator::clockOffset() const {
-    SIM_LOCKED;
+    auto lock = impl_->hold();
     return impl_->state.clock.offset();
 }
 void Simulator::setMode(char mode) {
     if (mode != 'R' && mode != 'D') throw std::invalid_argument("Simulator: mode must be 'R' or 'D'");
-    SIM_LOCKED;
+    auto lock = impl_->hold();
     impl_->state.mode = mode;
 }
 char Simulator::mode() const {
-    SIM_LOCKED;
+    auto lock = impl_->hold();
     return impl_->state.mode;
 }
 void Simulator::setAddress(int ip0, int ip1) {
-    SIM_LOCKED;
+    auto lock = impl_->hold();
     impl_->state.address = {ip0, ip1};
 }
 std::array<int, 2> Simulator::address() const {
-    SIM_LOCKED;
+    auto lock = impl_->hold();
     return impl_->state.address;
 }
 void Simulator::setRadioAddress(int m0, int m1, int m2, int m3) {
-    SIM_LOCKED;
+    auto lock = impl_->hold();
     impl_->state.radio = {m0, m1, m2, m3};
 }
 std::array<int, 4> Simulator::radioAddress() const {
-    SIM_LOCKED;
+    auto lock = impl_->hold();
     return impl_->state.radio;
 }
 void Simulator::setBootDelay(std::chrono::milliseconds delay) {
-    SIM_LOCKED;
+    auto lock = impl_->hold();
     impl_->bootDelay = delay;
 }
 std::chrono::milliseconds Simulator::bootDelay() const {
-    SIM_LOCKED;
+    auto lock = impl_->hold();
     return impl_->bootDelay;
 }
 int Simulator::controlSetting() const {
-    SIM_LOCKED;
+    auto lock = impl_->hold();
     return impl_->state.controlSetting;
 }
 void Simulator::setControlSetting(int cs) {
-    SIM_LOCKED;
+    auto lock = impl_->hold();
     impl_->state.controlSetting = cs;
 }
 int Simulator::fixedValue(int group) const {
     if (group < 1 || group > 16) throw std::out_of_range("Simulator: group must be 1..16");
-    SIM_LOCKED;
+    auto lock = impl_->hold();
     return impl_->state.fixed[static_cast<std::size_t>(group - 1)];
 }
 void Simulator::setFixedValue(int group, int value) {
     if (group < 1 || group > 16) throw std::out_of_range("Simulator: group must be 1..16");
-    SIM_LOCKED;
+    auto lock = impl_->hold();
     impl_->state.fixed[static_cast<std::size_t>(group - 1)] = value < 0 ? -1 : value;
 }
 int Simulator::maxBrightness() const {
-    SIM_LOCKED;
+    auto lock = impl_->hold();
     return impl_->state.maxBrightness;
 }
 void Simulator::setMaxBrightness(int value) {
-    SIM_LOCKED;
+    auto lock = impl_->hold();
     impl_->state.maxBrightness = value;
 }
 std::vector<int> Simulator::programTable() const {
-    SIM_LOCKED;
+    auto lock = impl_->hold();
     return std::vector<int>(impl_->state.watts.begin(), impl_->state.watts.end());
 }
 void Simulator::setProgramTable(const std::vector<int>& watts) {
-    SIM_LOCKED;
+    auto lock = impl_->hold();
     impl_->state.watts.fill(0);
     for (std::size_t i = 0; i < watts.size() && i < impl_->state.watts.size(); ++i) impl_->state.watts[i] = watts[i];
 }
 std::vector<SceneryEntry> Simulator::scenery() const {
-    SIM_LOCKED;
+    auto lock = impl_->hold();
     return impl_->state.scenery;
 }
 void Simulator::setScenery(const std::vector<SceneryEntry>& entries) {
-    SIM_LOCKED;
+    auto lock = impl_->hold();
     impl_->state.scenery = entries;
 }
 bool Simulator::debug() const {
-    SIM_LOCKED;
+    auto lock = impl_->hold();
     return impl_->state.debug;
 }
 void Simulator::setDebug(bool on) {
-    SIM_LOCKED;
+    auto lock = impl_->hold();
     impl_->state.debug = on;
 }
 std::string Simulator::lastBrightnessCommand() const {
-    SIM_LOCKED;
+    auto lock = impl_->hold();
     return impl_->state.lastBrightnessCommand;
 }
 
 std::vector<std::string> Simulator::received() const {
-    SIM_LOCKED;
+    auto lock = impl_->hold();
     return impl_->received;
 }
 void Simulator::clearReceived() {
-    SIM_LOCKED;
+    auto lock = impl_->hold();
     impl_->received.clear();
 }
 bool Simulator::waitReceived(const std::string& text, std::chrono::milliseconds bound) const {
@@ -485,11 +486,11 @@ bool Simulator::waitReceived(const std::string& text, std::chrono::milliseconds 
     });
 }
 void Simulator::setReceiveHook(std::function<void(const std::string&)> hook) {
-    SIM_LOCKED;
+    auto lock = impl_->hold();
     impl_->receiveHook = std::move(hook);
 }
 int Simulator::bootCount() const {
-    SIM_LOCKED;
+    auto lock = impl_->hold();
     return impl_->boots;
 }
 bool Simulator::waitDriverClosed(std::chrono::milliseconds bound) const {
@@ -497,11 +498,11 @@ bool Simulator::waitDriverClosed(std::chrono::milliseconds bound) const {
     return impl_->changed.wait_for(lock, bound, [&] { return impl_->driverClosed || impl_->unplugged; });
 }
 bool Simulator::driverClosed() const {
-    SIM_LOCKED;
+    auto lock = impl_->hold();
     return impl_->driverClosed || impl_->unplugged;
 }
 bool Simulator::driverAttached() const {
-    SIM_LOCKED;
+    auto lock = impl_->hold();
     return impl_->opens > 0 && !impl_->unplugged;
 }
 bool Simulator::waitDriverAttached(std::chrono::milliseconds bound) const {
@@ -516,25 +517,25 @@ bool Simulator::waitIdle(std::chrono::milliseconds bound) const {
 }
 
 void Simulator::setSilent(bool silent) {
-    SIM_LOCKED;
+    auto lock = impl_->hold();
     impl_->silent = silent;
     impl_->wake();
 }
 void Simulator::setNoAck(bool noAck) {
-    SIM_LOCKED;
+    auto lock = impl_->hold();
     impl_->noAck = noAck;
 }
 void Simulator::setAnswerDelay(std::chrono::milliseconds delay) {
-    SIM_LOCKED;
+    auto lock = impl_->hold();
     impl_->answerDelay = delay;
 }
 void Simulator::sendGarbage(const std::string& bytes) {
-    SIM_LOCKED;
+    auto lock = impl_->hold();
     impl_->enqueue(bytes, milliseconds(0));
     impl_->wake();
 }
 void Simulator::hangUpAfterBytes(long count) {
-    SIM_LOCKED;
+    auto lock = impl_->hold();
     impl_->hangUpBudget = count < 0 ? -1 : count;
     impl_->wake();
 }
@@ -547,60 +548,60 @@ void Simulator::hangUp() {
         throw std::runtime_error("Simulator: hang-up not done");
 }
 bool Simulator::unplugged() const {
-    SIM_LOCKED;
+    auto lock = impl_->hold();
     return impl_->unplugged;
 }
 void Simulator::ignoreLetter(char letter, int times) {
-    SIM_LOCKED;
+    auto lock = impl_->hold();
     impl_->faults.ignoreLetter[letter] = times;
 }
 void Simulator::faultAt(Point point, int k, Fault fault) {
-    SIM_LOCKED;
+    auto lock = impl_->hold();
     impl_->faults.pointFault = DialogueFaults::PointFault{point, k, fault};
 }
 void Simulator::replaceNextDataLine(const std::string& line) {
-    SIM_LOCKED;
+    auto lock = impl_->hold();
     impl_->faults.replaceNextDataLine = line;
 }
 void Simulator::insertListingLine(int afterLines, const std::string& line) {
-    SIM_LOCKED;
+    auto lock = impl_->hold();
     impl_->faults.insertListingLine = DialogueFaults::Insert{afterLines, line};
 }
 void Simulator::errForReceive(bool on) {
-    SIM_LOCKED;
+    auto lock = impl_->hold();
     impl_->faults.errForReceive = on;
 }
 void Simulator::noPromptAfterC(bool on) {
-    SIM_LOCKED;
+    auto lock = impl_->hold();
     impl_->faults.noPromptAfterC = on;
 }
 
 void Simulator::emitFrames(bool on) {
-    SIM_LOCKED;
+    auto lock = impl_->hold();
     impl_->frames = on;
     impl_->nextFrame = Clock::now();
     impl_->wake();
 }
 void Simulator::setFramePeriod(std::chrono::milliseconds period) {
-    SIM_LOCKED;
+    auto lock = impl_->hold();
     impl_->framePeriod = std::max(period, milliseconds(1));
     impl_->nextFrame = Clock::now();
     impl_->wake();
 }
 void Simulator::sendLine(const std::string& line) {
-    SIM_LOCKED;
+    auto lock = impl_->hold();
     impl_->enqueue(line + "\r", milliseconds(0));
     impl_->wake();
 }
 void Simulator::queueLine(const std::string& line) {
-    SIM_LOCKED;
+    auto lock = impl_->hold();
     impl_->waitingLines.push_back(line);
     impl_->wake();
 }
 void Simulator::sendFrame(const RadioFrame& frame) { queueLine(formatFrame(frame)); }
 
 RadioFrame Simulator::tcuFrameNow(const std::string& direction, int value, int rssi) const {
-    SIM_LOCKED;
+    auto lock = impl_->hold();
     RadioFrame f = tcuFrame(direction, impl_->state.address[0], impl_->state.address[1], value, rssi);
     ClockReading t = impl_->state.clock.now();
     f.hour = t.hour;
@@ -608,14 +609,12 @@ RadioFrame Simulator::tcuFrameNow(const std::string& direction, int value, int r
     return f;
 }
 RadioFrame Simulator::sensorFrameNow(int reading, int rssi) const {
-    SIM_LOCKED;
+    auto lock = impl_->hold();
     RadioFrame f = sensorFrame(impl_->state.address[0], impl_->state.address[1], reading, rssi);
     ClockReading t = impl_->state.clock.now();
     f.hour = t.hour;
     f.minute = t.minute;
     return f;
 }
-
-#undef SIM_LOCKED
 
 }  // namespace sim
