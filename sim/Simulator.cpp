@@ -200,7 +200,7 @@ struct Simulator::Impl {
         changed.notify_all();
     }
 
-    // Writes what is due; returns false when the driver is gone.
+    // Writes what is due, as far as the pty takes it and the hang-up budget allows.
     void writeDue() {
         while (!output.empty() && !unplugged) {
             Output& o = output.front();

@@ -42,11 +42,11 @@ public:
     void setBootDelay(std::chrono::milliseconds delay);
     int controlSetting() const;
     void setControlSetting(int cs);
-    int fixedValue(int group) const;              // group 1..16, TCU scale 0..255
-    void setFixedValue(int group, int value);
+    int fixedValue(int group) const;              // group 1..16, TCU scale 0..255, -1: not fixed ("AAA")
+    void setFixedValue(int group, int value);     // negative: not fixed
     int maxBrightness() const;
     void setMaxBrightness(int value);
-    std::vector<int> programTable() const;        // watts per group, 16 entries
+    std::vector<int> programTable() const;        // watts per group, 16 entries; 0: not listed
     void setProgramTable(const std::vector<int>& watts);
     std::vector<SceneryEntry> scenery() const;
     void setScenery(const std::vector<SceneryEntry>& entries);
@@ -57,7 +57,7 @@ public:
     // Time the TCU needs to restart after the break byte or "Z" "X" (default
     // 200 ms); it answers nothing meanwhile and then sends "#receive".
     std::chrono::milliseconds bootDelay() const;
-    // The last "setBR" the TCU got: radio address text and brightness.
+    // The last addressed brightness text the TCU took ("192.168.001.010 0 GI200").
     std::string lastBrightnessCommand() const;
 
     // --- what the TCU received -----------------------------------------------
@@ -73,8 +73,9 @@ public:
     // Called on the serving thread, outside the simulator's lock, with each
     // text as it is logged (for traces; it may call into the simulator).
     void setReceiveHook(std::function<void(const std::string&)> hook);
-    // The driver has closed the port (the master sees the hang-up), or the
-    // device was unplugged with hangUp(). Bounded wait; true when it happened.
+    // The last descriptor the driver had of the port has been closed (and
+    // not opened again since), or the device was unplugged. Bounded wait;
+    // true when it happened.
     bool waitDriverClosed(std::chrono::milliseconds bound) const;
     bool driverClosed() const;
     // Someone (the driver) has the port open; bounded wait for it.
