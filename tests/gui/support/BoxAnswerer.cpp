@@ -19,8 +19,9 @@ void BoxAnswerer::poll() {
     if (box != lastSeen_) {
         lastSeen_ = box;
         seen_.append(SeenBox{box->windowTitle(), box->text()});
+        openFor_.start();
     }
-    if (held_) return;
+    if (whileOpen_ && !whileOpen_(box) && openFor_.elapsed() < boundMs_) return;
     QMessageBox::StandardButton button = answers_.value(box->windowTitle(), QMessageBox::NoButton);
     if (button == QMessageBox::NoButton)
         button = box->button(QMessageBox::No) ? QMessageBox::No : QMessageBox::Ok;

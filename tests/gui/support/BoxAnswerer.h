@@ -9,6 +9,8 @@
 #include <QString>
 #include <QTimer>
 #include <QVector>
+#include <QElapsedTimer>
+#include <functional>
 
 namespace guitest {
 
@@ -25,13 +27,19 @@ public:
     // The button pressed for boxes with this title (default: Ok, or No for a
     // question).
     void answer(const QString& title, QMessageBox::StandardButton button) { answers_[title] = button; }
-    // Stop answering: boxes stay open until resumed.
-    void hold(bool on) { held_ = on; }
+    // Called on every look at an open box before it is answered; the box
+    // is answered once fn returns true (or boundMs after it opened, so a test
+    // never hangs in a box's event loop). Test code cannot run while a box
+    // is open, so anything a test does during a box goes in here.
+    void whileOpen(std::function<bool(QMessageBox*)> fn, int boundMs = 10000) {
+        whileOpen_ = std::move(fn);
+        boundMs_ = boundMs;
+    }
 
     const QVector<SeenBox>& seen() const { return seen_; }
     int count(const QString& title) const;
     QString titles() const;  // for failure messages
-    // The box that is open and not yet answered (held), or null.
+    // The box that is open now, or null.
     QMessageBox* openBox() const;
 
 private:
@@ -41,7 +49,9 @@ private:
     QMap<QString, QMessageBox::StandardButton> answers_;
     QVector<SeenBox> seen_;
     QMessageBox* lastSeen_ = nullptr;
-    bool held_ = false;
+    QElapsedTimer openFor_;
+    std::function<bool(QMessageBox*)> whileOpen_;
+    int boundMs_ = 10000;
 };
 
 }  // namespace guitest
