@@ -1,4 +1,10 @@
 // getIP, getMAC, getMode, getRTC, setRTC and init: the TCU's identity and clock.
+// GCC 12 reports a false maybe-uninitialized inside the regex compiler of
+// the standard library when sanitizers instrument it; nothing here is affected.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include <regex>
 #include <string>
 

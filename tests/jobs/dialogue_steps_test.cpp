@@ -1,3 +1,9 @@
+// GCC 12 reports a false maybe-uninitialized inside the regex compiler of
+// the standard library when sanitizers instrument it; nothing here is affected.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
