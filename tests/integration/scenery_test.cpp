@@ -224,6 +224,30 @@ TEST(SceneryFaults, SilenceAtEachPoint) {
     }
 }
 
+TEST(SceneryFaults, OtherWaitsEndWithTheirTexts) {
+    struct Case { const char* name; char mode; std::function<void(sim::Simulator&)> fault; bool upload; std::string what; };
+    const Case cases[] = {
+        {"no opening", 'D', [](sim::Simulator& t) { t.ignoreLetter('L', 1); }, false, "Timeout waiting for opening"},
+        {"download not acknowledged", 'D', [](sim::Simulator& t) { t.errForReceive(true); }, false,
+         "Timeout in waiting for ACK"},
+        // Paced: after ">" the job waits for the TCU's "#receive".
+        {"paced upload not acknowledged", 'D', [](sim::Simulator& t) { t.errForReceive(true); }, true,
+         "Timeout in waiting for ACK"},
+        {"no prompt", 'R', [](sim::Simulator& t) { t.ignoreLetter('?', 1); }, true, "No answer from TCU"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CommandRig r({c.mode});
+        r.tcu().setScenery(table(2));
+        c.fault(r.tcu());
+        r.send(c.upload ? upload(table(3, 4)) : R"({"cmd":"SceneryDownload"})", "w");
+        r.waitException("w", c.what);
+        EXPECT_FALSE(r.responded("w"));
+        r.tcu().errForReceive(false);
+        EXPECT_FALSE(rig::isException(r.call(R"({"cmd":"SceneryDownload"})", "next")));
+    }
+}
+
 TEST(SceneryFaults, HangUpMidTransfer) {
     struct Case { const char* name; Point point; int k; bool upload; };
     const Case cases[] = {
