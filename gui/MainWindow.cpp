@@ -119,6 +119,11 @@ void MainWindow::failAndClose(const QString& text) {
         const QString reason = driver_->startFailureReason();
         if (!reason.isEmpty()) shown += QStringLiteral("\n") + systemReason(reason);
     }
+    // Detached before the box: the client's own errors about the failed
+    // start are dropped rather than stacked over it; its second line
+    // carries the system's reason instead.
+    detached_ = true;
+    infoTimer_.stop();
     QMessageBox::critical(this, tr("Error"), shown);
     if (driver_) {
         Driver* driver = driver_;
@@ -126,7 +131,6 @@ void MainWindow::failAndClose(const QString& text) {
         driver->disconnect(this);
         delete driver;
     }
-    detached_ = true;
     setCursor(Qt::ArrowCursor);
     exitCode_ = 1;
     close();

@@ -150,10 +150,8 @@ private slots:
         guitest::BoxAnswerer boxes;
         const int rc = gui::runSession(settings, quickStart());
         QCOMPARE(rc, 1);
-        // The client's own errors may open boxes of their own on top.
-        bool seen = false;
-        for (const auto& b : boxes.seen()) seen = seen || b.text == box;
-        QVERIFY2(seen, qPrintable(boxes.titles()));
+        QCOMPARE(boxes.seen().size(), 1);
+        QCOMPARE(boxes.seen().at(0).text, box);
         QVERIFY(!visibleMainWindow());
     }
 };
