@@ -2,7 +2,6 @@
 
 #include <array>
 #include <limits>
-#include <regex>
 
 #include "jobs/BrightnessValues.h"
 #include "jobs/Commands.h"
@@ -42,8 +41,7 @@ std::string controlSettingText(const jsonx::json& command) {
 std::string fixedValueText(const jsonx::json& command) {
     const jsonx::json& data = params::requiredObject(command, "data", "data");
     const std::int64_t group = params::integerIn(params::required(data, "grNo", "data.grNo"), "data.grNo", 1, 16);
-    const std::int64_t percent =
-        params::integer(params::required(data, "br", "data.br"), "data.br");
+    const std::int64_t percent = params::integer(params::required(data, "br", "data.br"), "data.br");
     return groupText(static_cast<int>(group), percent);
 }
 
