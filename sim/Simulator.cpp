@@ -88,6 +88,7 @@ struct Simulator::Impl {
     std::vector<std::string> received;
     std::function<void(const std::string&)> receiveHook;
     std::vector<std::string> toHook;    // logged texts the hook has not seen yet
+    bool hookBusy = false;              // the serving thread is inside the hook
     int boots = 0;
 
     Impl() {
@@ -313,9 +314,16 @@ struct Simulator::Impl {
             std::vector<std::string> hookTexts;
             hookTexts.swap(toHook);
             auto hook = receiveHook;
+            hookBusy = hook && !hookTexts.empty();
             lock.unlock();
-            if (hook)
+            if (hookBusy)
                 for (const auto& t : hookTexts) hook(t);
+            lock.lock();
+            if (hookBusy) {
+                hookBusy = false;
+                changed.notify_all();
+            }
+            lock.unlock();
             int r = ::poll(fds, 3, timeout);
             lock.lock();
             if (r < 0 && errno != EINTR) {
@@ -488,6 +496,9 @@ bool Simulator::waitReceived(const std::string& text, std::chrono::milliseconds 
 void Simulator::setReceiveHook(std::function<void(const std::string&)> hook) {
     auto lock = impl_->hold();
     impl_->receiveHook = std::move(hook);
+    // Once this returns the old hook is not running (unless we are inside it).
+    if (std::this_thread::get_id() != impl_->thread.get_id())
+        impl_->changed.wait(lock, [&] { return !impl_->hookBusy; });
 }
 int Simulator::bootCount() const {
     auto lock = impl_->hold();

@@ -72,6 +72,7 @@ public:
     int bootCount() const;
     // Called on the serving thread, outside the simulator's lock, with each
     // text as it is logged (for traces; it may call into the simulator).
+    // When setReceiveHook returns, the hook it replaced is no longer running.
     void setReceiveHook(std::function<void(const std::string&)> hook);
     // The last descriptor the driver had of the port has been closed (and
     // not opened again since), or the device was unplugged. Bounded wait;

@@ -2,7 +2,9 @@
 // received, driven over the pty like the driver does.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <ctime>
+#include <mutex>
 #include <regex>
 
 #include "sim/Simulator.h"
@@ -196,4 +198,33 @@ TEST_F(Tcu, WakeUpFromAnySubmenuReturnsToTheTopMenu) {
         port.send("H");
         EXPECT_EQ(port.answer().size(), 2u) << "top-menu letter after " << menu;
     }
+}
+
+TEST_F(Tcu, ReceiveHookSeesEachTextAndMayCallBack) {
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<std::string> seen;
+    sim.setReceiveHook([&](const std::string& text) {
+        // Calling into the simulator from the hook must not deadlock.
+        const int boots = sim.bootCount();
+        std::lock_guard<std::mutex> lock(m);
+        seen.push_back(text + "/" + std::to_string(boots));
+        cv.notify_all();
+    });
+    ASSERT_TRUE(port.wake());
+    port.send("M");
+    {
+        std::unique_lock<std::mutex> lock(m);
+        EXPECT_TRUE(cv.wait_for(lock, 2s, [&] { return seen.size() >= 2; }));
+        EXPECT_EQ(seen, (std::vector<std::string>{"?/0", "M/0"}));
+    }
+    sim.setReceiveHook(nullptr);  // the hook's captures end with this test
+}
+
+TEST(TcuState, RefusesImpossibleSettings) {
+    sim::Simulator sim;
+    EXPECT_THROW(sim.setMode('X'), std::invalid_argument);
+    EXPECT_THROW(sim.setFixedValue(0, 1), std::out_of_range);
+    EXPECT_THROW(sim.fixedValue(17), std::out_of_range);
+    EXPECT_EQ(sim.mode(), 'D');
 }
