@@ -21,9 +21,9 @@
 #include "jobs/JobRunner.h"
 #include "link/TCU_Thread.h"
 #include "tests/link/EventLog.h"
-#include "tests/link/PortHolder.h"
 #include "tests/link/Pty.h"
 #include "tests/link/SysfsTree.h"
+#include "tests/support/PortHolder.h"
 
 namespace {
 
@@ -248,7 +248,7 @@ TEST_F(ChannelTest, OpenFailuresAreMonitorLines) {
     EXPECT_TRUE(log_.waitForMonitor("ER[0]: Not found: /dev/varno-none"));
     EXPECT_FALSE(channel_->isAttached());
     {
-        linktest::PortHolder other(port());
+        testsupport::PortHolder other(port());
         EXPECT_FALSE(channel_->open(port()));
         EXPECT_TRUE(log_.waitForMonitor("ER[0]: Unable to open file: " + port()));
         EXPECT_FALSE(channel_->isAttached());

@@ -11,8 +11,8 @@
 
 #include "link/Serial.h"
 #include "link/SerialTermios.h"
-#include "tests/link/PortHolder.h"
 #include "tests/link/Pty.h"
+#include "tests/support/PortHolder.h"
 
 namespace {
 
@@ -250,7 +250,7 @@ TEST(Serial, FailedOpenLeavesThePortClosedAndOpenable) {
 TEST(Serial, APortInUseElsewhereCannotBeOpened) {
     Pty pty;
     {
-        linktest::PortHolder other(pty.slaveName());
+        testsupport::PortHolder other(pty.slaveName());
         RS232::Serial port(pty.slaveName(), "");
         EXPECT_EQ(failureOf([&] { port.open(); }), "Unable to open file: " + pty.slaveName());
         EXPECT_FALSE(port.isOpen());

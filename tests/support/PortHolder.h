@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace linktest {
+namespace testsupport {
 
 class PortHolder {
 public:
@@ -19,4 +19,4 @@ private:
     int release_ = -1;  // closing it lets the child go
 };
 
-}  // namespace linktest
+}  // namespace testsupport

@@ -1,4 +1,4 @@
-#include "tests/link/PortHolder.h"
+#include "tests/support/PortHolder.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -9,7 +9,7 @@
 
 #include <stdexcept>
 
-namespace linktest {
+namespace testsupport {
 
 PortHolder::PortHolder(const std::string& device) {
     int ready[2];
@@ -58,4 +58,4 @@ PortHolder::~PortHolder() {
     ::waitpid(pid_, nullptr, 0);
 }
 
-}  // namespace linktest
+}  // namespace testsupport
