@@ -76,15 +76,6 @@ Step promptOnce() {
     return promptStep(o);
 }
 
-// The opening of the reading jobs: "?" with progress 1, no resend.
-Step promptReading() {
-    PromptStepOptions o;
-    o.requestProgress = 1;
-    o.retry = PromptRetry::PreCount;
-    o.retryProgress = 1;
-    return promptStep(o);
-}
-
 // Sends letter, arms ms; a line that read yields a value (or nothing, to
 // ignore it) becomes "result" with progress 100; then arm 5000 and next.
 Step readStep(std::string letter, std::function<std::optional<jsonx::json>(const std::string&)> read,
@@ -123,7 +114,7 @@ Step sendAndAcknowledge(std::string (*textOf)(const jsonx::json&), int ms, std::
 
 Job getCSJob() {
     static const Job job = makeJob({
-        promptReading(),
+        readingPromptStep(1),
         menuStep("B", 50, "Timeout waiting for >"),
         readStep("R",
                  [](const std::string& line) -> std::optional<jsonx::json> {
@@ -148,7 +139,7 @@ Job setCSJob() {
 
 Job getFixedJob() {
     static const Job job = makeJob({
-        promptReading(),
+        readingPromptStep(1),
         menuStep("U", 50, "Timeout waiting for >"),
         readStep("R",
                  [](const std::string& line) -> std::optional<jsonx::json> {
@@ -230,9 +221,6 @@ Job setBRJob() {
 // debugOn and debugOff: the letter is the whole request; the acknowledgement
 // may take long while the TCU switches its output.
 Job debugJob(const char* letter) {
-    PromptStepOptions o;
-    o.retry = PromptRetry::PreCount;
-    o.retryProgress = 1;
     Step toggle;
     toggle.action = [text = std::string(letter)](JobRunner& r) {
         if (!r.send(text))
@@ -241,7 +229,7 @@ Job debugJob(const char* letter) {
         r.startTimeout(16000);
         r.next();
     };
-    return makeJob({promptStep(o), toggle, acknowledgeStep(false, "Timeout in waiting for ACK")});
+    return makeJob({readingPromptStep(std::nullopt), toggle, acknowledgeStep(false, "Timeout in waiting for ACK")});
 }
 
 Job debugOnJob() {

@@ -159,10 +159,34 @@ Step promptStep(const PromptStepOptions& options) {
     return step;
 }
 
+Step readingPromptStep(std::optional<int> requestProgress) {
+    PromptStepOptions options;
+    options.requestProgress = requestProgress;
+    options.retry = PromptRetry::PreCount;
+    options.retryProgress = 1;
+    return promptStep(options);
+}
+
 Step menuStep(std::string letter, std::optional<int> progress, std::string timeoutText, int ms) {
     Step step;
     step.action = sendText(std::move(letter), ms);
     step.receive = menuWait(progress);
+    step.timeout = failWith(std::move(timeoutText));
+    return step;
+}
+
+Step listingOpenStep(std::string letter, std::string opener, int progress, int ms, std::string timeoutText) {
+    Step step;
+    step.action = sendText(std::move(letter));
+    step.receive = [opener = std::move(opener), progress, ms](JobRunner& runner, const std::string& line) {
+        if (line != opener)
+            return;
+        runner.stopTimeout();
+        runner.counter() = progress;
+        runner.progress(progress);
+        runner.startTimeout(ms);
+        runner.next();
+    };
     step.timeout = failWith(std::move(timeoutText));
     return step;
 }

@@ -97,10 +97,16 @@ struct PromptStepOptions {
 
 // Opening form 1: prompt request / colon wait / prompt retry.
 Step promptStep(const PromptStepOptions& options = {});
+// Opening form 1 of the reading jobs: prompt request (then requestProgress
+// when given) / colon wait / promptRetryPreCount(1).
+Step readingPromptStep(std::optional<int> requestProgress);
 // Opening form 2 and every menu letter: send letter, arm ms / menu wait with
 // progress / fail timeoutText.
 Step menuStep(std::string letter, std::optional<int> progress, std::string timeoutText,
               int ms = kAnswerTimeoutMs);
+// The start of a listing: send letter, arm 5000 / a line equal to opener:
+// accept, counter and progress = progress, arm ms, next / fail timeoutText.
+Step listingOpenStep(std::string letter, std::string opener, int progress, int ms, std::string timeoutText);
 // A pause: enter arms ms, the time-out moves on.
 Step delayStep(int ms);
 // A step that only waits for the acknowledgement: - / acknowledgeWait / fail.

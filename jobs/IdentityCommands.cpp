@@ -55,14 +55,6 @@ jsonx::json clockObject(const std::smatch& groups) {
     return clock;
 }
 
-Step openingPrompt(std::optional<int> requestProgress) {
-    PromptStepOptions options;
-    options.requestProgress = requestProgress;
-    options.retry = PromptRetry::PreCount;
-    options.retryProgress = 1;
-    return promptStep(options);
-}
-
 Step step(Action action, Receive receive, Timeout timeout) {
     Step s;
     s.action = std::move(action);
@@ -73,7 +65,7 @@ Step step(Action action, Receive receive, Timeout timeout) {
 
 const Job& getIPJob() {
     static const Job job = makeJob({
-        openingPrompt(std::nullopt),
+        readingPromptStep(std::nullopt),
         step(sendText("H"),
              dataLine(addressLine(),
                       [](JobRunner& r, const std::smatch& m) {
@@ -92,7 +84,7 @@ const Job& getIPJob() {
 // job and is dropped.
 const Job& getMACJob() {
     static const Job job = makeJob({
-        openingPrompt(std::nullopt),
+        readingPromptStep(std::nullopt),
         step(sendText("M"),
              dataLine(radioAddressLine(),
                       [](JobRunner& r, const std::smatch& m) {
@@ -120,7 +112,7 @@ void modeLine(JobRunner& r, const std::string& line) {
 
 const Job& getModeJob() {
     static const Job job = makeJob({
-        openingPrompt(1),
+        readingPromptStep(1),
         menuStep("G", 50, "Timeout waiting for >", kLongAnswerMs),
         step(sendText("X", kLongAnswerMs), modeLine, failWith("Timeout waiting for radio mode")),
     });
@@ -129,7 +121,7 @@ const Job& getModeJob() {
 
 const Job& getRTCJob() {
     static const Job job = makeJob({
-        openingPrompt(1),
+        readingPromptStep(1),
         step(sendText("T"),
              dataLine(clockLine(),
                       [](JobRunner& r, const std::smatch& m) {
@@ -153,7 +145,7 @@ void sendClockText(JobRunner& r) {
 
 const Job& setRTCJob() {
     static const Job job = makeJob({
-        openingPrompt(1),
+        readingPromptStep(1),
         menuStep("R", 50, "Timeout waiting for OK"),
         delayStep(500),
         step(sendClockText, acknowledgeWait(true), failWith("Timeout waiting for ACK")),
@@ -165,7 +157,7 @@ const Job& setRTCJob() {
 // acknowledge; each step waits for its line and ignores the others.
 const Job& initJob() {
     static const Job job = makeJob({
-        openingPrompt(std::nullopt),
+        readingPromptStep(std::nullopt),
         step(sendText("E", kLongAnswerMs),
              dataLine(radioAddressLine(),
                       [](JobRunner& r, const std::smatch& m) {

@@ -34,14 +34,6 @@ Action sendThenProgress(std::string text, int progress) {
     };
 }
 
-Step promptReading() {
-    PromptStepOptions o;
-    o.requestProgress = 1;
-    o.retry = PromptRetry::PreCount;
-    o.retryProgress = 1;
-    return promptStep(o);
-}
-
 Job setPCJob() {
     static const Job job = [] {
         Step entry;
@@ -65,7 +57,7 @@ Job setPCJob() {
 
 Job clearJob() {
     static const Job job = makeJob({
-        promptReading(),
+        readingPromptStep(1),
         menuStep("K", 50, "Timeout waiting for OK"),
         Step{nullptr, sendText("C"), acknowledgeWait(true), failWith("Timeout waiting for ACK")},
     });
@@ -74,18 +66,7 @@ Job clearJob() {
 
 Job downloadJob() {
     static const Job job = [] {
-        Step open;
-        open.action = sendText("R");
-        open.receive = [](JobRunner& r, const std::string& line) {
-            if (line != "STX")
-                return;
-            r.stopTimeout();
-            r.counter() = 20;
-            r.progress(20);
-            r.startTimeout(kAnswerTimeoutMs);
-            r.next();
-        };
-        open.timeout = failWith("Timeout waiting for STX");
+        const Step open = listingOpenStep("R", "STX", 20, kAnswerTimeoutMs, "Timeout waiting for STX");
 
         // The listing lines go to the host unchanged; a long listing reports
         // progress past 100.
@@ -114,7 +95,7 @@ Job downloadJob() {
         };
         final.timeout = failWith("Timeout in final");
 
-        return makeJob({promptReading(), menuStep("K", 12, "Timeout waiting for OK"), open, listing, final});
+        return makeJob({readingPromptStep(1), menuStep("K", 12, "Timeout waiting for OK"), open, listing, final});
     }();
     return job;
 }

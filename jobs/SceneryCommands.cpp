@@ -29,30 +29,11 @@ constexpr int kTransferTimeoutMs = 30000;
 // With the "rm" flag clear, the TCU needs a pause after each "ACK".
 constexpr int kAckPauseMs = 200;
 
-Step promptReading() {
-    PromptStepOptions o;
-    o.requestProgress = 1;
-    o.retry = PromptRetry::PreCount;
-    o.retryProgress = 1;
-    return promptStep(o);
-}
-
 // ---- download ---------------------------------------------------------------
 
 Job downloadJob() {
     static const Job job = [] {
-        Step open;
-        open.action = sendText("L");
-        open.receive = [](JobRunner& r, const std::string& line) {
-            if (line != "<")
-                return;
-            r.stopTimeout();
-            r.counter() = 12;
-            r.progress(12);
-            r.startTimeout(kTransferTimeoutMs);
-            r.next();
-        };
-        open.timeout = failWith("Timeout waiting for opening");
+        const Step open = listingOpenStep("L", "<", 12, kTransferTimeoutMs, "Timeout waiting for opening");
 
         Step listing;
         listing.receive = [](JobRunner& r, const std::string& line) {
@@ -77,7 +58,7 @@ Job downloadJob() {
         };
         listing.timeout = failWith("Timeout in receive");
 
-        return makeJob({promptReading(), open, listing, acknowledgeStep(false, "Timeout in waiting for ACK")});
+        return makeJob({readingPromptStep(1), open, listing, acknowledgeStep(false, "Timeout in waiting for ACK")});
     }();
     return job;
 }
@@ -195,7 +176,7 @@ Job uploadJob() {
         };
 
         return makeJob({
-            promptReading(),
+            readingPromptStep(1),
             menuStep("F", 12, "Invalid response"),
             open,
             entries,

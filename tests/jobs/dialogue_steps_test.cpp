@@ -141,6 +141,32 @@ TEST(DialogueSteps, SendCommandDataSendsItsTextForm) {
     }
 }
 
+// The start of a listing takes only its opener, sets the counter the listing
+// counts on from, and fails with its own text when the opener does not come.
+TEST(DialogueSteps, ListingOpenStep) {
+    Step after;
+    after.enter = [](JobRunner& r) {
+        r.response().member("result") = r.counter();
+        r.finish();
+    };
+    const jobs::Job job = jobs::makeJob({jobs::listingOpenStep("L", "<", 12, 30000, "no opening"), after});
+    {
+        FakeChannel ch;
+        ch.runner().start(job, command("null"));
+        for (const char* ignored : {"<<", " <", ">", "#receive"})
+            ch.runner().receive(ignored);
+        ch.runner().receive("<");
+        EXPECT_THAT(ch.transcript(), ElementsAre("send L", "arm 5000", "stop", "progress 12", "arm 30000", "stop",
+                                                 "response {\"ch\":0,\"result\":12}"));
+    }
+    {
+        FakeChannel ch;
+        ch.runner().start(job, command(R"({"id":"l"})"));
+        ch.runner().timeout();
+        EXPECT_THAT(ch.transcript(), ElementsAre("send L", "arm 5000", "stop", "error no opening #l"));
+    }
+}
+
 // A pause: the enter slot arms, the time-out moves on; lines meanwhile are ignored.
 TEST(DialogueSteps, DelayStep) {
     FakeChannel ch;
