@@ -2,9 +2,12 @@
 // installs runner hooks that record every report in one transcript, in order.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -124,5 +127,20 @@ inline void runCommand(FakeChannel& channel, const jsonx::json& command) {
 }
 
 inline jsonx::json command(const std::string& text) { return jsonx::json::parse(text); }
+
+// The handler refuses the command with what before a job starts: nothing
+// reaches the TCU and nothing runs.
+inline void expectRejected(const std::string& json, const std::string& what) {
+    FakeChannel channel;
+    try {
+        runCommand(channel, command(json));
+        ADD_FAILURE() << "accepted";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(e.what(), what);
+    }
+    const std::vector<std::string> transcript = channel.transcript();
+    EXPECT_TRUE(transcript.empty()) << transcript.front();
+    EXPECT_FALSE(channel.runner().isRunning());
+}
 
 }  // namespace jobstest

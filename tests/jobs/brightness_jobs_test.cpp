@@ -2,7 +2,6 @@
 // it reports, its result, and how it ends when the TCU misbehaves.
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -146,13 +145,7 @@ TEST(BrightnessJobs, Faults) {
     };
     for (const Fault& c : cases) {
         SCOPED_TRACE(c.name);
-        ScriptedChannel channel(c.tcu);
-        channel.run(c.command);
-        for (int i = 0; i < c.expiries; ++i)
-            channel.expire();
-        EXPECT_EQ(channel.errors(), Lines{c.error});
-        EXPECT_TRUE(channel.responses().empty());
-        EXPECT_FALSE(channel.runner().isRunning());
+        expectFailure(c.tcu, c.command, c.expiries, c.error);
     }
 }
 
@@ -211,15 +204,7 @@ TEST(BrightnessJobs, RejectedParameters) {
     };
     for (const Rejected& c : cases) {
         SCOPED_TRACE(c.command);
-        ScriptedChannel channel(answers({}));
-        try {
-            channel.run(c.command);
-            ADD_FAILURE() << "accepted";
-        } catch (const std::exception& e) {
-            EXPECT_EQ(e.what(), c.what);
-        }
-        EXPECT_TRUE(channel.transcript().empty()) << channel.transcript().front();
-        EXPECT_FALSE(channel.runner().isRunning());
+        expectRejected(c.command, c.what);
     }
 }
 

@@ -1,8 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <stdexcept>
-
 #include "DialogueScript.h"
 #include "FakeChannel.h"
 
@@ -15,7 +13,6 @@ using jobstest::kStart;
 using jobstest::kTimeout;
 using jobstest::play;
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 
 const char* kClockLine = "05.03.24-02 14:07:09";
 const char* kClockJson = R"({"day":5,"dow":2,"hour":14,"min":7,"month":3,"sec":9,"year":24})";
@@ -241,15 +238,7 @@ TEST(IdentityCommands, SetRTCChecksItsDataBeforeSendingAnything) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeChannel ch;
-        try {
-            jobstest::runCommand(ch, command(std::string(R"({"cmd":"setRTC","id":"v")") + c.data + "}"));
-            ADD_FAILURE() << "accepted";
-        } catch (const std::exception& e) {
-            EXPECT_STREQ(e.what(), c.message);
-        }
-        EXPECT_THAT(ch.transcript(), IsEmpty());
-        EXPECT_FALSE(ch.runner().isRunning());
+        jobstest::expectRejected(std::string(R"({"cmd":"setRTC","id":"v")") + c.data + "}", c.message);
     }
 }
 

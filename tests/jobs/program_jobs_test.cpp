@@ -1,7 +1,6 @@
 // The program table jobs against a scripted TCU.
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 
 #include "scenery_scripted_channel.h"
@@ -93,12 +92,7 @@ TEST(ProgramJobs, Faults) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScriptedChannel channel(c.tcu);
-        channel.run(c.command);
-        for (int i = 0; i < c.expiries; ++i)
-            channel.expire();
-        EXPECT_EQ(channel.errors(), Lines{c.error});
-        EXPECT_TRUE(channel.responses().empty());
+        expectFailure(c.tcu, c.command, c.expiries, c.error);
     }
 }
 
@@ -117,14 +111,7 @@ TEST(ProgramJobs, RejectedParameters) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
-        ScriptedChannel channel(answers({}));
-        try {
-            channel.run(c.command);
-            ADD_FAILURE() << "accepted";
-        } catch (const std::exception& e) {
-            EXPECT_EQ(e.what(), c.what);
-        }
-        EXPECT_TRUE(channel.transcript().empty());
+        expectRejected(c.command, c.what);
     }
 }
 

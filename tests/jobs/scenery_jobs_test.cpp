@@ -2,7 +2,6 @@
 // pacings, progress, and the faults that must never close a partial table.
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 
 #include "jobs/SceneryLine.h"
@@ -206,12 +205,7 @@ TEST(SceneryJobs, DownloadFaults) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScriptedChannel channel(answers({{"L", c.listing}}));
-        channel.run(R"({"cmd":"SceneryDownload","id":"d"})");
-        for (int i = 0; i < c.expiries; ++i)
-            channel.expire();
-        EXPECT_EQ(channel.errors(), Lines{c.error});
-        EXPECT_TRUE(channel.responses().empty());
+        expectFailure(answers({{"L", c.listing}}), R"({"cmd":"SceneryDownload","id":"d"})", c.expiries, c.error);
     }
 }
 
@@ -234,14 +228,7 @@ TEST(SceneryJobs, RejectedUploads) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.data.substr(0, 60));
-        ScriptedChannel channel(acceptingTcu());
-        try {
-            channel.run(upload(c.data));
-            ADD_FAILURE() << "accepted";
-        } catch (const std::exception& e) {
-            EXPECT_EQ(e.what(), c.what);
-        }
-        EXPECT_TRUE(channel.transcript().empty());
+        expectRejected(upload(c.data), c.what);
     }
 }
 

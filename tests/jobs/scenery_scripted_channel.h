@@ -95,4 +95,17 @@ inline ScriptedChannel::Script answers(std::vector<std::pair<std::string, std::v
 
 using Lines = std::vector<std::string>;
 
+// Runs the command against the TCU and fires expiries time-outs: the job ends
+// with exactly error and no response.
+inline void expectFailure(ScriptedChannel::Script tcu, const std::string& json, int expiries,
+                          const std::string& error) {
+    ScriptedChannel channel(std::move(tcu));
+    channel.run(json);
+    for (int i = 0; i < expiries; ++i)
+        channel.expire();
+    EXPECT_EQ(channel.errors(), Lines{error});
+    EXPECT_TRUE(channel.responses().empty());
+    EXPECT_FALSE(channel.runner().isRunning());
+}
+
 }  // namespace jobstest
