@@ -8,6 +8,7 @@
 // - the hand-written integer matchers agree with the token patterns.
 #include "json/NumberText.h"
 #include "json/jsonx.h"
+#include "tests/json/CarriedValue.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include <string>
 
 using jsonx::json;
+using jsontest::carried;
 
 namespace {
 
@@ -40,26 +42,6 @@ bool hasReal(const json& v) {
         }
         return false;
     default: return false;
-    }
-}
-
-// The value as the writer's text can carry it.
-json carried(const json& v) {
-    switch (v.kind()) {
-    case json::Integer: return v.toInt() >= 0 ? json(v.toUInt()) : v;
-    case json::Array: {
-        json out = json::make(json::Array);
-        for (const json& e : v.items()) out.append(carried(e));
-        return out;
-    }
-    case json::Object: {
-        json out = json::make(json::Object);
-        for (const auto& m : v.members()) {
-            if (m.second.kind() != json::Undefined) out.setMember(m.first, carried(m.second));
-        }
-        return out;
-    }
-    default: return v;
     }
 }
 

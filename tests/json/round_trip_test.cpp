@@ -1,6 +1,7 @@
 // Reading what the writer wrote gives the value back: the writer's quoting
 // and the reader's literal escapes are inverses.
 #include "json/jsonx.h"
+#include "tests/json/CarriedValue.h"
 
 #include <gtest/gtest.h>
 
@@ -9,29 +10,9 @@
 #include <string>
 
 using jsonx::json;
+using jsontest::carried;
 
 namespace {
-
-// The value as the text can carry it: a non-negative Integer is written as
-// digits and comes back Unsigned, and Undefined members are not written.
-json carried(const json& v) {
-    switch (v.kind()) {
-    case json::Integer: return v.toInt() >= 0 ? json(v.toUInt()) : v;
-    case json::Array: {
-        json out = json::make(json::Array);
-        for (const json& e : v.items()) out.append(carried(e));
-        return out;
-    }
-    case json::Object: {
-        json out = json::make(json::Object);
-        for (const auto& m : v.members()) {
-            if (m.second.kind() != json::Undefined) out.setMember(m.first, carried(m.second));
-        }
-        return out;
-    }
-    default: return v;
-    }
-}
 
 class Generator {
 public:
