@@ -20,6 +20,22 @@ using jobstest::FakeChannel;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
+// An owner without hooks of its own, for runners a test sets up by hand.
+struct BareOwner : jobs::JobOwner {
+    BareOwner(int n, bool attached) : n_(n), attached_(attached) {}
+    int number() const override { return n_; }
+    bool isAttached() const override { return attached_; }
+    bool rm() const override { return false; }
+    void writeBreak() override {}
+    void postEvent(int, const jsonx::json&) override {}
+    jobs::UploadState& uploadState() override { return upload_; }
+
+private:
+    int n_;
+    bool attached_;
+    jobs::UploadState upload_;
+};
+
 // A step that sends text on action and moves on for the line "go".
 Step sendingStep(const std::string& text) {
     Step s;
@@ -219,15 +235,7 @@ TEST(JobRunner, SendReportsWhetherTheJobSurvived) {
 }
 
 TEST(JobRunner, MissingHooksAreReportedAndNeverCalled) {
-    struct Bare : jobs::JobOwner {
-        int number() const override { return -1; }
-        bool isAttached() const override { return false; }
-        bool rm() const override { return false; }
-        void writeBreak() override {}
-        void postEvent(int, const jsonx::json&) override {}
-        jobs::UploadState& uploadState() override { return upload; }
-        jobs::UploadState upload;
-    } owner;
+    BareOwner owner(-1, false);
     JobRunner runner(owner);
     Step s;
     s.action = [](JobRunner& r) {
@@ -259,15 +267,7 @@ TEST(JobRunner, DestroyingARunningJobFailsIt) {
     FakeChannel ch;
     std::vector<std::string> seen;
     {
-        struct Owner : jobs::JobOwner {
-            int number() const override { return 3; }
-            bool isAttached() const override { return true; }
-            bool rm() const override { return false; }
-            void writeBreak() override {}
-            void postEvent(int, const jsonx::json&) override {}
-            jobs::UploadState& uploadState() override { return upload; }
-            jobs::UploadState upload;
-        } owner;
+        BareOwner owner(3, true);
         JobRunner runner(owner);
         jobs::RunnerHooks hooks;
         hooks.error = [&seen](jobs::JobOwner& o, const std::string& text) {
