@@ -47,15 +47,15 @@ int getopt(int argc, char* const argv[], const char* optstring) {
     }
 
     optopt = static_cast<signed char>(*place++);
-    const char* spec = optopt == ':' ? nullptr : std::strchr(optstring, optopt);
-    if (spec == nullptr) {
+    const char* option = optopt == ':' ? nullptr : std::strchr(optstring, optopt);
+    if (option == nullptr) {
         if (optopt == '-') return -1;
         if (*place == '\0') ++optind;
         if (opterr && *optstring != ':') diagnose("illegal option -- %c\n", optopt);
         return '?';
     }
 
-    if (spec[1] != ':') {
+    if (option[1] != ':') {
         optarg = nullptr;
         if (*place == '\0') ++optind;
         return optopt;
