@@ -118,11 +118,7 @@ TEST(ProgramJobs, RejectedParameters) {
 TEST(ProgramJobs, NotConnected) {
     for (const char* name : {"setPC", "PCclear", "PCdownload"}) {
         SCOPED_TRACE(name);
-        ScriptedChannel channel(answers({}));
-        channel.attached = false;
-        channel.run(std::string(R"({"id":"9","cmd":")") + name + "\"}");
-        EXPECT_EQ(channel.exceptions(), Lines{"Not connected to TCU #9"});
-        EXPECT_TRUE(channel.sent().empty());
+        expectNotConnected(name);
     }
 }
 

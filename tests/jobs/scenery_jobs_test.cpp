@@ -235,11 +235,7 @@ TEST(SceneryJobs, RejectedUploads) {
 TEST(SceneryJobs, NotConnected) {
     for (const char* name : {"SceneryDownload", "SceneryUpload"}) {
         SCOPED_TRACE(name);
-        ScriptedChannel channel(acceptingTcu());
-        channel.attached = false;
-        channel.run(std::string(R"({"id":"9","cmd":")") + name + "\"}");
-        EXPECT_EQ(channel.exceptions(), Lines{"Not connected to TCU #9"});
-        EXPECT_TRUE(channel.sent().empty());
+        expectNotConnected(name);
     }
 }
 

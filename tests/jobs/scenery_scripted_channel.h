@@ -108,4 +108,14 @@ inline void expectFailure(ScriptedChannel::Script tcu, const std::string& json, 
     EXPECT_FALSE(channel.runner().isRunning());
 }
 
+// On a channel without a port the connected guard refuses the command by
+// name, whatever its data: nothing reaches the TCU.
+inline void expectNotConnected(const std::string& name) {
+    ScriptedChannel channel(answers({}));
+    channel.attached = false;
+    channel.run(R"({"id":"9","cmd":")" + name + "\"}");
+    EXPECT_EQ(channel.exceptions(), Lines{"Not connected to TCU #9"});
+    EXPECT_TRUE(channel.sent().empty());
+}
+
 }  // namespace jobstest
