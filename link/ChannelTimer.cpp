@@ -1,6 +1,7 @@
 #include "link/ChannelTimer.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <iostream>
 #include <system_error>
@@ -8,74 +9,129 @@
 
 namespace tcu {
 
+struct ChannelTimer::Shared {
+    std::mutex lock;
+    std::condition_variable changed;       // the thread waits on it
+    std::condition_variable callbackDone;  // start and stop wait on it
+    bool armed = false;
+    bool quit = false;
+    bool inCallback = false;
+    bool singleShot = true;
+    std::uint64_t round = 0;  // one more with every start and stop
+    std::chrono::milliseconds interval{0};
+    std::chrono::steady_clock::time_point deadline;
+    std::function<void()> callback;
+};
+
+ChannelTimer::ChannelTimer() : shared_(std::make_shared<Shared>()) {}
+
 ChannelTimer::~ChannelTimer() {
+    std::unique_lock<std::mutex> lock(shared_->lock);
+    shared_->armed = false;
+    shared_->quit = true;
+    ++shared_->round;
+    shared_->changed.notify_all();
     if (std::this_thread::get_id() == timerThread_.load()) {
-        // Destroyed from its own callback: the thread cannot join itself.
+        // Destroyed from its own callback: the thread cannot join itself; it
+        // ends on the shared state when the callback returns.
         std::cerr << "ChannelTimer: destroyed from its own callback" << std::endl;
-        running_ = false;
-        if (thread_.joinable())
-            thread_.detach();
+        lock.unlock();
+        thread_.detach();
         return;
     }
-    stop();
+    lock.unlock();
+    if (thread_.joinable())
+        thread_.join();
 }
 
 void ChannelTimer::start(std::int64_t intervalMs, std::function<void()> callback, bool singleShot) {
     if (!callback)
         throw std::bad_function_call();
     refuseFromCallback();
-    std::lock_guard<std::mutex> start(startLock_);
-    stopLocked();
-    intervalMs_ = intervalMs;
-    callback_ = std::move(callback);
-    singleShot_ = singleShot;
-    running_ = true;
-    thread_ = std::thread([this] { run(); });
+    std::unique_lock<std::mutex> lock(shared_->lock);
+    disarm(lock);
+    shared_->interval = std::chrono::milliseconds(intervalMs);
+    shared_->deadline = std::chrono::steady_clock::now() + shared_->interval;
+    shared_->callback = std::move(callback);
+    shared_->singleShot = singleShot;
+    shared_->armed = true;
+    if (!thread_.joinable()) {
+        thread_ = std::thread(run, shared_);
+        timerThread_ = thread_.get_id();
+    }
+    shared_->changed.notify_all();
 }
 
 void ChannelTimer::stop() {
     refuseFromCallback();
-    std::lock_guard<std::mutex> start(startLock_);
-    stopLocked();
+    std::unique_lock<std::mutex> lock(shared_->lock);
+    disarm(lock);
 }
 
-// Joining the timer thread from itself would deadlock.
+void ChannelTimer::setSingleShot(bool singleShot) {
+    std::lock_guard<std::mutex> lock(shared_->lock);
+    shared_->singleShot = singleShot;
+}
+
+bool ChannelTimer::isSingleShot() const {
+    std::lock_guard<std::mutex> lock(shared_->lock);
+    return shared_->singleShot;
+}
+
+bool ChannelTimer::isRunning() const {
+    std::lock_guard<std::mutex> lock(shared_->lock);
+    return shared_->armed;
+}
+
+// Waiting in the timer thread for its own callback to end would deadlock.
 void ChannelTimer::refuseFromCallback() const {
     if (std::this_thread::get_id() == timerThread_.load())
         throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur),
                                 "ChannelTimer: stop from its own callback");
 }
 
-void ChannelTimer::stopLocked() {
-    {
-        std::lock_guard<std::mutex> wait(waitLock_);
-        running_ = false;
-    }
-    wake_.notify_all();
-    if (thread_.joinable())
-        thread_.join();
+void ChannelTimer::disarm(std::unique_lock<std::mutex>& lock) {
+    shared_->armed = false;
+    ++shared_->round;
+    shared_->changed.notify_all();
+    shared_->callbackDone.wait(lock, [this] { return !shared_->inCallback; });
 }
 
-void ChannelTimer::run() {
-    timerThread_ = std::this_thread::get_id();
-    std::unique_lock<std::mutex> lock(waitLock_);
-    while (running_) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(intervalMs_);
-        // Spurious wake-ups are waited through; only the deadline or a stop ends the wait.
-        if (wake_.wait_until(lock, deadline, [this] { return !running_; }))
-            break;
+void ChannelTimer::run(const std::shared_ptr<Shared>& shared) {
+    Shared& s = *shared;
+    std::unique_lock<std::mutex> lock(s.lock);
+    while (!s.quit) {
+        if (!s.armed) {
+            s.changed.wait(lock, [&] { return s.quit || s.armed; });
+            continue;
+        }
+        if (std::chrono::steady_clock::now() < s.deadline) {
+            // Woken early (a stop, a new start, or spuriously): look again.
+            s.changed.wait_until(lock, s.deadline);
+            continue;
+        }
+        const std::uint64_t round = s.round;
+        s.inCallback = true;
+        lock.unlock();
+        // The callback is called in place: start and stop, which alone
+        // replace it, wait until inCallback is false again.
         try {
-            callback_();
+            s.callback();
         } catch (const std::exception& e) {
             std::cerr << "ChannelTimer: callback failed: " << e.what() << std::endl;
         } catch (...) {
             std::cerr << "ChannelTimer: callback failed" << std::endl;
         }
-        if (singleShot_)
-            running_ = false;
+        lock.lock();
+        s.inCallback = false;
+        if (round == s.round && s.armed) {
+            if (s.singleShot)
+                s.armed = false;
+            else
+                s.deadline = std::chrono::steady_clock::now() + s.interval;
+        }
+        s.callbackDone.notify_all();
     }
-    lock.unlock();
-    timerThread_ = std::thread::id();
 }
 
 }  // namespace tcu

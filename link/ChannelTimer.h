@@ -1,10 +1,12 @@
-// A channel's job timer: one timed wait on its own thread per start.
+// A channel's job timer: one thread for the timer's life, which sleeps
+// until a start arms it and then waits for the deadline. Nothing runs while
+// no timer is armed.
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -12,32 +14,33 @@ namespace tcu {
 
 class ChannelTimer {
 public:
-    ChannelTimer() = default;
+    ChannelTimer();
     ~ChannelTimer();
     ChannelTimer(const ChannelTimer&) = delete;
     ChannelTimer& operator=(const ChannelTimer&) = delete;
 
+    // Arms the timer anew, replacing one that is armed. Both start and stop
+    // wait for a callback that is running to return, and once either has
+    // returned no callback of the earlier start begins. Both are refused
+    // with std::errc::resource_deadlock_would_occur from the callback.
     void start(std::int64_t intervalMs, std::function<void()> callback, bool singleShot);
-    // Refused with std::errc::resource_deadlock_would_occur from the callback.
     void stop();
-    void setSingleShot(bool singleShot) { singleShot_ = singleShot; }
-    bool isSingleShot() const { return singleShot_; }
-    bool isRunning() const { return running_; }
+    void setSingleShot(bool singleShot);
+    bool isSingleShot() const;
+    bool isRunning() const;
 
 private:
-    void run();
+    struct Shared;
+    static void run(const std::shared_ptr<Shared>& shared);
     void refuseFromCallback() const;
-    void stopLocked();
+    // Under the shared lock: disarms and waits for a running callback.
+    void disarm(std::unique_lock<std::mutex>& lock);
 
-    std::int64_t intervalMs_ = 0;
-    std::function<void()> callback_;
-    std::atomic<bool> singleShot_{true};
-    std::atomic<bool> running_{false};
-    std::mutex waitLock_;
-    std::condition_variable wake_;
-    std::thread thread_;
-    std::atomic<std::thread::id> timerThread_{};  // the thread inside run(), if any
-    std::mutex startLock_;
+    // Shared with the thread, so that a timer destroyed from its own
+    // callback leaves the thread something to finish on.
+    std::shared_ptr<Shared> shared_;
+    std::thread thread_;                          // started by the first start
+    std::atomic<std::thread::id> timerThread_{};  // its id, for the refusal
 };
 
 }  // namespace tcu

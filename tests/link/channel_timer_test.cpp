@@ -5,6 +5,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <system_error>
 
@@ -111,6 +113,135 @@ TEST(ChannelTimer, StopFromTheCallbackIsRefused) {
     EXPECT_EQ(refusal, std::errc::resource_deadlock_would_occur);
     lock.unlock();
     timer.stop();
+}
+
+// The thread lives as long as the timer: stopping and starting again arms
+// it anew, and the stopped start never fires.
+TEST(ChannelTimer, StartStopAndStartAgainFiresOnlyTheLastStart) {
+    tcu::ChannelTimer timer;
+    Counter stopped;
+    Counter last;
+    Counter later;
+    for (int round = 0; round < 3; ++round) {
+        timer.start(3600 * 1000, stopped.callback(), true);
+        timer.stop();
+        EXPECT_FALSE(timer.isRunning());
+    }
+    timer.start(5, last.callback(), true);
+    EXPECT_TRUE(timer.isRunning());
+    ASSERT_TRUE(last.waitFor(1));
+    // A single shot is not re-armed: the timer's next round is the next start.
+    timer.start(5, later.callback(), true);
+    ASSERT_TRUE(later.waitFor(1));
+    timer.stop();
+    EXPECT_EQ(stopped.count(), 0);
+    EXPECT_EQ(last.count(), 1);
+    EXPECT_EQ(later.count(), 1);
+}
+
+TEST(ChannelTimer, StopWaitsForARunningCallbackAndNoneStartsAfterIt) {
+    tcu::ChannelTimer timer;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false;
+    bool release = false;
+    int runs = 0;
+    timer.start(1, [&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        ++runs;
+        entered = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return release; });
+    }, false);
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, 10s, [&] { return entered; }));
+    }
+    auto stopped = std::async(std::launch::async, [&] { timer.stop(); });
+    // The callback is held, so the stop cannot have returned.
+    EXPECT_EQ(stopped.wait_for(0s), std::future_status::timeout);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
+    ASSERT_EQ(stopped.wait_for(10s), std::future_status::ready);
+    stopped.get();
+    int atStop = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        atStop = runs;
+    }
+    // The repeating timer would fire again within a millisecond; a round of
+    // another start shows it has not.
+    Counter next;
+    timer.start(5, next.callback(), true);
+    ASSERT_TRUE(next.waitFor(1));
+    timer.stop();
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(runs, atStop);
+}
+
+TEST(ChannelTimer, StartAndStopFromTheCallbackAreRefusedAndItGoesOn) {
+    tcu::ChannelTimer timer;
+    std::mutex mutex;
+    std::condition_variable changed;
+    int runs = 0;
+    int refusals = 0;
+    timer.start(1, [&] {
+        int refused = 0;
+        for (const std::function<void()>& call : {std::function<void()>([&] { timer.stop(); }),
+                                                 std::function<void()>([&] { timer.start(1, [] {}, true); })}) {
+            try {
+                call();
+            } catch (const std::system_error& e) {
+                if (e.code() == std::errc::resource_deadlock_would_occur)
+                    ++refused;
+            }
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        ++runs;
+        refusals += refused;
+        changed.notify_all();
+    }, false);
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, 10s, [&] { return runs >= 3; }));
+    }
+    EXPECT_TRUE(timer.isRunning());
+    timer.stop();
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(refusals, 2 * runs);
+}
+
+TEST(ChannelTimer, StoppedOrNeverStartedTimersAreDestroyedAtOnce) {
+    Counter fired;
+    {
+        tcu::ChannelTimer never;
+    }
+    {
+        tcu::ChannelTimer timer;
+        timer.start(3600 * 1000, fired.callback(), false);
+        timer.stop();
+    }
+    {
+        tcu::ChannelTimer timer;
+        timer.start(5, fired.callback(), true);
+        ASSERT_TRUE(fired.waitFor(1));
+    }
+    EXPECT_EQ(fired.count(), 1);
+}
+
+// The thread cannot join itself; it finishes the round on state of its own.
+TEST(ChannelTimer, DestructionFromItsOwnCallbackLeavesTheThreadSafe) {
+    auto fired = std::make_shared<Counter>();
+    auto timer = std::make_shared<std::unique_ptr<tcu::ChannelTimer>>(std::make_unique<tcu::ChannelTimer>());
+    (*timer)->start(1, [timer, fired] {
+        timer->reset();
+        fired->callback()();
+    }, false);
+    ASSERT_TRUE(fired->waitFor(1));
+    EXPECT_EQ(fired->count(), 1);
 }
 
 TEST(ChannelTimer, EmptyCallbackIsRefusedAtStart) {
