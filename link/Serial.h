@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "link/Wake.h"
+
 namespace RS232 {
 
 class Serial {
@@ -47,6 +49,15 @@ public:
     // thread; at worst it then waits on a stale number until its bound, and
     // the read that follows must be made under the caller's lock.
     int waitReadable(int timeoutMs);
+    // The same wait, ended early by the wake: kReadable, kTimedOut, kWoken
+    // (the signal is consumed) or a negative errno; timeoutMs < 0 waits
+    // without a bound. A signal wins over input that is ready at the same
+    // time, so the caller looks at what it was woken for first. A port
+    // closed during the wait is only noticed through the wake.
+    static constexpr int kTimedOut = 0;
+    static constexpr int kReadable = 1;
+    static constexpr int kWoken = 2;
+    int waitReadable(int timeoutMs, Wake& wake);
 
     void setBaudRate(int baud);
     void setByteSize(std::uint8_t bits);

@@ -22,9 +22,8 @@ constexpr unsigned char kAck = 0x06;
 constexpr unsigned char kLineFeed = 0x0A;
 constexpr unsigned char kCarriageReturn = 0x0D;
 constexpr unsigned char kBreak = 0x03;
-constexpr int kPollMs = 50;
+constexpr int kReadChunk = 256;
 constexpr auto kRetryPause = std::chrono::milliseconds(1000);
-constexpr auto kIdlePause = std::chrono::milliseconds(1000);
 constexpr auto kSettlePause = std::chrono::milliseconds(100);
 constexpr std::size_t kErrorTextLimit = 79;  // the text of an 80-byte buffer
 
@@ -64,10 +63,7 @@ TCU_Thread::TCU_Thread(int number, EventSink post)
 
 TCU_Thread::~TCU_Thread() {
     running_ = false;
-    {
-        std::lock_guard<std::mutex> lock(stateMutex_);
-    }
-    stateChanged_.notify_all();
+    wakeLink();
     if (number_ >= 0) {
         bool open = false;
         {
@@ -241,6 +237,9 @@ void TCU_Thread::close() {
         return;
     state = kIdle;
     attached_ = false;
+    // Out of its wait on the port before the port goes: a descriptor closed
+    // under a waiting thread would not wake it.
+    wakeLink();
     rm_ = true;
     ip[0] = ip[1] = 0;
     timer_.stop();
@@ -302,10 +301,7 @@ void TCU_Thread::shutdown() {
     if (number_ < 0)
         return;
     running_ = false;
-    {
-        std::lock_guard<std::mutex> lock(stateMutex_);
-    }
-    stateChanged_.notify_all();
+    wakeLink();
     bool open = false;
     {
         std::lock_guard<std::mutex> lock(portLock_);
@@ -330,6 +326,14 @@ void TCU_Thread::stopTimer() {
     timer_.stop();
 }
 
+void TCU_Thread::wakeLink() {
+    {
+        std::lock_guard<std::mutex> lock(stateMutex_);
+    }
+    stateChanged_.notify_all();
+    portWake_.signal();
+}
+
 void TCU_Thread::pause(std::chrono::milliseconds bound) {
     std::unique_lock<std::mutex> lock(stateMutex_);
     const std::uint64_t seen = attachCount_;
@@ -338,20 +342,25 @@ void TCU_Thread::pause(std::chrono::milliseconds bound) {
 
 void TCU_Thread::linkLoop() {
     line_.clear();
+    unsigned char buffer[kReadChunk];
     while (running_) {
         if (!attached_) {
+            // Every change of running_ and attached_ notifies, so no bound
+            // is needed.
             std::unique_lock<std::mutex> lock(stateMutex_);
-            stateChanged_.wait_for(lock, kIdlePause, [this] { return !running_ || attached_; });
+            stateChanged_.wait(lock, [this] { return !running_ || attached_; });
             continue;
         }
         try {
-            unsigned char byte = 0;
-            const int result = readByte(byte);
+            const int result = readChunk(buffer, kReadChunk);
             if (result < 0) {
                 readFailed(result);
             } else if (result > 0) {
                 readError_ = false;
-                handleByte(byte);
+                // A close while the chunk is handled drops the rest, as it
+                // drops what the port still held.
+                for (int i = 0; i < result && running_ && attached_; ++i)
+                    handleByte(buffer[i]);
             }
         } catch (const std::exception& e) {
             linkFault(e.what());
@@ -361,29 +370,30 @@ void TCU_Thread::linkLoop() {
     }
 }
 
-// One byte: 1 when it came, 0 when the channel stopped or was detached
-// meanwhile, or a negative errno. Bytes that are already there are read at
-// once; otherwise the thread waits on the port, at most kPollMs at a time, so
-// a stop is seen within that bound.
-int TCU_Thread::readByte(unsigned char& byte) {
+// What the port holds, up to size bytes: the count read, 0 when the channel
+// stopped or was detached meanwhile, or a negative errno. The thread waits
+// on the port and the wake together, without a bound: while nothing comes
+// and nothing changes it does not run at all.
+int TCU_Thread::readChunk(unsigned char* buffer, int size) {
     for (;;) {
         {
             std::lock_guard<std::mutex> lock(portLock_);
             if (!running_ || !attached_ || !port_.isOpen())
                 return 0;
-            const int result = port_.read(&byte, 1);
-            if (result != 0)
-                return result;
         }
-        // Waiting needs no lock: it only watches the descriptor, and the read
-        // above is repeated under the lock before anything is taken from it.
-        const int ready = port_.waitReadable(kPollMs);
-        if (ready < 0) {
-            std::lock_guard<std::mutex> lock(portLock_);
-            if (!running_ || !attached_ || !port_.isOpen())
-                return 0;
+        // Waiting needs no lock: it only watches the descriptor, and the
+        // read is made under the lock after the state is looked at again.
+        const int ready = port_.waitReadable(-1, portWake_);
+        if (ready == RS232::Serial::kTimedOut || ready == RS232::Serial::kWoken)
+            continue;
+        std::lock_guard<std::mutex> lock(portLock_);
+        if (!running_ || !attached_ || !port_.isOpen())
+            return 0;
+        if (ready < 0)
             return ready;
-        }
+        const int result = port_.read(buffer, size);
+        if (result != 0)
+            return result;
     }
 }
 

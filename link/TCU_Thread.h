@@ -78,7 +78,10 @@ public:
 
 private:
     void linkLoop();
-    int readByte(unsigned char& byte);
+    int readChunk(unsigned char* buffer, int size);
+    // Wakes the link thread wherever it waits, after running_ or attached_
+    // changed.
+    void wakeLink();
     void readFailed(int error);
     void linkFault(const std::string& message);
     void handleByte(unsigned char byte);
@@ -114,9 +117,12 @@ private:
     std::atomic<bool> readError_{false};
     common::Semaphore ack_;
 
-    // The link thread's waits: attach, stop and reopen wake it.
+    // The link thread's waits: attach, stop and reopen wake it, through the
+    // condition while it is detached and through the wake while it waits on
+    // the port.
     std::mutex stateMutex_;
     std::condition_variable stateChanged_;
+    RS232::Wake portWake_;
     std::uint64_t attachCount_ = 0;  // under stateMutex_
 
     std::string line_;  // link thread only

@@ -1,6 +1,7 @@
 // RS232::Serial on Linux: termios on the device node that the port is named by.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <iostream>
 #include <stdexcept>
@@ -16,6 +18,7 @@
 
 #include "link/Serial.h"
 #include "link/SerialTermios.h"
+#include "link/Wake.h"
 
 namespace RS232 {
 
@@ -40,6 +43,33 @@ bool hungUp(int fd) {
 }
 
 }  // namespace
+
+// An eventfd: its counter is the pending signal, reading it consumes it.
+Wake::Wake() : handle_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+    if (handle_ < 0)
+        throw std::system_error(errno, std::generic_category(), "Unable to create the link's wake-up");
+}
+
+Wake::~Wake() {
+    ::close(handle_);
+}
+
+void Wake::signal() {
+    const std::uint64_t one = 1;
+    // The counter cannot overflow in practice; a full one is still a signal.
+    while (::write(handle_, &one, sizeof one) < 0 && errno == EINTR) {
+    }
+}
+
+bool Wake::consume() {
+    std::uint64_t count = 0;
+    for (;;) {
+        if (::read(handle_, &count, sizeof count) == static_cast<ssize_t>(sizeof count))
+            return true;
+        if (errno != EINTR)
+            return false;
+    }
+}
 
 void Serial::open() {
     if (isOpen())
@@ -160,6 +190,27 @@ int Serial::waitReadable(int timeoutMs) {
     if ((p.revents & POLLNVAL) != 0)
         return -EBADF;
     return 1;
+}
+
+int Serial::waitReadable(int timeoutMs, Wake& wake) {
+    const int fd = fd_;
+    if (fd < 0)
+        return -EBADF;
+    pollfd p[2] = {{wake.handle_, POLLIN, 0}, {fd, POLLIN, 0}};
+    const int ready = ::poll(p, 2, timeoutMs < 0 ? -1 : timeoutMs);
+    if (ready < 0)
+        return errno == EINTR ? kTimedOut : -errno;
+    if (ready == 0)
+        return kTimedOut;
+    // The wake first: a close and reopen meanwhile may have left this wait
+    // on a descriptor number that now names something else.
+    if ((p[0].revents & POLLIN) != 0 && wake.consume())
+        return kWoken;
+    if (p[1].revents == 0)
+        return kTimedOut;  // the wake was taken by someone else
+    if ((p[1].revents & POLLNVAL) != 0)
+        return -EBADF;
+    return kReadable;
 }
 
 }  // namespace RS232

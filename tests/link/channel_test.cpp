@@ -125,7 +125,7 @@ TEST_F(ChannelTest, ReceivedBytesBecomeLinesByTheByteTable) {
         std::string bytes;
         std::vector<std::string> lines;  // before the closing "END"
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"line ended by CR LF", "OK\r\n", {"OK"}},
         {"line feed drops what came before it", "AB\nC\r", {"C"}},
         {"CR on an empty buffer delivers nothing", "\r\r\n\r", {}},
@@ -136,6 +136,13 @@ TEST_F(ChannelTest, ReceivedBytesBecomeLinesByTheByteTable) {
         {"without a pending '?' a colon is text", "a:b\r:\r", {"a:b", ":"}},
         {"several lines in one burst", "one\rtwo\r\nthree\r", {"one", "two", "three"}},
     };
+    // A burst longer than one read: lines and escapes that straddle reads.
+    Case burst{"a burst of many reads", "", {}};
+    for (int i = 0; i < 300; ++i) {
+        burst.bytes += "line " + std::to_string(i) + "\x01\r\n";
+        burst.lines.push_back("line " + std::to_string(i) + "\\&001;");
+    }
+    cases.push_back(burst);
     open();
     channel_->runner().start(recorder_.job(), command("t"));
     for (const Case& c : cases) {
@@ -398,6 +405,38 @@ TEST_F(ChannelTest, ShutdownClosesThePortWithoutACloseLine) {
     channel_->runner().start(recorder_.job("X"), command("late"));
     EXPECT_TRUE(log_.waitForException("COM port not attached"));
     channel_.reset();
+}
+
+// The link thread of an attached, silent channel waits on the port without
+// a bound; shutting down and closing must still reach it.
+TEST_F(ChannelTest, AnIdleLinkThreadNoticesShutdownAtOnce) {
+    open();
+    auto stopped = std::async(std::launch::async, [&] {
+        channel_->shutdown();
+        channel_.reset();  // joins the link thread
+    });
+    ASSERT_EQ(stopped.wait_for(5s), std::future_status::ready);
+    stopped.get();
+    EXPECT_TRUE(pty_.waitSlaveClosed());
+}
+
+TEST_F(ChannelTest, AnIdleChannelClosedAndReopenedReceivesAgain) {
+    open();
+    channel_->runner().start(recorder_.job(), command("r"));
+    pty_.send("before\r");
+    ASSERT_TRUE(recorder_.waitFor("before"));
+    for (int round = 0; round < 3; ++round) {
+        auto closed = std::async(std::launch::async, [&] { channel_->close(); });
+        ASSERT_EQ(closed.wait_for(5s), std::future_status::ready) << round;
+        closed.get();
+        EXPECT_TRUE(pty_.waitSlaveClosed()) << round;
+        recorder_.clear();
+        ASSERT_TRUE(channel_->open(port())) << round;
+        ASSERT_EQ(pty_.receive(1), "\r") << round;
+        pty_.send("after " + std::to_string(round) + "\r");
+        EXPECT_TRUE(recorder_.waitFor("after " + std::to_string(round))) << round;
+    }
+    EXPECT_EQ(log_.count([](const Posted& e) { return e.kind == kMonitor && e.monitor().rfind("ER", 0) == 0; }), 0u);
 }
 
 TEST_F(ChannelTest, DestroyingAnAttachedChannelClosesThePort) {

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <stdexcept>
 #include <string>
 
@@ -16,7 +18,9 @@
 
 namespace {
 
+using namespace std::chrono_literals;
 using linktest::Pty;
+using RS232::Serial;
 
 // The slave's settings, read through the master (termios requests on a
 // master act on its slave).
@@ -195,6 +199,51 @@ TEST(Serial, HangUpReadsAsInputOutputError) {
     EXPECT_EQ(port.read(&byte, 1), -EIO);
     EXPECT_EQ(port.read(&byte, 1), -EIO);
     EXPECT_LT(port.write("x", 1), 0);
+}
+
+// The link thread's wait: a signal is kept until a wait takes it, wins
+// over input that is ready beside it, and ends a wait that has no bound.
+TEST(Serial, WaitWithAWakeEndsForInputOrSignal) {
+    Pty pty;
+    RS232::Serial port(pty.slaveName(), "");
+    port.open();
+    RS232::Wake wake;
+    EXPECT_EQ(port.waitReadable(0, wake), Serial::kTimedOut);
+
+    wake.signal();
+    wake.signal();
+    EXPECT_EQ(port.waitReadable(-1, wake), Serial::kWoken);
+    EXPECT_EQ(port.waitReadable(0, wake), Serial::kTimedOut);  // both signals were one
+
+    pty.send("x");
+    ASSERT_EQ(port.waitReadable(10000, wake), Serial::kReadable);
+    wake.signal();
+    EXPECT_EQ(port.waitReadable(-1, wake), Serial::kWoken);
+    EXPECT_EQ(port.waitReadable(-1, wake), Serial::kReadable);
+    char byte = 0;
+    EXPECT_EQ(port.read(&byte, 1), 1);
+    EXPECT_EQ(byte, 'x');
+
+    auto waited = std::async(std::launch::async, [&] { return port.waitReadable(-1, wake); });
+    wake.signal();
+    if (waited.wait_for(5s) != std::future_status::ready) {
+        pty.send("!");  // lets the wait end, so the test can report
+        ADD_FAILURE() << "the signal did not end the wait";
+    }
+    EXPECT_EQ(waited.get(), Serial::kWoken);
+}
+
+TEST(Serial, WaitWithAWakeSeesAHangUpAndAClosedPort) {
+    Pty pty;
+    RS232::Serial port(pty.slaveName(), "");
+    port.open();
+    RS232::Wake wake;
+    pty.hangUp();
+    EXPECT_EQ(port.waitReadable(10000, wake), Serial::kReadable);
+    char byte = 0;
+    EXPECT_EQ(port.read(&byte, 1), -EIO);
+    port.close();
+    EXPECT_EQ(port.waitReadable(-1, wake), -EBADF);
 }
 
 TEST(Serial, FailureTexts) {
