@@ -7,6 +7,13 @@
 
 namespace driver {
 
+namespace {
+
+// The runner's own text for a job ended by the start of another.
+const char* const kJobRunning = "JobRunner: Job running";
+
+}  // namespace
+
 Initialisation::Initialisation(Output& output, const jobs::CommandTable& commands, ChannelTable& table)
     : output_(output), commands_(commands), table_(table) {}
 
@@ -37,10 +44,34 @@ const jobs::Handler& Initialisation::handler(const std::string& name) const {
     return found->second;
 }
 
+void Initialisation::startJob(tcu::TCU_Thread& channel, const std::string& name, const jsonx::json& command) {
+    // A host command may have started on the channel before its turn (or
+    // between two of its jobs). A busy runner would drop our job, and the
+    // host job's failure goes to the host, not to the retry rule, so the
+    // initialisation would wait for ever: end the host job as a second
+    // command ends a running one, then start ours.
+    jobs::JobRunner& runner = channel.runner();
+    if (runner.isRunning()) {
+        if (runner.id().empty())
+            ++endedHostJobs_[&channel];
+        runner.fail(kJobRunning);
+    }
+    handler(name)(runner, command);
+}
+
+bool Initialisation::takeEndedHostJob(const tcu::TCU_Thread& channel, const jsonx::json& payload) {
+    const auto found = endedHostJobs_.find(&channel);
+    if (found == endedHostJobs_.end() || payload.find("exception").toText() != kJobRunning)
+        return false;
+    if (--found->second == 0)
+        endedHostJobs_.erase(found);
+    return true;
+}
+
 void Initialisation::startInit(tcu::TCU_Thread& channel) {
     channel.state = tcu::kInitialising;
     // A null command: the init job's messages carry no command "id".
-    handler("init")(channel.runner(), jsonx::nullValue());
+    startJob(channel, "init", jsonx::nullValue());
 }
 
 void Initialisation::onResponse(tcu::TCU_Thread& channel, const jsonx::json& response) {
@@ -79,7 +110,7 @@ void Initialisation::setClock(tcu::TCU_Thread& channel) {
     command.member("ch") = channel.number();
     command.member("id") = eventId();
     command.member("data") = jobs::clockData(jobs::localClockNow());
-    handler("setRTC")(channel.runner(), command);
+    startJob(channel, "setRTC", command);
 }
 
 void Initialisation::ready(tcu::TCU_Thread& channel) {
@@ -114,7 +145,7 @@ void Initialisation::reboot(tcu::TCU_Thread& channel) {
     command.member("cmd") = "reboot";
     command.member("ch") = channel.number();
     command.member("id") = eventId();
-    handler("reboot")(channel.runner(), command);
+    startJob(channel, "reboot", command);
 }
 
 }  // namespace driver

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 
 #include "driver/ChannelTable.h"
 #include "driver/Output.h"
@@ -37,6 +38,11 @@ public:
     // A failure of the current channel's init, clock or reboot job.
     void onFailure(tcu::TCU_Thread& channel, const jsonx::json& payload);
 
+    // Whether an exception is the failure of a host job without an "id" that
+    // the initialisation ended to start its own job on the channel (it then
+    // does not count for the retry rule). Each such failure is taken once.
+    bool takeEndedHostJob(const tcu::TCU_Thread& channel, const jsonx::json& payload);
+
     int retryCounter() const { return retries_; }
 
 private:
@@ -46,6 +52,7 @@ private:
     void setClock(tcu::TCU_Thread& channel);
     void reboot(tcu::TCU_Thread& channel);
     const jobs::Handler& handler(const std::string& name) const;
+    void startJob(tcu::TCU_Thread& channel, const std::string& name, const jsonx::json& command);
 
     Output& output_;
     const jobs::CommandTable& commands_;
@@ -54,6 +61,7 @@ private:
     int retries_ = 0;
     tcu::TCU_Thread* current_ = nullptr;
     bool done_ = false;
+    std::map<const tcu::TCU_Thread*, int> endedHostJobs_;
 };
 
 }  // namespace driver

@@ -288,12 +288,14 @@ void MainLoop::exception(const tcu::Event& event) {
     tcu::TCU_Thread& channel = *event.channel;
     if (channel.state == tcu::kReady || !init_.owns(channel) || fromHostCommand(event.payload)) {
         forward(channel, event.payload);
-    } else if (!event.secondary) {
+    } else if (event.secondary) {
+        // It accompanies the failure of the channel's job, which is counted
+        // (and reported when the channel is given up) on its own.
+    } else if (init_.takeEndedHostJob(channel, event.payload)) {
+        forward(channel, event.payload);
+    } else {
         init_.onFailure(channel, event.payload);
     }
-    // A secondary report on the channel being initialised accompanies the
-    // failure of its job, which is counted (and reported when the channel is
-    // given up) on its own.
 }
 
 void MainLoop::forward(tcu::TCU_Thread& channel, const jsonx::json& payload) {

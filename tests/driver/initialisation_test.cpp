@@ -157,6 +157,35 @@ TEST_F(Initialisation, OtherChannelsDoNotDriveTheInitialisation) {
     EXPECT_EQ(callsStartingWith("init 1"), 1u);
 }
 
+// A host command still running on a channel when its turn comes: the
+// command is ended as a second command would end it, with or without an
+// "id", and the channel is initialised without spending its reboot budget.
+class HostJobAtTurn : public Initialisation, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(HostJobAtTurn, IsEndedAndTheChannelIsInitialised) {
+    const std::string id = GetParam();
+    initWaits = {0};
+    start(2);
+    ASSERT_TRUE(captured_.waitForCount(2));  // greeter and channels
+    command(1, id.empty() ? R"({"cmd":"hold","ch":1})" : R"({"cmd":"hold","ch":1,"id":")" + id + "\"}");
+    sync();
+    ASSERT_TRUE(channel(1).runner().isRunning());
+    line(0, "go");
+    waitForEvent("init_done");
+    sync();
+    EXPECT_EQ(indications(0), 1u) << dump();
+    EXPECT_EQ(indications(1), 1u) << dump();
+    EXPECT_EQ(callsStartingWith("reboot"), 0u) << dump();
+    EXPECT_EQ(callsStartingWith("init 1"), 1u);
+    ASSERT_EQ(exceptionsOn(1), 1u) << dump();
+    const jsonx::json ended = waitFor([&](const jsonx::json& m) { return exceptionOn(m, 1); }, "ended host job");
+    EXPECT_EQ(ended.find("exception").text(), "JobRunner: Job running");
+    EXPECT_EQ(ended.find("id").text(), id.empty() ? E : id);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ids, HostJobAtTurn, ::testing::Values("h1", ""),
+                         [](const auto& info) { return std::string(*info.param ? "WithId" : "WithoutId"); });
+
 TEST_F(Initialisation, AGivenUpChannelFailingLaterWritesNoSecondInitDone) {
     initFailures = {{0, 3}};
     start(1);
