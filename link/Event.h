@@ -16,8 +16,8 @@ struct Event {
     jsonx::json payload;
     // An exception that accompanies another report of the same fault (the
     // link's own exception beside a read error, "Write failed" after "?"):
-    // it never counts for the initialisation's retry rule and reaches the host
-    // only for a ready channel.
+    // it never counts for the initialisation's retry rule and is dropped only
+    // for the channel being initialised (whose failing job is reported).
     bool secondary = false;
 };
 
