@@ -44,6 +44,16 @@ const jobs::Handler& Initialisation::handler(const std::string& name) const {
     return found->second;
 }
 
+// The command the initialisation starts a job with: its "id" is the event
+// identifier, so the host can tell these messages from its own.
+jsonx::json Initialisation::ownCommand(const tcu::TCU_Thread& channel, const std::string& name) {
+    jsonx::json command;
+    command.member("cmd") = name;
+    command.member("ch") = channel.number();
+    command.member("id") = eventId();
+    return command;
+}
+
 void Initialisation::startJob(tcu::TCU_Thread& channel, const std::string& name, const jsonx::json& command) {
     // A host command may have started on the channel before its turn (or
     // between two of its jobs). A busy runner would drop our job, and the
@@ -105,10 +115,7 @@ void Initialisation::onResponse(tcu::TCU_Thread& channel, const jsonx::json& res
 
 void Initialisation::setClock(tcu::TCU_Thread& channel) {
     channel.state = tcu::kSettingClock;
-    jsonx::json command;
-    command.member("cmd") = "setRTC";
-    command.member("ch") = channel.number();
-    command.member("id") = eventId();
+    jsonx::json command = ownCommand(channel, "setRTC");
     command.member("data") = jobs::clockData(jobs::localClockNow());
     startJob(channel, "setRTC", command);
 }
@@ -141,11 +148,7 @@ void Initialisation::onFailure(tcu::TCU_Thread& channel, const jsonx::json& payl
 
 void Initialisation::reboot(tcu::TCU_Thread& channel) {
     channel.state = tcu::kRebooting;
-    jsonx::json command;
-    command.member("cmd") = "reboot";
-    command.member("ch") = channel.number();
-    command.member("id") = eventId();
-    startJob(channel, "reboot", command);
+    startJob(channel, "reboot", ownCommand(channel, "reboot"));
 }
 
 }  // namespace driver

@@ -52,6 +52,7 @@ private:
     void setClock(tcu::TCU_Thread& channel);
     void reboot(tcu::TCU_Thread& channel);
     const jobs::Handler& handler(const std::string& name) const;
+    static jsonx::json ownCommand(const tcu::TCU_Thread& channel, const std::string& name);
     void startJob(tcu::TCU_Thread& channel, const std::string& name, const jsonx::json& command);
 
     Output& output_;

@@ -12,40 +12,29 @@ Serial::~Serial() {
     close();
 }
 
-Serial::Serial(Serial&& other) noexcept
-    : name_(std::move(other.name_)),
-      description_(std::move(other.description_)),
-      baudRate_(other.baudRate_),
-      byteSize_(other.byteSize_),
-      stopBits_(other.stopBits_),
-      parity_(other.parity_),
-      fd_(other.fd_.exchange(-1)) {
-    other.name_.clear();
-    other.description_.clear();
-    other.baudRate_ = 9600;
-    other.byteSize_ = 8;
-    other.stopBits_ = 0;
-    other.parity_ = 0;
+Serial::Serial(Serial&& other) noexcept {
+    takeFrom(other);
 }
 
 Serial& Serial::operator=(Serial&& other) noexcept {
-    if (this == &other)
-        return *this;
-    close();
+    if (this != &other) {
+        close();
+        takeFrom(other);
+    }
+    return *this;
+}
+
+// Moves everything over and leaves other as a new, closed port.
+void Serial::takeFrom(Serial& other) noexcept {
     name_ = std::move(other.name_);
     description_ = std::move(other.description_);
-    baudRate_ = other.baudRate_;
-    byteSize_ = other.byteSize_;
-    stopBits_ = other.stopBits_;
-    parity_ = other.parity_;
+    baudRate_ = std::exchange(other.baudRate_, 9600);
+    byteSize_ = std::exchange(other.byteSize_, std::uint8_t{8});
+    stopBits_ = std::exchange(other.stopBits_, 0);
+    parity_ = std::exchange(other.parity_, 0);
     fd_ = other.fd_.exchange(-1);
     other.name_.clear();
     other.description_.clear();
-    other.baudRate_ = 9600;
-    other.byteSize_ = 8;
-    other.stopBits_ = 0;
-    other.parity_ = 0;
-    return *this;
 }
 
 bool Serial::isOpen() const {

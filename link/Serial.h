@@ -66,6 +66,7 @@ public:
 
 private:
     void reopenIfOpen();
+    void takeFrom(Serial& other) noexcept;
 
     std::string name_;
     std::string description_;
