@@ -4,6 +4,7 @@
 #include "json/jsonx.h"
 
 #include "json/NumberText.h"
+#include "json/utf.h"
 
 #include <istream>
 #include <stdexcept>
@@ -16,6 +17,7 @@ namespace {
 
 constexpr int kEnd = -1;
 constexpr int kMaxDepth = 512;
+constexpr std::size_t kQuotedTokenBytes = 256;
 
 // Takes bytes from a stream buffer, one at a time, never backing up.
 class StreamSource {
@@ -125,9 +127,14 @@ private:
         for (;;) {
             if (cur_ == kEnd) prematureEnd();
             if (cur_ == '\\') {
-                // The escaped byte is kept literally; no escape is translated.
+                // The escaped byte is kept literally; of the escapes only a
+                // lone surrogate is translated (see unicodeEscape).
                 advance();
                 if (cur_ == kEnd) prematureEnd();
+                if (cur_ == 'u') {
+                    unicodeEscape(out);
+                    continue;
+                }
             } else if (cur_ == '"') {
                 break;
             }
@@ -135,6 +142,79 @@ private:
             advance();
         }
         advance();
+    }
+
+    // The rest of a \u escape, the current character at its 'u'. A lone
+    // surrogate (a high one not directly followed by a low one's escape, or a
+    // low one on its own) has no UTF-8 form and becomes U+FFFD; every other
+    // escape keeps its letters, like any escaped character. Leaves the
+    // current character at the first byte that is not part of the escape.
+    void unicodeEscape(std::string& out) {
+        Unit unit = hexUnit();
+        for (;;) {
+            if (!unit.isSurrogate()) {
+                unit.appendLetters(out);
+                return;
+            }
+            if (!unit.isHigh()) {
+                appendReplacement(out);
+                return;
+            }
+            if (cur_ != '\\') {
+                appendReplacement(out);
+                return;
+            }
+            advance();
+            if (cur_ == kEnd) prematureEnd();
+            if (cur_ != 'u') {
+                // Another escape follows the high surrogate: it stands alone.
+                appendReplacement(out);
+                out += static_cast<char>(cur_);
+                advance();
+                return;
+            }
+            Unit next = hexUnit();
+            if (next.isSurrogate() && !next.isHigh()) {
+                // A pair is no lone surrogate: both escapes keep their letters.
+                unit.appendLetters(out);
+                next.appendLetters(out);
+                return;
+            }
+            appendReplacement(out);
+            unit = std::move(next);
+        }
+    }
+
+    // The 'u' and up to four hexadecimal digits after it.
+    struct Unit {
+        std::string digits;
+
+        bool complete() const noexcept { return digits.size() == 4; }
+        unsigned value() const { return static_cast<unsigned>(std::stoul(digits, nullptr, 16)); }
+        bool isSurrogate() const { return complete() && (value() & 0xF800) == 0xD800; }
+        bool isHigh() const { return (value() & 0xFC00) == 0xD800; }
+        void appendLetters(std::string& out) const {
+            out += 'u';
+            out += digits;
+        }
+    };
+
+    Unit hexUnit() {
+        Unit unit;
+        advance();
+        while (unit.digits.size() < 4 && cur_ != kEnd && isHexDigit(cur_)) {
+            unit.digits += static_cast<char>(cur_);
+            advance();
+        }
+        return unit;
+    }
+
+    static bool isHexDigit(int c) noexcept {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    }
+
+    static void appendReplacement(std::string& out) {
+        utf::encode(utf::replacement_character, [&out](std::uint8_t b) { out += static_cast<char>(b); });
     }
 
     void string(json& target) {
@@ -228,7 +308,11 @@ private:
         } else if (mayMatchNumber(token) && std::regex_match(token, numberPattern())) {
             target = realFromToken(token);
         } else {
-            throw std::runtime_error("Unexpected token: \"" + token + "\"");
+            // A long token is quoted by its start only, so that the message of a
+            // huge input stays small.
+            const std::string shown = utf::head(token, kQuotedTokenBytes);
+            throw std::runtime_error("Unexpected token: \"" + shown + (shown.size() < token.size() ? "..." : "") +
+                                     "\"");
         }
     }
 

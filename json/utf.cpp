@@ -69,6 +69,15 @@ void encode(char32_t c, const byte_sink& put) {
     }
 }
 
+std::string head(const std::string& text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes) return text;
+    // Back off over continuation bytes so that the cut falls before the lead
+    // byte of a sequence; a UTF-8 sequence has at most three of them.
+    std::size_t cut = maxBytes;
+    for (int back = 0; back < 3 && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80; ++back) --cut;
+    return text.substr(0, cut);
+}
+
 std::string convert(const std::u16string& text) { return convertUnits(text); }
 std::string convert(const std::wstring& text) { return convertUnits(text); }
 

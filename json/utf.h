@@ -1,5 +1,6 @@
-// UTF-16 to UTF-8 conversion for the texts of the port listing. Malformed
-// UTF-16 is replaced by U+FFFD, never reported.
+// UTF-16 to UTF-8 conversion for the texts of the port listing (malformed
+// UTF-16 is replaced by U+FFFD, never reported), and cutting UTF-8 text short
+// for messages that quote it.
 #pragma once
 
 #include <cstdint>
@@ -33,5 +34,10 @@ void encode(char32_t c, const byte_sink& put);
 // The UTF-8 form of a wide string.
 std::string convert(const std::u16string& text);
 std::string convert(const std::wstring& text);  // each wchar_t holds one 16-bit unit
+
+// The longest start of text of at most maxBytes bytes that does not end
+// inside a UTF-8 sequence (the whole text when it is no longer); for quoting
+// the start of a long input.
+std::string head(const std::string& text, std::size_t maxBytes);
 
 }  // namespace utf

@@ -107,6 +107,62 @@ TEST(JsonReader, AcceptsTheLenientGrammar) {
     }
 }
 
+TEST(JsonReader, ReadsALoneSurrogateEscapeAsTheReplacementCharacter) {
+    const std::string fffd = "\xEF\xBF\xBD";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"high surrogate at the end", R"("x\ud800")", "x" + fffd},
+        {"upper-case digits", R"("\uDBFFy")", fffd + "y"},
+        {"low surrogate alone", R"("\udc00y")", fffd + "y"},
+        {"low before high", R"("\udc00\ud800")", fffd + fffd},
+        {"two high ones", R"("\ud800\ud800")", fffd + fffd},
+        {"high before another escape", R"("\ud800\n")", fffd + "n"},
+        {"high before an escaped quote", R"("\ud800\"")", fffd + "\""},
+        {"high before an escaped backslash", R"("\ud800\\ud800")", fffd + "\\ud800"},
+        {"high before a short escape", R"("\ud800\u12")", fffd + "u12"},
+        {"high before a plain escape", R"("\ud800\u0041")", fffd + "u0041"},
+        {"high, high, low: the pair keeps its letters", R"("\ud800\udbff\udc00")", fffd + "udbffudc00"},
+        {"in a key", R"({"\ud800":1})", ""},
+        // No other escape changes.
+        {"a pair keeps its letters", R"("\ud83d\ude00")", "ud83dude00"},
+        {"an ordinary escape keeps its letters", R"("\u0041\u00e9")", "u0041u00e9"},
+        {"just below the surrogates", R"("\ud7ff")", "ud7ff"},
+        {"just above the surrogates", R"("\ue000")", "ue000"},
+        {"too few digits", R"("\ud80")", "ud80"},
+        {"not hexadecimal", R"("\ud8g0")", "ud8g0"},
+        {"an escaped backslash before u", R"("\\ud800")", "\\ud800"},
+        {"a surrogate without its backslash", R"("ud800")", "ud800"},
+        {"the raw bytes of a surrogate stay", "\"\xED\xA0\x80\"", "\xED\xA0\x80"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        json v;
+        ASSERT_NO_THROW(v = json::parse(c.text));
+        if (v.kind() == json::Object) {
+            ASSERT_EQ(v.members().size(), 1u);
+            EXPECT_EQ(v.members().begin()->first, fffd);
+        } else {
+            EXPECT_EQ(v.text(), c.value);
+        }
+        EXPECT_EQ(readStream(c.text), v);
+        // What the writer makes of it reads back the same.
+        EXPECT_EQ(json::parse(v.dump()), v);
+    }
+    EXPECT_EQ(failureOf(R"("\ud800)"), "Syntax error Premature EOF in line 1, column 7");
+    EXPECT_EQ(failureOf(R"("\ud800\)"), "Syntax error Premature EOF in line 1, column 8");
+}
+
+TEST(JsonReader, QuotesALongUnexpectedTokenByItsStart) {
+    EXPECT_EQ(failureOf(std::string(300, 'x')),
+              "Syntax error Unexpected token: \"" + std::string(256, 'x') + "...\" in line 1, column 300");
+    EXPECT_EQ(failureOf(std::string(256, 'x')),
+              "Syntax error Unexpected token: \"" + std::string(256, 'x') + "\" in line 1, column 256");
+}
+
 TEST(JsonReader, KeepsNumberValuesExactly) {
     EXPECT_EQ(json::parse("18446744073709551615").toUInt(), std::numeric_limits<std::uint64_t>::max());
     EXPECT_EQ(json::parse("-9223372036854775808").toInt(), std::numeric_limits<std::int64_t>::min());

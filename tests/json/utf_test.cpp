@@ -87,3 +87,31 @@ TEST(UtfEncode, UsesOneToFourBytesAndReplacesTheRest) {
         EXPECT_EQ(out, c.utf8);
     }
 }
+
+TEST(UtfHead, CutsAtMostTheBytesAskedWithoutSplittingACharacter) {
+    const std::string e = bytes({0xC3, 0xA9});           // two bytes
+    const std::string euro = bytes({0xE2, 0x82, 0xAC});  // three bytes
+    const std::string smile = bytes({0xF0, 0x9F, 0x98, 0x80});
+    struct Case {
+        const char* name;
+        std::string text;
+        std::size_t maxBytes;
+        std::string head;
+    };
+    const Case cases[] = {
+        {"shorter than the bound", "abc", 4, "abc"},
+        {"exactly the bound", "abcd", 4, "abcd"},
+        {"ASCII cut", "abcdef", 4, "abcd"},
+        {"two-byte character whole", "ab" + e + "x", 4, "ab" + e},
+        {"two-byte character would be split", "abc" + e, 4, "abc"},
+        {"three-byte character split after its first byte", "abc" + euro, 4, "abc"},
+        {"three-byte character split after its second byte", "ab" + euro, 4, "ab"},
+        {"four-byte character whole", "a" + smile + "b", 5, "a" + smile},
+        {"four-byte character split after its third byte", "a" + smile, 4, "a"},
+        {"only a character that does not fit", smile, 2, ""},
+        {"stray continuation bytes are cut after three", bytes({0x61, 0x80, 0x80, 0x80, 0x80, 0x80}), 5,
+         bytes({0x61, 0x80})},
+        {"bound zero", "abc", 0, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(utf::head(c.text, c.maxBytes), c.head) << c.name;
+}
