@@ -11,6 +11,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "json/utf.h"
+
 namespace driver {
 
 StdinReader::StdinReader(int fd, Output& output, Accept accept, Ended ended)
@@ -48,7 +50,7 @@ void StdinReader::stop() {
 }
 
 void StdinReader::loop() {
-    Framer framer;
+    CommandFramer framer;
     char buffer[256];
     bool inputEnded = false;
     while (running_) {
@@ -80,8 +82,9 @@ void StdinReader::loop() {
             }
             if (!running_)
                 break;
-            framer.feed(buffer, static_cast<std::size_t>(count),
-                        [this](const std::string& text) { handle(text); });
+            framer.feed(
+                buffer, static_cast<std::size_t>(count), [this](const std::string& text) { handle(text); },
+                [this](const std::string& held) { reportOverlong(held); });
         } catch (const std::exception& e) {
             report(std::string("STDIN read exception") + e.what());
         } catch (...) {
@@ -92,16 +95,36 @@ void StdinReader::loop() {
         ended_();
 }
 
+namespace {
+
+// Error messages quote the start of a command only: the host knows what it
+// sent, and a huge command must not come back as a huge message.
+constexpr std::size_t kQuotedBytes = 256;
+
+std::string quotedStart(const std::string& text) {
+    const std::string start = utf::head(text, kQuotedBytes);
+    return "\"" + start + (start.size() < text.size() ? "...\"" : "\"");
+}
+
+}  // namespace
+
 void StdinReader::handle(const std::string& text) {
     // A failed command is reported on its own; the bytes after it are still
     // read, so a valid command in the same chunk is not lost.
     try {
         accept_(jsonx::json::parse(text));
     } catch (const std::exception& e) {
-        report("STDIN read exceptionSTDIN parse error for string \"" + text + "\", error: " + e.what());
+        report("STDIN read exceptionSTDIN parse error for string " + quotedStart(text) + ", error: " + e.what());
     } catch (...) {
-        report("STDIN read exceptionSTDIN parse error for string \"" + text + "\"");
+        report("STDIN read exceptionSTDIN parse error for string " + quotedStart(text));
     }
+}
+
+void StdinReader::reportOverlong(const std::string& held) {
+    // held is the command's first bytes; what follows it was not kept, so
+    // the quote always ends in "...".
+    report("STDIN read exceptionSTDIN command longer than " + std::to_string(CommandFramer::kMaxCommandBytes) +
+           " bytes dropped: \"" + utf::head(held, kQuotedBytes) + "...\"");
 }
 
 void StdinReader::report(const std::string& message) {

@@ -1,7 +1,8 @@
 // Turns the bytes on standard input into host commands for the main loop:
 // commands end at 0x02, control bytes are dropped, each command is parsed and
 // its channel resolved on the reader's own thread. Failures are reported to
-// the host by the reader itself, and reading goes on with the next byte.
+// the host by the reader itself, quoting at most the start of the command,
+// and reading goes on with the next byte.
 #pragma once
 
 #include <atomic>
@@ -9,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "driver/CommandFramer.h"
 #include "driver/Output.h"
 #include "json/jsonx.h"
 
@@ -32,32 +34,10 @@ public:
     // own callbacks.
     void stop();
 
-    // Cuts bytes into command texts; public so that the framing is testable
-    // without a thread. Calls onCommand for every non-empty text.
-    class Framer {
-    public:
-        template <class OnCommand>
-        void feed(const char* bytes, std::size_t count, OnCommand&& onCommand) {
-            for (std::size_t i = 0; i < count; ++i) {
-                const unsigned char byte = static_cast<unsigned char>(bytes[i]);
-                if (byte == 0x02) {
-                    std::string text;
-                    text.swap(text_);
-                    if (!text.empty())
-                        onCommand(text);
-                } else if (byte >= 0x20 && byte != 0x7F) {
-                    text_.push_back(static_cast<char>(byte));
-                }
-            }
-        }
-
-    private:
-        std::string text_;
-    };
-
 private:
     void loop();
     void handle(const std::string& text);
+    void reportOverlong(const std::string& held);
     void report(const std::string& message);
 
     int fd_;

@@ -1,5 +1,6 @@
-// The standard-input reader: framing at 0x02 however the bytes are cut,
-// its error messages, recovery after a bad command, and the end of input.
+// The standard-input reader: framing at 0x02 however the bytes are cut, the
+// bound on a command's length, its error messages, recovery after a bad
+// command, and the end of input.
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -18,12 +19,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::vector<std::string> frame(const std::vector<std::string>& chunks) {
-    driver::StdinReader::Framer framer;
-    std::vector<std::string> commands;
+// What a framer gives for the chunks: each command, and each over-long
+// text as "overlong:" and what was held of it.
+std::vector<std::string> frame(const std::vector<std::string>& chunks,
+                               std::size_t bound = driver::CommandFramer::kMaxCommandBytes) {
+    driver::CommandFramer framer(bound);
+    std::vector<std::string> out;
     for (const std::string& chunk : chunks)
-        framer.feed(chunk.data(), chunk.size(), [&](const std::string& text) { commands.push_back(text); });
-    return commands;
+        framer.feed(
+            chunk.data(), chunk.size(), [&](const std::string& text) { out.push_back(text); },
+            [&](const std::string& held) { out.push_back("overlong:" + held); });
+    return out;
 }
 
 TEST(Framer, CutsAtStxAndDropsControlBytes) {
@@ -54,6 +60,56 @@ TEST(Framer, GivesTheSameCommandsWhereverTheInputIsCut) {
     for (char byte : bytes)
         singles.emplace_back(1, byte);
     EXPECT_EQ(frame(singles), expected) << "one byte at a time";
+}
+
+TEST(Framer, GivesUpATextLongerThanTheBoundOnceAndResynchronisesAtStx) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> expected;
+    };
+    // Bound 4.
+    const Case cases[] = {
+        {"exactly the bound", "abcd\x02", {"abcd"}},
+        {"one past the bound", "abcde\x02", {"overlong:abcd"}},
+        {"the next command is read", "abcdefgh\x02xy\x02", {"overlong:abcd", "xy"}},
+        {"reported before its STX comes", "abcdefghij", {"overlong:abcd"}},
+        {"control bytes do not count", "a\r\nb\x01" "c\x7f" "d\x02", {"abcd"}},
+        {"STX in the skipped part ends it", "abcde\x02\x02" "abcdefg\x02z\x02", {"overlong:abcd", "overlong:abcd", "z"}},
+        {"an empty command after a skipped one", "abcdefg\x02\x02" "q\x02", {"overlong:abcd", "q"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(frame({c.bytes}, 4), c.expected) << c.name;
+        std::vector<std::string> singles;
+        for (char byte : c.bytes)
+            singles.emplace_back(1, byte);
+        EXPECT_EQ(frame(singles, 4), c.expected) << c.name << ", one byte at a time";
+    }
+}
+
+TEST(Framer, NeverHoldsMoreThanTheBound) {
+    for (std::size_t bound : {std::size_t(1000), driver::CommandFramer::kMaxCommandBytes}) {
+        driver::CommandFramer framer(bound);
+        std::size_t overlong = 0, commands = 0, most = 0;
+        const std::string chunk(4096, 'x');
+        for (std::size_t fed = 0; fed < 3 * bound; fed += chunk.size()) {
+            framer.feed(
+                chunk.data(), chunk.size(), [&](const std::string&) { ++commands; },
+                [&](const std::string& held) {
+                    ++overlong;
+                    EXPECT_EQ(held.size(), bound);
+                });
+            most = std::max(most, framer.heldBytes());
+        }
+        EXPECT_EQ(overlong, 1u) << bound;
+        EXPECT_EQ(commands, 0u) << bound;
+        EXPECT_LE(most, bound);
+        EXPECT_EQ(framer.heldBytes(), 0u) << "what was held is given back once the text is given up";
+        framer.feed("\x02{}\x02", 4, [&](const std::string& text) { EXPECT_EQ(text, "{}"); ++commands; },
+                    [&](const std::string&) { ++overlong; });
+        EXPECT_EQ(commands, 1u) << bound;
+        EXPECT_EQ(overlong, 1u) << bound;
+    }
 }
 
 // A reader on a pipe; records what it accepts and whether the input ended.
@@ -152,6 +208,55 @@ TEST_F(ReaderTest, ReportsRejectedCommandsWithTheirReason) {
         ASSERT_TRUE(captured_.waitForCount(++count)) << c.name;
         EXPECT_EQ(captured_.rawMessages().back(), c.expected) << c.name;
     }
+}
+
+TEST_F(ReaderTest, QuotesAtMostTheStartOfACommand) {
+    const std::string longToken(2000, 'z');
+    // 255 ASCII bytes and a two-byte character: the quote stops before the
+    // character rather than cut it in half.
+    const std::string split = "[" + std::string(254, 'a') + "\xC3\xA9" + std::string(100, 'b');
+    struct Case {
+        const char* name;
+        std::string command;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"a short command whole", "[1,2",
+         R"({"exception":"STDIN read exceptionSTDIN parse error for string \"[1,2\", error: Syntax error Premature EOF in line 1, column 4"})"},
+        {"a long token quoted once, by its start",
+         longToken,
+         R"({"exception":"STDIN read exceptionSTDIN parse error for string \")" + std::string(256, 'z') +
+             R"(...\", error: Syntax error Unexpected token: \")" + std::string(256, 'z') +
+             R"(...\" in line 1, column 2000"})"},
+        {"no character cut in half", split,
+         R"({"exception":"STDIN read exceptionSTDIN parse error for string \"[)" + std::string(254, 'a') +
+             R"(...\", error: Syntax error Unexpected token: \")" + std::string(254, 'a') + "\xC3\xA9" +
+             R"(...\" in line 1, column 357"})"},
+    };
+    std::size_t count = 0;
+    for (const Case& c : cases) {
+        write(c.command + "\x02");
+        ASSERT_TRUE(captured_.waitForCount(++count)) << c.name;
+        EXPECT_EQ(captured_.rawMessages().back(), c.expected) << c.name;
+    }
+}
+
+TEST_F(ReaderTest, RejectsAnOverlongCommandOnceAndReadsTheNext) {
+    // Written in pieces, with no 0x02 until well past the bound.
+    const std::string start = "{\"cmd\":\"" + std::string(300, 'p');
+    write(start);
+    const std::string piece(64 * 1024, 'p');
+    for (std::size_t sent = start.size(); sent < 3 * driver::CommandFramer::kMaxCommandBytes; sent += piece.size())
+        write(piece);
+    write("\"}\x02{\"cmd\":\"next\"}\x02");
+    ASSERT_TRUE(waitAccepted(1));
+    EXPECT_EQ(accepted(), std::vector<std::string>{"{\"cmd\":\"next\"}"});
+    const std::vector<std::string> raw = captured_.rawMessages();
+    ASSERT_EQ(raw.size(), 1u);
+    const jsonx::json error = jsonx::json::parse(raw[0]);
+    EXPECT_EQ(error.size(), 1u) << raw[0];
+    EXPECT_EQ(error.find("exception").text(),
+              "STDIN read exceptionSTDIN command longer than 1048576 bytes dropped: \"" + start.substr(0, 256) + "...\"");
 }
 
 TEST_F(ReaderTest, GoesOnAfterABadCommandInTheSameRead) {
