@@ -171,4 +171,35 @@ std::vector<IdleRun> runIdle(const Settings& s, int runs) {
     return results;
 }
 
+double runLongCommand(const Settings& s) {
+    Installation installation(1);
+    DriverChild driver(s.driver, installation.environment());
+    awaitInitialised(driver, 1);
+    // Written in pieces, as a host would stream it; the bench never holds
+    // the whole command either.
+    const std::string piece(1u << 20, 'x');
+    driver.sendRaw("{\"cmd\":\"getRTC\",\"id\":\"long\",\"pad\":\"");
+    for (std::size_t sent = 0; sent < s.longCommandBytes; sent += piece.size()) driver.sendRaw(piece);
+    driver.sendRaw("\"}\x02");
+    // The command after it is answered, and the long one was refused once.
+    driver.send("{\"cmd\":\"getRTC\",\"id\":\"after\",\"ch\":0}");
+    int refusals = 0;
+    const auto deadline = Clock::now() + kAnswerBound;
+    for (;;) {
+        auto m = driver.next(deadline);
+        if (!m) throw std::runtime_error("no answer to the getRTC after the long command");
+        if (m->size() > 4096) throw std::runtime_error("a message of " + std::to_string(m->size()) + " bytes");
+        if (m->find("STDIN read exception") != std::string::npos) ++refusals;
+        if (m->find("\"id\":\"after\"") != std::string::npos && m->find("\"result\":") != std::string::npos &&
+            m->find("\"progress\":") == std::string::npos)
+            break;
+    }
+    if (refusals != 1) throw std::runtime_error(std::to_string(refusals) + " reader errors for one long command");
+    const double peak = peakResidentMiB(driver.pid());
+    std::cerr << "bench_driver: " << (s.longCommandBytes >> 20) << " MiB command: driver peak " << peak
+              << " MiB, now " << residentMiB(driver.pid()) << " MiB\n";
+    if (!driver.quit(kAnswerBound)) std::cerr << "bench_driver: the driver did not quit in time\n";
+    return peak;
+}
+
 }  // namespace bench

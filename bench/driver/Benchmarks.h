@@ -2,6 +2,7 @@
 // the caller repeats runs and takes medians.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@ struct Settings {
     int commands = 500;       // timed getRTC exchanges per run
     int warmup = 20;          // untimed exchanges before them
     double idleSeconds = 30;  // idle window
+    std::size_t longCommandBytes = 100u << 20;  // the command without 0x02 of runLongCommand
 };
 
 struct ExchangeRun {
@@ -39,5 +41,10 @@ struct IdleRun {
 // runs drivers at once, each with four initialised simulated TCUs and no
 // commands, watched over the same window.
 std::vector<IdleRun> runIdle(const Settings& s, int runs);
+
+// The driver's peak resident memory in MiB (VmHWM) with one initialised
+// simulated TCU, after the host wrote a command of s.longCommandBytes without
+// 0x02, then its 0x02 and a getRTC that must still be answered.
+double runLongCommand(const Settings& s);
 
 }  // namespace bench

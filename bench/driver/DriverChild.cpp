@@ -88,8 +88,9 @@ DriverChild::~DriverChild() {
         if (fd >= 0) ::close(fd);
 }
 
-void DriverChild::send(const std::string& json) {
-    std::string bytes = json + '\x02';
+void DriverChild::send(const std::string& json) { sendRaw(json + '\x02'); }
+
+void DriverChild::sendRaw(const std::string& bytes) {
     const char* p = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {

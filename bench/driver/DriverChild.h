@@ -28,6 +28,8 @@ public:
 
     // Writes one command: the JSON text and 0x02.
     void send(const std::string& json);
+    // Writes bytes as they are (part of a command, or several).
+    void sendRaw(const std::string& bytes);
     // The next message without its NUL and without the white space around
     // it, or nothing when none arrived before the deadline or the driver
     // closed its output.

@@ -65,6 +65,12 @@ double residentMiB(pid_t pid) {
     return static_cast<double>(kib) / 1024.0;
 }
 
+double peakResidentMiB(pid_t pid) {
+    long kib = statusField("\n" + readFile("/proc/" + std::to_string(pid) + "/status"), "VmHWM");
+    if (kib < 0) throw std::runtime_error("no VmHWM in /proc status");
+    return static_cast<double>(kib) / 1024.0;
+}
+
 std::map<pid_t, long> wakeupsPerThread(pid_t pid) {
     std::map<pid_t, long> result;
     std::string dir = "/proc/" + std::to_string(pid) + "/task";

@@ -20,6 +20,9 @@ double liveThreadCpuSeconds(pid_t pid);
 // VmRSS from /proc/<pid>/status in MiB.
 double residentMiB(pid_t pid);
 
+// VmHWM from /proc/<pid>/status in MiB: the most the process was resident.
+double peakResidentMiB(pid_t pid);
+
 // Voluntary context switches per thread id, from /proc/<pid>/task/*/status:
 // each is one wait that ended, so the count is the thread's wake-ups.
 std::map<pid_t, long> wakeupsPerThread(pid_t pid);

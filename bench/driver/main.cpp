@@ -20,7 +20,8 @@ const char* kUsage =
     "  --runs N           runs per figure (default 3)\n"
     "  --commands N       timed getRTC exchanges per run (default 500)\n"
     "  --idle-seconds S   length of the idle window (default 30)\n"
-    "  --only LIST        comma-separated subset of exchange,startup,idle\n"
+    "  --long-command-mb N  length of the command without 0x02 (default 100)\n"
+    "  --only LIST        comma-separated subset of exchange,startup,idle,longcommand\n"
     "  --driver PATH      the VarnoTCU to measure (default: the one built beside)\n";
 
 void figure(const char* name, double value) {
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
             else if (a == "--commands") settings.commands = std::stoi(value());
             else if (a == "--idle-seconds") settings.idleSeconds = std::stod(value());
             else if (a == "--driver") settings.driver = value();
+            else if (a == "--long-command-mb") settings.longCommandBytes = std::stoul(value()) << 20;
             else if (a == "--only") {
                 std::stringstream list(value());
                 for (std::string part; std::getline(list, part, ',');) only.insert(part);
@@ -131,6 +133,13 @@ int main(int argc, char** argv) {
             figure("idle_cpu_percent", bench::median(cpu));
             figure("idle_wakeups_per_s", bench::median(wake));
             figure("driver_rss_mb_4", bench::median(rss));
+        });
+    }
+    if (wanted("longcommand")) {
+        guarded("longcommand", [&] {
+            std::vector<double> v;
+            for (int r = 0; r < runs; ++r) v.push_back(bench::runLongCommand(settings));
+            figure("rss_mb_long_command", bench::median(v));
         });
     }
     return failures == 0 ? 0 : 1;
