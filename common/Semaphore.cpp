@@ -27,4 +27,9 @@ int Semaphore::count() const {
     return count_;
 }
 
+void Semaphore::drain() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    count_ = 0;
+}
+
 }  // namespace common

@@ -15,6 +15,9 @@ public:
     // Waits until the count is positive or the deadline passes; false on time-out.
     bool acquireUntil(std::chrono::steady_clock::time_point deadline);
     int count() const;
+    // Forgets the releases counted so far (the link drops acknowledgements
+    // that came before the "?" it is about to send).
+    void drain();
 
 private:
     mutable std::mutex mutex_;

@@ -4,18 +4,38 @@
 
 #include "driver/Messages.h"
 #include "jobs/Clock.h"
+#include "jobs/JobOwner.h"
 
 namespace driver {
 
-namespace {
-
-// The runner's own text for a job ended by the start of another.
-const char* const kJobRunning = "JobRunner: Job running";
-
-}  // namespace
-
 Initialisation::Initialisation(Output& output, const jobs::CommandTable& commands, ChannelTable& table)
     : output_(output), commands_(commands), table_(table) {}
+
+void Initialisation::track(tcu::TCU_Thread& channel, bool opened) {
+    StartupRecord& r = record(channel);
+    r.state = opened ? kInitialising : kIdle;
+    r.identity.channel = channel.number();
+    if (channel.worker() != nullptr)
+        channel.worker()->hold();
+}
+
+StartupRecord& Initialisation::record(const tcu::TCU_Thread& channel) {
+    return records_[&channel];
+}
+
+int Initialisation::state(const tcu::TCU_Thread& channel) const {
+    const auto found = records_.find(&channel);
+    return found == records_.end() ? kIdle : found->second.state;
+}
+
+bool Initialisation::givenUp(const tcu::TCU_Thread& channel) const {
+    const auto found = records_.find(&channel);
+    return found != records_.end() && found->second.givenUp;
+}
+
+void Initialisation::setState(const tcu::TCU_Thread& channel, int state) {
+    record(channel).state = state;
+}
 
 void Initialisation::begin() {
     next_ = 0;
@@ -54,47 +74,38 @@ jsonx::json Initialisation::ownCommand(const tcu::TCU_Thread& channel, const std
     return command;
 }
 
+// Ahead of the channel's queue, which stays held until the channel is ready:
+// no host job runs on a channel before that, so none is in the way.
 void Initialisation::startJob(tcu::TCU_Thread& channel, const std::string& name, const jsonx::json& command) {
-    // A host command may have started on the channel before its turn (or
-    // between two of its jobs). A busy runner would drop our job, and the
-    // host job's failure goes to the host, not to the retry rule, so the
-    // initialisation would wait for ever: end the host job as a second
-    // command ends a running one, then start ours.
-    jobs::JobRunner& runner = channel.runner();
-    if (runner.isRunning()) {
-        if (runner.id().empty())
-            ++endedHostJobs_[&channel];
-        runner.fail(kJobRunning);
-    }
-    handler(name)(runner, command);
-}
-
-bool Initialisation::takeEndedHostJob(const tcu::TCU_Thread& channel, const jsonx::json& payload) {
-    const auto found = endedHostJobs_.find(&channel);
-    if (found == endedHostJobs_.end() || payload.find("exception").toText() != kJobRunning)
-        return false;
-    if (--found->second == 0)
-        endedHostJobs_.erase(found);
-    return true;
+    const jobs::Handler& run = handler(name);
+    if (channel.worker() != nullptr)
+        channel.worker()->startOwn(run, command);
+    else
+        run(channel.runner(), command);
 }
 
 void Initialisation::startInit(tcu::TCU_Thread& channel) {
-    channel.state = tcu::kInitialising;
+    record(channel).state = kInitialising;
     // A null command: the init job's messages carry no command "id".
     startJob(channel, "init", jsonx::nullValue());
 }
 
 void Initialisation::onResponse(tcu::TCU_Thread& channel, const jsonx::json& response) {
-    switch (channel.state) {
-    case tcu::kInitialising: {
+    StartupRecord& r = record(channel);
+    switch (r.state) {
+    case kInitialising: {
         const jsonx::json& result = response.find("result");
-        channel.setRm(result.find("rm").toBool());
+        ChannelIdentity identity;
+        identity.channel = channel.number();
+        identity.rm = result.find("rm").toBool();
         jsonx::json ip = result.find("ip");
         jsonx::json mac = result.find("mac");
         for (std::size_t i = 0; i < 2; ++i)
-            channel.ip[i] = static_cast<std::uint8_t>(ip.element(i).toInt() & 0xFF);
+            identity.ip[i] = static_cast<std::uint8_t>(ip.element(i).toInt() & 0xFF);
         for (std::size_t i = 0; i < 4; ++i)
-            channel.mac[i] = static_cast<std::uint8_t>(mac.element(i).toInt() & 0xFF);
+            identity.mac[i] = static_cast<std::uint8_t>(mac.element(i).toInt() & 0xFF);
+        r.identity = identity;
+        channel.setRm(identity.rm);
         const jobs::ClockFields tcu = jobs::tcuClockFrom(result.find("time"));
         if (jobs::clockNeedsSetting(tcu, jobs::localClockNow()))
             setClock(channel);
@@ -102,10 +113,10 @@ void Initialisation::onResponse(tcu::TCU_Thread& channel, const jsonx::json& res
             ready(channel);
         break;
     }
-    case tcu::kSettingClock:
+    case kSettingClock:
         ready(channel);
         break;
-    case tcu::kRebooting:
+    case kRebooting:
         startInit(channel);
         break;
     default:
@@ -114,22 +125,19 @@ void Initialisation::onResponse(tcu::TCU_Thread& channel, const jsonx::json& res
 }
 
 void Initialisation::setClock(tcu::TCU_Thread& channel) {
-    channel.state = tcu::kSettingClock;
+    record(channel).state = kSettingClock;
     jsonx::json command = ownCommand(channel, "setRTC");
     command.member("data") = jobs::clockData(jobs::localClockNow());
     startJob(channel, "setRTC", command);
 }
 
 void Initialisation::ready(tcu::TCU_Thread& channel) {
-    channel.state = tcu::kReady;
-    ChannelIdentity identity;
-    identity.channel = channel.number();
-    identity.rm = channel.rm();
-    for (std::size_t i = 0; i < 2; ++i)
-        identity.ip[i] = channel.ip[i];
-    for (std::size_t i = 0; i < 4; ++i)
-        identity.mac[i] = channel.mac[i];
-    output_.message(connectIndication(identity));
+    StartupRecord& r = record(channel);
+    r.state = kReady;
+    output_.message(connectIndication(r.identity));
+    // The commands that waited for the channel run now, in arrival order.
+    if (channel.worker() != nullptr)
+        channel.worker()->release();
     advance();
 }
 
@@ -139,15 +147,30 @@ void Initialisation::onFailure(tcu::TCU_Thread& channel, const jsonx::json& payl
         reboot(channel);
         return;
     }
-    // Given up: the channel keeps its state and is never ready.
-    output_.message(forwarded(payload, channel.number()));
+    giveUp(channel, payload);
     if (table_.at(next_) != nullptr)
         retries_ = 0;
     advance();
 }
 
+// The channel keeps its state and is never ready. The commands that waited
+// for it are answered "Not connected to TCU", each once; later ones run as
+// on any channel that is not ready (their handlers decide).
+void Initialisation::giveUp(tcu::TCU_Thread& channel, const jsonx::json& payload) {
+    record(channel).givenUp = true;
+    output_.message(forwarded(payload, channel.number()));
+    jobs::ChannelWorker* worker = channel.worker();
+    if (worker == nullptr)
+        return;
+    for (const jsonx::json& command : worker->takeQueued())
+        output_.message(forwarded(jobs::exceptionPayload(channel.number(), "Not connected to TCU",
+                                                         command.find("id").toText()),
+                                  channel.number()));
+    worker->release();
+}
+
 void Initialisation::reboot(tcu::TCU_Thread& channel) {
-    channel.state = tcu::kRebooting;
+    record(channel).state = kRebooting;
     startJob(channel, "reboot", ownCommand(channel, "reboot"));
 }
 

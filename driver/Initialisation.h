@@ -1,7 +1,9 @@
 // The start-up initialisation of the channels, one after another: the init
 // job, the clock correction when the TCU's clock is off, the connection
 // indication, reboots within a retry budget, and "init_done" once all
-// channels have been dealt with. Runs on the main thread only.
+// channels have been dealt with. It keeps each channel's start-up record and
+// holds the channel's command queue until the channel is ready. Runs on the
+// main thread only.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +11,7 @@
 
 #include "driver/ChannelTable.h"
 #include "driver/Output.h"
+#include "driver/StartupRecord.h"
 #include "jobs/CommandTable.h"
 #include "json/jsonx.h"
 #include "link/TCU_Thread.h"
@@ -24,6 +27,9 @@ public:
 
     Initialisation(Output& output, const jobs::CommandTable& commands, ChannelTable& table);
 
+    // A channel the port search created (opened or not): its commands wait
+    // until its initialisation has ended.
+    void track(tcu::TCU_Thread& channel, bool opened);
     // From the first channel of the table; "init_done" at once when empty.
     void begin();
     // The channel whose initialisation runs now (null before begin and
@@ -33,15 +39,19 @@ public:
     bool owns(const tcu::TCU_Thread& channel) const { return current_ == &channel; }
     bool done() const { return done_; }
 
+    // The channel's state (idle for a channel the search did not create).
+    int state(const tcu::TCU_Thread& channel) const;
+    bool givenUp(const tcu::TCU_Thread& channel) const;
+    // For tests of the main loop's diagnostics.
+    void setState(const tcu::TCU_Thread& channel, int state);
+
     // A job response of the current channel in an initialisation state.
     void onResponse(tcu::TCU_Thread& channel, const jsonx::json& response);
-    // A failure of the current channel's init, clock or reboot job.
+    // A failure of the current channel's init, clock or reboot job. Only the
+    // start-up's own jobs run on a channel before it is ready, so every
+    // failure of such a channel (other than a report that only accompanies
+    // one) is its own job's.
     void onFailure(tcu::TCU_Thread& channel, const jsonx::json& payload);
-
-    // Whether an exception is the failure of a host job without an "id" that
-    // the initialisation ended to start its own job on the channel (it then
-    // does not count for the retry rule). Each such failure is taken once.
-    bool takeEndedHostJob(const tcu::TCU_Thread& channel, const jsonx::json& payload);
 
     int retryCounter() const { return retries_; }
 
@@ -49,8 +59,10 @@ private:
     void advance();
     void startInit(tcu::TCU_Thread& channel);
     void ready(tcu::TCU_Thread& channel);
+    void giveUp(tcu::TCU_Thread& channel, const jsonx::json& payload);
     void setClock(tcu::TCU_Thread& channel);
     void reboot(tcu::TCU_Thread& channel);
+    StartupRecord& record(const tcu::TCU_Thread& channel);
     const jobs::Handler& handler(const std::string& name) const;
     static jsonx::json ownCommand(const tcu::TCU_Thread& channel, const std::string& name);
     void startJob(tcu::TCU_Thread& channel, const std::string& name, const jsonx::json& command);
@@ -62,7 +74,7 @@ private:
     int retries_ = 0;
     tcu::TCU_Thread* current_ = nullptr;
     bool done_ = false;
-    std::map<const tcu::TCU_Thread*, int> endedHostJobs_;
+    std::map<const tcu::TCU_Thread*, StartupRecord> records_;
 };
 
 }  // namespace driver

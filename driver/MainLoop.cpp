@@ -29,14 +29,6 @@ MainLoopSetup withDefaults(MainLoopSetup setup) {
     return setup;
 }
 
-// The initialisation's own jobs carry no "id" (init) or the event identifier
-// (setRTC, reboot); an exception with another "id" answers a host command on
-// the channel and must not spend the channel's reboot budget.
-bool fromHostCommand(const jsonx::json& payload) {
-    const std::string id = payload.find("id").toText();
-    return !id.empty() && id != eventId();
-}
-
 bool isCp210x(const std::string& description) {
     std::string lower;
     lower.reserve(description.size());
@@ -83,6 +75,7 @@ void MainLoop::installDefaultHooks() {
     hooks.startTimer = [this, channel](jobs::JobOwner&, int milliseconds) {
         jsonx::json payload;
         payload.member("data") = static_cast<std::int64_t>(milliseconds);
+        payload.member("timer") = channel->runner().armedTimer();
         post(tcu::Event{jobs::kStartTimer, channel, payload});
     };
     hooks.stopTimer = [this, channel](jobs::JobOwner&) {
@@ -92,8 +85,17 @@ void MainLoop::installDefaultHooks() {
 }
 
 MainLoop::~MainLoop() {
+    endSearch();  // a reader waiting for the search must not wait for ever
     if (reader_)
         reader_->stop();
+}
+
+void MainLoop::endSearch() {
+    {
+        std::lock_guard<std::mutex> guard(searchLock_);
+        searchEnded_ = true;
+    }
+    searchChanged_.notify_all();
 }
 
 void MainLoop::post(tcu::Event event) {
@@ -135,7 +137,14 @@ int MainLoop::run() {
     return 0;
 }
 
+// On the reader's thread. A command that comes while the ports are still
+// being searched waits for the search to end, so that its "ch" is checked
+// against the whole table; the commands behind it wait in the pipe, in order.
 void MainLoop::acceptCommand(jsonx::json command) {
+    {
+        std::unique_lock<std::mutex> guard(searchLock_);
+        searchChanged_.wait(guard, [this] { return searchEnded_; });
+    }
     const jsonx::json& ch = command.find("ch");
     tcu::TCU_Thread* channel = &defaultChannel_;
     if (ch.kind() != jsonx::json::Undefined)
@@ -149,6 +158,7 @@ void MainLoop::startup() {
         output_.startup(channelsEvent(table_.ports()));
     else
         output_.startup(unableToConnect());
+    endSearch();
     try {
         init_.begin();
     } catch (const std::exception& e) {
@@ -170,7 +180,9 @@ bool MainLoop::searchPorts() {
             auto channel = std::make_unique<tcu::TCU_Thread>(
                 number, [this](tcu::Event event) { post(std::move(event)); });
             tcu::TCU_Thread& added = table_.add({std::move(channel), port.name(), port.description()});
-            if (!setup_.openChannel(added, port.name()))
+            const bool opened = setup_.openChannel(added, port.name());
+            init_.track(added, opened);
+            if (!opened)
                 ok = false;
         }
     } catch (const std::exception& e) {
@@ -253,46 +265,55 @@ void MainLoop::hostCommand(tcu::TCU_Thread& channel, const jsonx::json& command)
         refuse("Command \"" + name + "\" not found");
         return;
     }
-    try {
-        found->second(channel.runner(), command);
-    } catch (const std::exception& e) {
-        refuse(e.what());
-    } catch (...) {
-        refuse("Unidentified failure");
+    jobs::ChannelWorker* worker = channel.worker();
+    if (worker == nullptr) {
+        // The default channel has no link: its jobs end at their first send,
+        // so they run here.
+        try {
+            found->second(channel.runner(), command);
+        } catch (const std::exception& e) {
+            refuse(e.what());
+        } catch (...) {
+            refuse("Unidentified failure");
+        }
+        return;
     }
+    // Behind the channel's running job and the commands before it; a channel
+    // that is still initialising holds its queue until it is ready.
+    if (!worker->enqueue(found->second, command))
+        refuse("Command queue full");
 }
 
 void MainLoop::handleTCUIN(tcu::TCU_Thread& channel, const jsonx::json& response) {
-    switch (channel.state) {
-    case tcu::kIdle:
+    const int state = init_.state(channel);
+    switch (state) {
+    case kIdle:
         std::cerr << "MainLoop::handleTCUIN(response): spurious response" << std::endl;
         break;
-    case tcu::kInitialising:
-    case tcu::kSettingClock:
-    case tcu::kRebooting:
+    case kInitialising:
+    case kSettingClock:
+    case kRebooting:
         if (init_.owns(channel))
             init_.onResponse(channel, response);
         else
-            output_.message(response);  // a host command's, on a channel not (yet) ready
+            output_.message(response);  // a host command's, on a channel not ready
         break;
-    case tcu::kReady:
+    case kReady:
         output_.message(response);
         break;
     default:
-        std::cerr << "MainLoop::handleTCUIN(response): invalid state: " << channel.state << std::endl;
+        std::cerr << "MainLoop::handleTCUIN(response): invalid state: " << state << std::endl;
         break;
     }
 }
 
 void MainLoop::exception(const tcu::Event& event) {
     tcu::TCU_Thread& channel = *event.channel;
-    if (channel.state == tcu::kReady || !init_.owns(channel) || fromHostCommand(event.payload)) {
+    if (init_.state(channel) == kReady || !init_.owns(channel)) {
         forward(channel, event.payload);
     } else if (event.secondary) {
         // It accompanies the failure of the channel's job, which is counted
         // (and reported when the channel is given up) on its own.
-    } else if (init_.takeEndedHostJob(channel, event.payload)) {
-        forward(channel, event.payload);
     } else {
         init_.onFailure(channel, event.payload);
     }
@@ -307,45 +328,26 @@ void MainLoop::startTimer(tcu::TCU_Thread& channel, const jsonx::json& payload) 
     if (channel.rm())
         interval += 4000;
     interval /= divisor_;
-    const std::uint64_t round = ++timerRound_[&channel];
+    // The expiry names the timer it belongs to: the runner drops the expiry
+    // of a timer that was stopped or replaced meanwhile.
+    jsonx::json expiry;
+    expiry.member("timer") = payload.find("timer").toUInt();
     tcu::TCU_Thread* target = &channel;
     setup_.startTimer(
-        channel, interval,
-        [this, target, round] {
-            jsonx::json expiry;
-            expiry.member("round") = static_cast<std::uint64_t>(round);
-            post(tcu::Event{jobs::kTimerExpired, target, expiry});
-        },
+        channel, interval, [this, target, expiry] { post(tcu::Event{jobs::kTimerExpired, target, expiry}); },
         channel.timerSingleShot());
 }
 
 void MainLoop::stopTimer(tcu::TCU_Thread& channel) {
-    ++timerRound_[&channel];
     channel.stopTimer();
 }
 
-bool MainLoop::timerChangeQueued(const tcu::TCU_Thread& channel) {
-    std::lock_guard<std::mutex> guard(queueLock_);
-    for (const tcu::Event& queued : queue_)
-        if (queued.channel == &channel && (queued.kind == jobs::kStartTimer || queued.kind == jobs::kStopTimer))
-            return true;
-    return false;
-}
-
 void MainLoop::timerExpired(tcu::TCU_Thread& channel, const jsonx::json& payload) {
-    // An expiry that raced with a stop or a new start belongs to a step that
-    // is no longer current: handing it to the runner would fail the step that
-    // follows. The runner's lock keeps the job where it is while we look.
-    const jsonx::json& round = payload.find("round");
-    if (round.kind() != jsonx::json::Undefined && round.toUInt() != timerRound_[&channel])
-        return;
-    std::lock_guard<std::recursive_mutex> guard(channel.runner().lock());
-    // Lines that the link handed over while the lock was held are delivered
-    // first, so a stop they caused is in the queue before we look.
-    channel.runner().isRunning();
-    if (timerChangeQueued(channel))
-        return;
-    channel.runner().timeout();
+    const std::uint64_t timer = payload.find("timer").toUInt();
+    if (channel.worker() != nullptr)
+        channel.worker()->timeout(timer);
+    else
+        channel.runner().timeoutOf(timer);
 }
 
 void MainLoop::quit() {
@@ -356,10 +358,8 @@ void MainLoop::quit() {
     std::vector<ChannelTable::Entry> channels = table_.takeAll();
     for (ChannelTable::Entry& entry : channels)
         entry.channel->shutdown();
-    for (ChannelTable::Entry& entry : channels) {
-        timerRound_.erase(entry.channel.get());
+    for (ChannelTable::Entry& entry : channels)
         entry.channel.reset();
-    }
     quit_ = true;
 }
 

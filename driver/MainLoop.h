@@ -4,10 +4,10 @@
 // the protocol messages.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -61,6 +61,8 @@ public:
 
     // Interprets a job response by the channel's initialisation state.
     void handleTCUIN(tcu::TCU_Thread& channel, const jsonx::json& response);
+    // The start-up records of the channels (tests set states through it).
+    Initialisation& initialisation() { return init_; }
 
 private:
     void installDefaultHooks();
@@ -74,10 +76,10 @@ private:
     void startTimer(tcu::TCU_Thread& channel, const jsonx::json& payload);
     void stopTimer(tcu::TCU_Thread& channel);
     void timerExpired(tcu::TCU_Thread& channel, const jsonx::json& payload);
-    bool timerChangeQueued(const tcu::TCU_Thread& channel);
     void quit();
     void acceptCommand(jsonx::json command);
     tcu::Event failureEvent(tcu::TCU_Thread& channel, const std::string& text);
+    void endSearch();
 
     MainLoopSetup setup_;
     Output& output_;
@@ -89,9 +91,11 @@ private:
     common::Semaphore wake_;
     bool quit_ = false;
 
-    // Per channel, the number of the timer start or stop handled last; an
-    // expiry of an earlier start is stale and ignored.
-    std::map<const tcu::TCU_Thread*, std::uint64_t> timerRound_;
+    // Set once the port search has ended and the channel list is out; the
+    // reader's commands wait for it.
+    std::mutex searchLock_;
+    std::condition_variable searchChanged_;
+    bool searchEnded_ = false;
 
     tcu::TCU_Thread defaultChannel_;
     ChannelTable table_;

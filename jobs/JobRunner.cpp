@@ -1,7 +1,7 @@
 #include "jobs/JobRunner.h"
 
-#include <chrono>
 #include <exception>
+#include <stdexcept>
 #include <iostream>
 #include <utility>
 
@@ -25,85 +25,11 @@ void guarded(JobRunner& runner, Call&& call) {
 
 }  // namespace
 
-// Holds the runner's lock for one operation. The outermost hold on a thread
-// delivers the lines that other threads queued while it was held.
-class JobRunner::Hold {
-public:
-    explicit Hold(JobRunner& runner) : runner_(&runner) {
-        runner.mutex_.lock();
-        acquired();
-    }
-    Hold(JobRunner& runner, std::try_to_lock_t) {
-        if (runner.mutex_.try_lock()) {
-            runner_ = &runner;
-            acquired();
-        }
-    }
-    ~Hold() {
-        if (runner_ == nullptr)
-            return;
-        JobRunner& r = *runner_;
-        const bool outermost = r.depth_ == 1;
-        if (outermost)
-            deliverQuietly(r);
-        --r.depth_;
-        r.mutex_.unlock();
-        if (!outermost)
-            return;  // the outermost hold of this thread delivers
-        r.notifyReceivers();
-        // A line queued after the last delivery, by a thread that found the
-        // lock still held, is delivered here unless another holder took over
-        // (it then delivers it itself on release).
-        while (hasPending(r) && r.mutex_.try_lock()) {
-            ++r.depth_;
-            deliverQuietly(r);
-            --r.depth_;
-            r.mutex_.unlock();
-        }
-    }
-    Hold(const Hold&) = delete;
-    Hold& operator=(const Hold&) = delete;
-
-    bool owns() const { return runner_ != nullptr; }
-
-private:
-    void acquired() {
-        if (++runner_->depth_ != 1)
-            return;
-        try {
-            runner_->deliverPending();
-        } catch (...) {
-            --runner_->depth_;
-            runner_->mutex_.unlock();
-            runner_ = nullptr;
-            throw;
-        }
-    }
-
-    static bool hasPending(JobRunner& r) {
-        std::lock_guard<std::mutex> lock(r.pendingMutex_);
-        return !r.pending_.empty();
-    }
-
-    // On release a failure has nowhere to go but standard error.
-    static void deliverQuietly(JobRunner& r) {
-        try {
-            r.deliverPending();
-        } catch (const std::exception& e) {
-            std::cerr << "JobRunner: failure delivering a line: " << e.what() << std::endl;
-        } catch (...) {
-            std::cerr << "JobRunner: failure delivering a line: Unidentified failure" << std::endl;
-        }
-    }
-
-    JobRunner* runner_ = nullptr;
-};
-
 JobRunner::JobRunner(JobOwner& owner) : owner_(owner) {}
 
 JobRunner::~JobRunner() {
     try {
-        Hold hold(*this);
+        Hold hold(mutex_);
         if (running())
             fail("JobRunner: Delete running job");
     } catch (const std::exception& e) {
@@ -114,14 +40,12 @@ JobRunner::~JobRunner() {
 }
 
 void JobRunner::setHooks(RunnerHooks hooks) {
-    Hold hold(*this);
+    Hold hold(mutex_);
     hooks_ = std::move(hooks);
 }
 
 bool JobRunner::isRunning() const {
-    // The hold may deliver queued lines, which is why it needs the runner
-    // itself; the answer is the state after them.
-    Hold hold(const_cast<JobRunner&>(*this));
+    Hold hold(mutex_);
     return running();
 }
 
@@ -130,11 +54,11 @@ bool JobRunner::running() const {
 }
 
 void JobRunner::start(const Job& job, const jsonx::json& command) {
-    Hold hold(*this);
-    if (running()) {
-        fail("JobRunner: Job running");
-        return;
-    }
+    Hold hold(mutex_);
+    if (running())
+        throw std::logic_error("JobRunner: Job running");
+    ++generation_;
+    armedTimer_ = 0;
     job_ = job;
     response_.clear();
     collection_.clear();
@@ -154,7 +78,7 @@ void JobRunner::start(const Job& job, const jsonx::json& command) {
 }
 
 void JobRunner::next() {
-    Hold hold(*this);
+    Hold hold(mutex_);
     if (!running()) {
         reportError("Job is already finished");
         return;
@@ -168,7 +92,7 @@ void JobRunner::next() {
 }
 
 void JobRunner::finish() {
-    Hold hold(*this);
+    Hold hold(mutex_);
     stopTimeout();
     if (!running())
         return;
@@ -181,7 +105,7 @@ void JobRunner::finish() {
 }
 
 void JobRunner::fail(const std::string& message) {
-    Hold hold(*this);
+    Hold hold(mutex_);
     stopTimeout();
     if (!running())
         return;
@@ -189,39 +113,19 @@ void JobRunner::fail(const std::string& message) {
     reportError(message);
 }
 
+// Lines that arrive while no job runs are dropped.
 void JobRunner::receive(const std::string& line) {
-    std::unique_lock<std::mutex> pending(pendingMutex_);
-    pending_.push_back(line);
-    for (;;) {
-        pending.unlock();
-        {
-            Hold hold(*this, std::try_to_lock);
-            if (hold.owns()) {
-                deliverPending();
-                return;
-            }
-        }
-        pending.lock();
-        // The holder delivers the line when it lets go: it has taken it
-        // already, or it is sending and may be waiting for an acknowledgement
-        // that this thread has yet to read.
-        if (pending_.empty() || sending_ > 0)
-            return;
-        // Holds end with a notification; a holder outside the runner (its
-        // lock() taken directly) is looked at again after a short wait.
-        released_.wait_for(pending, std::chrono::milliseconds(10));
-    }
-}
-
-void JobRunner::notifyReceivers() {
-    {
-        std::lock_guard<std::mutex> lock(pendingMutex_);
-    }
-    released_.notify_all();
+    Hold hold(mutex_);
+    if (!running())
+        return;
+    Job job = job_;  // keeps the step alive whatever the slot does
+    const Step& step = (*job)[current_];
+    if (step.receive)
+        guarded(*this, [&] { step.receive(*this, line); });
 }
 
 void JobRunner::timeout() {
-    Hold hold(*this);
+    Hold hold(mutex_);
     if (!running())
         return;
     Job job = job_;  // keeps the step alive whatever the slot does
@@ -230,49 +134,54 @@ void JobRunner::timeout() {
         guarded(*this, [&] { step.timeout(*this); });
 }
 
+void JobRunner::timeoutOf(std::uint64_t timer) {
+    Hold hold(mutex_);
+    if (!running() || armedTimer_ == 0 || timer != armedTimer_)
+        return;
+    armedTimer_ = 0;  // single-shot: it fires once
+    timeout();
+}
+
 void JobRunner::progress(int value) {
-    Hold hold(*this);
+    Hold hold(mutex_);
     if (running() && hooks_.progress)
         hooks_.progress(owner_, value);
 }
 
 bool JobRunner::send(const std::string& text) {
-    Hold hold(*this);
+    Hold hold(mutex_);
     if (!running())
         return false;
     if (!hooks_.send) {
         std::cerr << "JobRunner::send(data): No send provider!" << std::endl;
         return running();
     }
-    ++sending_;
-    notifyReceivers();
-    struct Sent {
-        std::atomic<int>& sending;
-        ~Sent() { --sending; }
-    } sent{sending_};
     hooks_.send(owner_, text);
     return running();
 }
 
 void JobRunner::startTimeout(int milliseconds) {
-    Hold hold(*this);
+    Hold hold(mutex_);
     if (!running())
         return;
     if (!hooks_.startTimer) {
         std::cerr << "JobRunner::startTimeout(interval): No timeout provider!" << std::endl;
         return;
     }
+    armedTimer_ = ++timers_;
     hooks_.startTimer(owner_, milliseconds);
 }
 
 void JobRunner::stopTimeout() {
-    Hold hold(*this);
+    Hold hold(mutex_);
     if (!running())
         return;
     if (!hooks_.stopTimer) {
         std::cerr << "JobRunner::stopTimeout(): No timeout provider!" << std::endl;
         return;
     }
+    ++timers_;
+    armedTimer_ = 0;
     hooks_.stopTimer(owner_);
 }
 
@@ -293,37 +202,6 @@ void JobRunner::reportError(const std::string& message) {
         hooks_.error(owner_, message);
     else
         std::cerr << "JobRunner: No error provider! " << message << std::endl;
-}
-
-void JobRunner::deliverPending() {
-    if (delivering_)
-        return;  // the running delivery loop takes the new lines too
-    delivering_ = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{delivering_};
-    for (;;) {
-        std::string line;
-        {
-            std::lock_guard<std::mutex> lock(pendingMutex_);
-            if (pending_.empty())
-                return;
-            line = std::move(pending_.front());
-            pending_.pop_front();
-        }
-        deliver(line);
-    }
-}
-
-// Lines that arrive while no job runs are dropped.
-void JobRunner::deliver(const std::string& line) {
-    if (!running())
-        return;
-    Job job = job_;
-    const Step& step = (*job)[current_];
-    if (step.receive)
-        guarded(*this, [&] { step.receive(*this, line); });
 }
 
 }  // namespace jobs

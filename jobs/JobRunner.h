@@ -3,9 +3,7 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -52,12 +50,20 @@ public:
     void setHooks(RunnerHooks hooks);
 
     bool isRunning() const;
+    // Starts the job for the command. A runner that is still running refuses
+    // it by throwing std::logic_error("JobRunner: Job running") and leaves
+    // the running job alone (the channel's queue never lets this happen).
     void start(const Job& job, const jsonx::json& command);
     void next();
     void finish();
     void fail(const std::string& message);
     void receive(const std::string& line);
+    // Hands the expiry of the timer to the current step, whatever armed it.
     void timeout();
+    // The same, only when the timer that expired is the one armed last by
+    // the running job: an expiry of a stopped or replaced timer (or of an
+    // earlier job) is dropped.
+    void timeoutOf(std::uint64_t timer);
     void progress(int value);
     // Returns true when the job is still running after the send, so a step
     // stops once a failed write has ended its job.
@@ -65,25 +71,28 @@ public:
     void startTimeout(int milliseconds);
     void stopTimeout();
 
-    // State of the running job; steps run under the lock, so they use these
-    // freely. Other threads must hold lock() while touching them (lines that
-    // arrive meanwhile wait until the runner's next operation).
+    // Identity of the job started last: 1 for the first job, one more for
+    // each start. Readable from any thread.
+    std::uint64_t generation() const { return generation_; }
+    // The timer armed last (what startTimeout handed to the start-timer
+    // hook); valid inside that hook.
+    std::uint64_t armedTimer() const { return armedTimer_; }
+
+    // State of the running job. Steps and hooks run inside the runner's
+    // operations and use these freely; nothing else touches them while a
+    // job may run on another thread.
     JobOwner& owner() { return owner_; }
     std::int32_t& counter() { return counter_; }
     jsonx::json& command() { return command_; }
     jsonx::json& response() { return response_; }
     jsonx::json& collection() { return collection_; }
     const std::string& id() const { return id_; }
-    std::recursive_mutex& lock() const { return mutex_; }
 
 private:
-    class Hold;
+    using Hold = std::lock_guard<std::recursive_mutex>;
     bool running() const;  // isRunning without taking the lock
     void enterCurrent();
     void reportError(const std::string& message);
-    void deliverPending();
-    void notifyReceivers();
-    void deliver(const std::string& line);
 
     JobOwner& owner_;
     std::int32_t counter_ = 0;
@@ -94,18 +103,11 @@ private:
     std::size_t current_ = 0;  // == job size when no job runs
     std::string id_;
     RunnerHooks hooks_;
+    std::atomic<std::uint64_t> generation_{0};
+    std::uint64_t timers_ = 0;      // timers armed or stopped so far
+    std::uint64_t armedTimer_ = 0;  // 0: none armed
+    // Recursive: steps run under it and call back into the runner.
     mutable std::recursive_mutex mutex_;
-    // Lines handed to receive while another thread held the lock. The link
-    // thread that calls receive waits for the lock, except while the holder
-    // is inside the send hook: that may wait for the TCU's acknowledgement,
-    // which only the link thread can read. The holder then delivers the lines,
-    // in order, when it lets the lock go.
-    std::mutex pendingMutex_;
-    std::condition_variable released_;  // a hold ended or a send began
-    std::deque<std::string> pending_;
-    std::atomic<int> sending_{0};
-    int depth_ = 0;            // nesting of operations on the holding thread
-    bool delivering_ = false;  // a delivery loop runs; nested holds leave it the lines
 };
 
 }  // namespace jobs

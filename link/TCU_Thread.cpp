@@ -57,6 +57,9 @@ TCU_Thread::TCU_Thread(int number, EventSink post)
     if (number_ < 0)
         return;
     installHooks();
+    worker_ = std::make_unique<jobs::ChannelWorker>(runner_, [this](const jsonx::json& command, const std::string& text) {
+        this->post(jobs::kException, jobs::exceptionPayload(number_, text, command.find("id").toText()));
+    });
     thread_ = std::thread([this] { linkLoop(); });
     raisePriority();
 }
@@ -64,6 +67,9 @@ TCU_Thread::TCU_Thread(int number, EventSink post)
 TCU_Thread::~TCU_Thread() {
     running_ = false;
     wakeLink();
+    ack_.release();  // a write waiting for an acknowledgement gives up
+    if (worker_)
+        worker_->stop();
     if (number_ >= 0) {
         bool open = false;
         {
@@ -130,21 +136,19 @@ void TCU_Thread::installHooks() {
         if (write(text))
             return true;
         post(jobs::kMonitor, jobs::monitorPayload(number_, "Write failed"));
-        if (!runner_.isRunning())
-            return false;  // write has ended the job already ("COM port not attached")
-        if (text == "?") {
-            // The job still waits for ":" and ends by its own time-out; this
-            // report only accompanies it.
-            post(jobs::kException, jobs::exceptionPayload(number_, "Write failed", runner_.id()), true);
-        } else {
-            // A text that never fully left must not let the job report success.
+        // An unacknowledged "?" is only traced: the job still waits for the
+        // ":" prompt (which a TCU may send without the ACK) and otherwise
+        // ends by its own time-out, so the command gets one answer. A text
+        // that never fully left ends the job, so it cannot report success
+        // (write has ended it already when the channel was not attached).
+        if (text != "?")
             runner_.fail("Write failed");
-        }
         return false;
     };
     hooks.startTimer = [this](jobs::JobOwner&, int milliseconds) {
         jsonx::json payload;
         payload.member("data") = static_cast<std::int64_t>(milliseconds);
+        payload.member("timer") = runner_.armedTimer();
         post(jobs::kStartTimer, payload);
     };
     hooks.stopTimer = [this](jobs::JobOwner&) { post(jobs::kStopTimer, jsonx::nullValue()); };
@@ -220,7 +224,6 @@ bool TCU_Thread::open(const std::string& portName) {
             ++attachCount_;
         }
         stateChanged_.notify_all();
-        state = kInitialising;
         rm_ = true;
         return true;
     } catch (const std::exception& e) {
@@ -235,13 +238,11 @@ bool TCU_Thread::open(const std::string& portName) {
 void TCU_Thread::close() {
     if (number_ < 0)
         return;
-    state = kIdle;
     attached_ = false;
     // Out of its wait on the port before the port goes: a descriptor closed
     // under a waiting thread would not wake it.
     wakeLink();
     rm_ = true;
-    ip[0] = ip[1] = 0;
     timer_.stop();
     std::string name;
     {
@@ -269,6 +270,9 @@ bool TCU_Thread::write(const std::string& text) {
     monitor("TX", "[" + text + "]");
     const bool prompt = text == "?";
     promptWait_ = prompt;
+    // An acknowledgement that came before this "?" answers an earlier one.
+    if (prompt)
+        ack_.drain();
     const int size = static_cast<int>(text.size());
     {
         std::lock_guard<std::mutex> lock(portLock_);
@@ -281,6 +285,8 @@ bool TCU_Thread::write(const std::string& text) {
     // wait ends at once when the link thread has already taken the prompt.
     if (prompt && !ack_.acquireUntil(std::chrono::steady_clock::now() + ackTimeout()))
         return false;
+    if (!running_)
+        return false;  // shut down while waiting
     std::lock_guard<std::mutex> lock(portLock_);
     const unsigned char cr = kCarriageReturn;
     if (port_.write(&cr, 1) != 1)
@@ -302,6 +308,8 @@ void TCU_Thread::shutdown() {
         return;
     running_ = false;
     wakeLink();
+    ack_.release();  // a write waiting for an acknowledgement gives up
+    worker_->stop();
     bool open = false;
     {
         std::lock_guard<std::mutex> lock(portLock_);
@@ -402,11 +410,12 @@ void TCU_Thread::readFailed(int error) {
         const std::string text = errorText(error);
         monitor("ER", text);
         post(jobs::kException, jobs::exceptionPayload(number_, text, std::string()), true);
-        runner_.fail(text);
+        worker_->failure(text);
     }
     if (readFailureObserver_)
         readFailureObserver_(error);
     line_.clear();
+    skipping_ = false;
     pause(kRetryPause);
 }
 
@@ -416,16 +425,24 @@ void TCU_Thread::linkFault(const std::string& message) {
     try {
         monitor("ER", message);
         post(jobs::kException, jobs::exceptionPayload(number_, message, std::string()), true);
-        runner_.fail(message);
+        worker_->failure(message);
     } catch (const std::exception& e) {
         std::cerr << "TCU_Thread: channel " << number_ << ": " << message << "; reporting it failed: " << e.what()
                   << std::endl;
     }
     line_.clear();
+    skipping_ = false;
     pause(kRetryPause);
 }
 
 void TCU_Thread::handleByte(unsigned char byte) {
+    if (skipping_) {
+        if (byte == kAck)
+            ack_.release();
+        else if (byte == kCarriageReturn)
+            skipping_ = false;
+        return;
+    }
     if (byte == kAck) {
         ack_.release();
     } else if (byte == kLineFeed) {
@@ -447,11 +464,25 @@ void TCU_Thread::handleByte(unsigned char byte) {
     } else {
         line_ += escaped(byte);
     }
+    if (line_.size() >= kLineLimit)
+        cutLine();
 }
 
+// No answer of the TCU is that long: the line goes to the monitor only, and
+// what follows of it is not stored.
+void TCU_Thread::cutLine() {
+    line_.resize(kLineLimit);
+    monitor("RX", "[" + line_ + "] (line cut at " + std::to_string(kLineLimit) + " bytes)");
+    line_.clear();
+    line_.shrink_to_fit();
+    skipping_ = true;
+}
+
+// The line is stamped with the job that runs as it ends: should that job end
+// before the worker takes the line, the line never reaches the next one.
 void TCU_Thread::deliverLine(const std::string& line) {
     monitor("RX", "[" + line + "]");
-    runner_.receive(line);
+    worker_->line(line, runner_.generation());
 }
 
 }  // namespace tcu

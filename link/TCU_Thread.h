@@ -5,21 +5,22 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "common/Semaphore.h"
+#include "jobs/ChannelWorker.h"
 #include "jobs/JobRunner.h"
 #include "link/ChannelTimer.h"
 #include "link/Event.h"
 #include "link/Serial.h"
 
 namespace tcu {
-
-enum ChannelState : int { kIdle = 0, kInitialising = 1, kSettingClock = 2, kRebooting = 3, kReady = 4 };
 
 class TCU_Thread : public jobs::JobOwner {
 public:
@@ -39,17 +40,27 @@ public:
     jobs::UploadState& uploadState() override { return upload_; }
 
     jobs::JobRunner& runner() { return runner_; }
+    // The thread that runs the channel's jobs and queues its commands; null
+    // for the default channel, whose jobs run where they are started.
+    jobs::ChannelWorker* worker() { return worker_.get(); }
+
+    // A TCU line longer than this is cut: its first kLineLimit characters
+    // reach the monitor once, marked as cut, and the rest up to the carriage
+    // return is skipped.
+    static constexpr std::size_t kLineLimit = 4096;
 
     // Attaches the channel to the listed port of that name (115200 8N1);
     // false, with an "ER" monitor line, when that fails. Main thread.
     bool open(const std::string& portName);
     void close();
     // Sends text and a carriage return; after "?" the carriage return waits
-    // for the TCU's ACK byte. False when the channel is not attached, a write
-    // fails or comes up short, or no ACK came in time.
+    // for the TCU's ACK byte (on the calling thread, the channel's worker).
+    // False when the channel is not attached, a write fails or comes up
+    // short, no ACK came in time, or the channel shut down meanwhile.
     bool write(const std::string& text);
+    // Stops the worker (dropping what is queued) and the link thread, and
+    // closes the port.
     void shutdown();
-    void startInit();
 
     void startTimer(std::int64_t intervalMs, std::function<void()> callback, bool singleShot);
     void stopTimer();
@@ -69,12 +80,9 @@ public:
     std::string portName() const;
     std::string portDescription() const;
 
-    // Initialisation values, read and changed on the main thread only (rm is
-    // also read by the link thread, hence atomic).
-    int state = kIdle;
+    // The "rm" flag of the last initialisation (read by the link and the
+    // main loop, hence atomic); open and close set it back to true.
     void setRm(bool value) { rm_ = value; }
-    std::uint8_t ip[2] = {0, 0};
-    std::uint8_t mac[4] = {0, 0, 0, 0};
 
 private:
     void linkLoop();
@@ -86,6 +94,7 @@ private:
     void linkFault(const std::string& message);
     void handleByte(unsigned char byte);
     void deliverLine(const std::string& line);
+    void cutLine();
     // Waits up to bound, ending early when the channel stops or when it is
     // attached (again) after the moment of the call.
     void pause(std::chrono::milliseconds bound);
@@ -125,10 +134,13 @@ private:
     RS232::Wake portWake_;
     std::uint64_t attachCount_ = 0;  // under stateMutex_
 
-    std::string line_;  // link thread only
+    std::string line_;       // link thread only
+    bool skipping_ = false;  // link thread only: the rest of a cut line
 
-    // Destroyed before everything above, which its hooks use.
+    // Destroyed before everything above, which its hooks use; the worker
+    // before the runner it drives.
     jobs::JobRunner runner_;
+    std::unique_ptr<jobs::ChannelWorker> worker_;
     std::thread thread_;
 };
 

@@ -37,7 +37,7 @@ class LoopFixture : public ::testing::Test {
 protected:
     // --- what the test jobs do --------------------------------------------
     std::map<int, int> initFailures;   // channel: init jobs that fail first
-    std::set<int> initWaits;           // channel: init job waits for "go"
+    std::set<int> initWaits;           // channel: init job waits for "go" (or fails on "nogo")
     std::set<int> clockOff;            // channel: TCU clock a year behind
     bool rm = false;                   // the TCUs' "rm"
     jsonx::json initResultOverride;    // when defined, the init result
@@ -59,10 +59,7 @@ protected:
             list.emplace_back("/dev/ttyS0", "16550A serial port");
             return list;
         };
-        setup.openChannel = [](tcu::TCU_Thread& channel, const std::string&) {
-            channel.state = tcu::kInitialising;
-            return true;
-        };
+        setup.openChannel = [](tcu::TCU_Thread&, const std::string&) { return true; };
         setup.startTimer = [this](tcu::TCU_Thread& channel, std::int64_t ms, std::function<void()> fire, bool) {
             std::lock_guard<std::mutex> guard(mutex_);
             timers_.push_back({channel.number(), ms, std::move(fire)});
@@ -100,8 +97,14 @@ protected:
         e.secondary = secondary;
         loop_->post(e);
     }
-    // A TCU line for the channel's running job.
-    void line(int ch, const std::string& text) { channel(ch).runner().receive(text); }
+    // A TCU line for the channel's running job, handed over as the link does.
+    void line(int ch, const std::string& text) {
+        tcu::TCU_Thread& c = channel(ch);
+        if (c.worker() != nullptr)
+            c.worker()->line(text, jobs::ChannelWorker::kAnyJob);
+        else
+            c.runner().receive(text);
+    }
 
     // --- watching --------------------------------------------------------
     std::vector<jsonx::json> messages() const { return captured_.messages(); }
@@ -128,12 +131,21 @@ protected:
     jsonx::json waitForId(const std::string& id) {
         return waitFor([id](const jsonx::json& m) { return m.find("id").text() == id; }, "id " + id);
     }
-    // A command with a fresh id that answers at once: once it is answered,
-    // everything posted before it has been handled.
-    void sync() {
+    // A command with a fresh id that answers as soon as it runs: once it is
+    // answered, everything posted before it has been handled, and on a
+    // channel other than the default one everything queued there before it.
+    void sync(int ch = -1) {
         const std::string id = "sync" + std::to_string(++syncs_);
-        command(-1, R"({"cmd":"nothing","id":")" + id + "\"}");
+        command(ch, R"({"cmd":"nothing","id":")" + id + "\"" + (ch < 0 ? "" : ",\"ch\":" + std::to_string(ch)) + "}");
         waitForId(id);
+    }
+
+    // A line "ping" to the channel's running "hold" job, which answers with
+    // progress n: once that is out, what reached the channel before it has
+    // been handled there.
+    void ping(int ch, int n) {
+        line(ch, "ping");
+        waitFor([n](const jsonx::json& m) { return m.find("progress").toInt() == n; }, "ping " + std::to_string(n));
     }
 
     std::size_t count(std::function<bool(const jsonx::json&)> pred) const {
@@ -152,6 +164,17 @@ protected:
     std::vector<std::string> calls() {
         std::lock_guard<std::mutex> guard(mutex_);
         return calls_;
+    }
+    // Waits until a call that begins with prefix has been made (its job is
+    // then under way: the channel takes lines only after it).
+    bool waitCall(const std::string& prefix) {
+        std::unique_lock<std::mutex> guard(mutex_);
+        return changed_.wait_for(guard, 10s, [&] {
+            for (const std::string& call : calls_)
+                if (call.rfind(prefix, 0) == 0)
+                    return true;
+            return false;
+        });
     }
     bool waitTimers(std::size_t n) {
         std::unique_lock<std::mutex> guard(mutex_);
@@ -196,6 +219,7 @@ private:
     void record(const std::string& call) {
         std::lock_guard<std::mutex> guard(mutex_);
         calls_.push_back(call);
+        changed_.notify_all();
     }
 
     static jobs::Job job(std::vector<jobs::Step> steps) {
@@ -221,6 +245,8 @@ private:
             if (text == "go") {
                 r.response().member("result") = initResult(r.owner().number());
                 r.finish();
+            } else if (text == "nogo") {
+                r.fail("Timeout waiting for mac");
             }
         };
         const jobs::Job initWaiting = job({waitStep});
@@ -228,7 +254,8 @@ private:
         const jobs::Job echo = finishing([](jobs::JobRunner& r) { return r.command().find("x"); });
 
         // Arms 5000 ms and waits: "go" finishes, "stop" disarms, "rearm"
-        // disarms and arms again; the time-out fails the job.
+        // disarms and arms again, "ping" reports progress 1, 2, ...; the
+        // time-out fails the job.
         jobs::Step holdStep;
         holdStep.action = [](jobs::JobRunner& r) { r.startTimeout(5000); };
         holdStep.receive = [](jobs::JobRunner& r, const std::string& text) {
@@ -240,6 +267,8 @@ private:
             } else if (text == "rearm") {
                 r.stopTimeout();
                 r.startTimeout(5000);
+            } else if (text == "ping") {
+                r.progress(++r.counter());
             }
         };
         holdStep.timeout = [](jobs::JobRunner& r) { r.fail("Timeout waiting for go"); };
@@ -271,9 +300,6 @@ private:
         table_["fail"] = [=](jobs::JobRunner& r, const jsonx::json& cmd) { r.start(initFails, cmd); };
         table_["throwStd"] = [](jobs::JobRunner&, const jsonx::json&) { throw std::runtime_error("boom"); };
         table_["throwOther"] = [](jobs::JobRunner&, const jsonx::json&) { throw 5; };
-        table_["setState"] = [](jobs::JobRunner& r, const jsonx::json& cmd) {
-            dynamic_cast<tcu::TCU_Thread&>(r.owner()).state = static_cast<int>(cmd.find("state").toInt());
-        };
         // Answers with an exception at once, on any channel: the sync marker.
         table_["nothing"] = [](jobs::JobRunner&, const jsonx::json&) { throw std::runtime_error("nothing"); };
         table_["quit"] = [](jobs::JobRunner& r, const jsonx::json&) {

@@ -133,20 +133,13 @@ TEST_F(Initialisation, OtherChannelsDoNotDriveTheInitialisation) {
     start(2);
     ASSERT_TRUE(captured_.waitForCount(2));  // greeter and channels
     // Channel 1 is not reached yet: its failure (even one that the link marks
-    // as accompanying another, as for a read error while no job runs) and its
-    // job's answer go to the host at once, and neither reboots nor
-    // initialises anything.
+    // as accompanying another, as for a read error while no job runs) goes
+    // to the host at once and neither reboots nor initialises anything.
     event(1, jobs::kException, R"({"exception":"Input/output error","ch":1,"tm":0})", true);
-    command(1, R"({"cmd":"echo","id":"e1","ch":1,"x":7})");
-    // A host command's failure on the channel being initialised is answered
-    // too and does not spend its budget.
-    command(0, R"({"cmd":"throwStd","id":"h0","ch":0})");
-    // A secondary report on it is dropped.
+    // A secondary report on the channel being initialised is dropped.
     event(0, jobs::kException, R"({"exception":"Write failed","ch":0,"tm":0})", true);
     sync();
     EXPECT_EQ(exceptionsOn(1), 1u) << dump();
-    EXPECT_EQ(waitForId("e1").dump(), R"({"ch":1,"id":"e1","result":7})");
-    EXPECT_EQ(waitForId("h0").find("exception").text(), "boom");
     EXPECT_EQ(count([](const jsonx::json& m) { return m.find("exception").text() == "Write failed"; }), 0u);
     EXPECT_EQ(calls(), std::vector<std::string>{"init 0 null"});
     line(0, "go");
@@ -157,47 +150,70 @@ TEST_F(Initialisation, OtherChannelsDoNotDriveTheInitialisation) {
     EXPECT_EQ(callsStartingWith("init 1"), 1u);
 }
 
-// A host command still running on a channel when its turn comes: the
-// command is ended as a second command would end it, with or without an
-// "id", and the channel is initialised without spending its reboot budget.
-class HostJobAtTurn : public Initialisation, public ::testing::WithParamInterface<const char*> {};
-
-TEST_P(HostJobAtTurn, IsEndedAndTheChannelIsInitialised) {
-    const std::string id = GetParam();
+// Host commands for a channel that is still initialising, or not reached
+// yet, wait for its initialisation and then run in arrival order, after the
+// connection indication; none of them touches the initialisation.
+TEST_F(Initialisation, CommandsWaitUntilTheirChannelIsReady) {
     initWaits = {0};
     start(2);
     ASSERT_TRUE(captured_.waitForCount(2));  // greeter and channels
-    command(1, id.empty() ? R"({"cmd":"hold","ch":1})" : R"({"cmd":"hold","ch":1,"id":")" + id + "\"}");
+    command(1, R"({"cmd":"echo","id":"e1","ch":1,"x":7})");
+    command(0, R"({"cmd":"throwStd","id":"h0","ch":0})");
+    command(0, R"({"cmd":"echo","id":"e0","ch":0,"x":0})");
     sync();
-    ASSERT_TRUE(channel(1).runner().isRunning());
+    for (const char* id : {"e1", "h0", "e0"})
+        EXPECT_EQ(count([&](const jsonx::json& m) { return m.find("id").text() == id; }), 0u) << id << dump();
     line(0, "go");
     waitForEvent("init_done");
-    sync();
-    EXPECT_EQ(indications(0), 1u) << dump();
-    EXPECT_EQ(indications(1), 1u) << dump();
-    EXPECT_EQ(callsStartingWith("reboot"), 0u) << dump();
-    EXPECT_EQ(callsStartingWith("init 1"), 1u);
-    ASSERT_EQ(exceptionsOn(1), 1u) << dump();
-    const jsonx::json ended = waitFor([&](const jsonx::json& m) { return exceptionOn(m, 1); }, "ended host job");
-    EXPECT_EQ(ended.find("exception").text(), "JobRunner: Job running");
-    EXPECT_EQ(ended.find("id").text(), id.empty() ? E : id);
+    EXPECT_EQ(waitForId("h0").find("exception").text(), "boom");
+    EXPECT_EQ(waitForId("e0").dump(), R"({"ch":0,"id":"e0","result":0})");
+    EXPECT_EQ(waitForId("e1").dump(), R"({"ch":1,"id":"e1","result":7})");
+    const std::vector<jsonx::json> all = messages();
+    auto position = [&](const std::function<bool(const jsonx::json&)>& pred) {
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (pred(all[i]))
+                return i;
+        return all.size();
+    };
+    auto indicationOf = [&](int ch) {
+        return position([&](const jsonx::json& m) { return isEvent(m, "connect_indication") && m.find("ch").toInt() == ch; });
+    };
+    auto answerOf = [&](const std::string& id) { return position([&](const jsonx::json& m) { return m.find("id").text() == id; }); };
+    EXPECT_LT(indicationOf(0), answerOf("h0")) << dump();
+    EXPECT_LT(answerOf("h0"), answerOf("e0")) << dump();
+    EXPECT_LT(indicationOf(1), answerOf("e1")) << dump();
+    EXPECT_EQ(callsStartingWith("reboot"), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ids, HostJobAtTurn, ::testing::Values("h1", ""),
-                         [](const auto& info) { return std::string(*info.param ? "WithId" : "WithoutId"); });
-
-TEST_F(Initialisation, AGivenUpChannelFailingLaterWritesNoSecondInitDone) {
-    initFailures = {{0, 3}};
-    start(1);
+// A channel given up answers the commands that waited for it with "Not
+// connected to TCU", each once; later ones run as on any channel (their
+// handlers decide) and no second "init_done" follows.
+TEST_F(Initialisation, AGivenUpChannelRefusesTheCommandsThatWaited) {
+    // Channel 0 spends the whole budget, so channel 1's first failure gives
+    // it up.
+    initFailures = {{0, 2}};
+    initWaits = {1};
+    start(2);
+    ASSERT_TRUE(captured_.waitForCount(2));
+    command(1, R"({"cmd":"echo","id":"w1","ch":1,"x":1})");
+    command(1, R"({"cmd":"echo","id":"w2","ch":1,"x":2})");
+    ASSERT_TRUE(waitCall("init 1"));
+    line(1, "nogo");
     waitForEvent("init_done");
-    command(0, R"({"cmd":"fail","id":"late","ch":0})");
+    command(1, R"({"cmd":"reboot","id":"rb","ch":1})");
+    EXPECT_EQ(waitForId("rb").dump(), R"({"ch":1,"id":"rb","result":0})");
+    command(1, R"({"cmd":"fail","id":"late","ch":1})");
     EXPECT_EQ(waitForId("late").find("exception").text(), "Timeout waiting for mac");
-    // Its reboot command answers like any host command.
-    command(0, R"({"cmd":"reboot","id":"rb","ch":0})");
-    EXPECT_EQ(waitForId("rb").dump(), R"({"ch":0,"id":"rb","result":0})");
-    sync();
+    sync(1);
+    for (const char* id : {"w1", "w2"}) {
+        EXPECT_EQ(count([&](const jsonx::json& m) { return m.find("id").text() == id; }), 1u) << id << dump();
+        EXPECT_EQ(waitForId(id).find("exception").text(), "Not connected to TCU") << id;
+        EXPECT_EQ(waitForId(id).find("ch").toInt(), 1) << id;
+    }
+    EXPECT_EQ(indications(0), 1u);
+    EXPECT_EQ(indications(1), 0u);
     EXPECT_EQ(count([](const jsonx::json& m) { return isEvent(m, "init_done"); }), 1u) << dump();
-    EXPECT_EQ(callsStartingWith("init"), 3u);
+    EXPECT_EQ(callsStartingWith("init 1"), 1u);
 }
 
 TEST_F(Initialisation, ASecondaryReportOfAReadyChannelReachesTheHost) {

@@ -190,7 +190,7 @@ TEST_F(ReadyChannel, AnswersEachCommandOnce) {
     };
     for (const Case& c : cases)
         command(0, c.command);
-    sync();
+    sync(0);
     for (const Case& c : cases) {
         const std::string id = jsonx::json::parse(c.command).find("id").text();
         auto withId = [&](const jsonx::json& m) { return m.find("id").text() == id; };
@@ -207,14 +207,20 @@ TEST_F(ReadyChannel, AnswersEachCommandOnce) {
     }
 }
 
-TEST_F(ReadyChannel, ASecondCommandEndsTheRunningJobAndIsDropped) {
+TEST_F(ReadyChannel, ASecondCommandWaitsForTheRunningJob) {
     command(0, R"({"cmd":"hold","id":"A","ch":0})");
     ASSERT_TRUE(waitTimers(1));
     command(0, R"({"cmd":"echo","id":"B","ch":0,"x":1})");
-    const jsonx::json m = waitForId("A");
-    EXPECT_EQ(m.find("exception").text(), "JobRunner: Job running");
     sync();
-    EXPECT_EQ(count([](const jsonx::json& x) { return x.find("id").text() == "B"; }), 0u) << dump();
+    EXPECT_EQ(count([](const jsonx::json& x) { return x.find("id").text() == "A" || x.find("id").text() == "B"; }),
+              0u)
+        << dump();
+    line(0, "go");
+    EXPECT_EQ(waitForId("A").dump(), R"({"ch":0,"id":"A"})");
+    EXPECT_EQ(waitForId("B").dump(), R"({"ch":0,"id":"B","result":1})");
+    sync(0);
+    EXPECT_EQ(count([](const jsonx::json& x) { return x.find("id").text() == "A"; }), 1u) << dump();
+    EXPECT_EQ(count([](const jsonx::json& x) { return x.find("id").text() == "B"; }), 1u) << dump();
 }
 
 TEST_F(ReadyChannel, TimerExpiryReachesTheRunningStep) {
@@ -232,15 +238,18 @@ TEST_F(ReadyChannel, ExpiryOfAStoppedOrReplacedTimerIsIgnored) {
     line(0, "stop");
     sync();
     timer(0).fire();
-    sync();
+    ping(0, 1);
     // Re-armed: only the new timer's expiry counts.
     line(0, "rearm");
     ASSERT_TRUE(waitTimers(2));
     timer(0).fire();
-    sync();
-    EXPECT_EQ(count([](const jsonx::json& m) { return m.find("id").text() == "S"; }), 0u) << dump();
+    ping(0, 2);
+    EXPECT_EQ(count([](const jsonx::json& m) { return m.find("id").text() == "S" && isException(m); }), 0u)
+        << dump();
     timer(1).fire();
-    EXPECT_EQ(waitForId("S").find("exception").text(), "Timeout waiting for go");
+    const jsonx::json failed =
+        waitFor([](const jsonx::json& m) { return m.find("id").text() == "S" && isException(m); }, "S fails");
+    EXPECT_EQ(failed.find("exception").text(), "Timeout waiting for go");
 }
 
 // --- timer intervals --------------------------------------------------------

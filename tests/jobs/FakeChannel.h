@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <stdexcept>
@@ -32,9 +34,12 @@ public:
         record("break");
     }
     void postEvent(int kind, const jsonx::json& payload) override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        events_.push_back({kind, payload});
-        transcript_.push_back("event " + std::to_string(kind) + " " + describe(kind, payload));
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            events_.push_back({kind, payload});
+            transcript_.push_back("event " + std::to_string(kind) + " " + describe(kind, payload));
+        }
+        recorded_.notify_all();
     }
     jobs::UploadState& uploadState() override { return upload_; }
 
@@ -74,8 +79,22 @@ public:
     std::function<void()> breakFailure;
 
     void record(const std::string& entry) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        transcript_.push_back(entry);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            transcript_.push_back(entry);
+        }
+        recorded_.notify_all();
+    }
+    // Waits (bounded) until count entries begin with prefix; true when they did.
+    bool waitForEntries(const std::string& prefix, std::size_t count,
+                        std::chrono::milliseconds bound = std::chrono::seconds(20)) const {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return recorded_.wait_for(lock, bound, [&] {
+            std::size_t n = 0;
+            for (const std::string& e : transcript_)
+                n += e.rfind(prefix, 0) == 0 ? 1 : 0;
+            return n >= count;
+        });
     }
 
 private:
@@ -115,6 +134,7 @@ private:
     int number_;
     jobs::UploadState upload_;
     mutable std::mutex mutex_;
+    mutable std::condition_variable recorded_;
     std::vector<std::string> transcript_;
     std::vector<Posted> events_;
     jobs::JobRunner runner_;

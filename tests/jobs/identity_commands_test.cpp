@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "DialogueScript.h"
 #include "FakeChannel.h"
 
@@ -263,8 +265,12 @@ TEST(IdentityCommands, CommandWhileAJobRuns) {
     FakeChannel ch;
     jobstest::runCommand(ch, command(R"({"cmd":"getRTC","id":"first"})"));
     ch.clearTranscript();
-    jobstest::runCommand(ch, command(R"({"cmd":"getIP","id":"second"})"));
-    EXPECT_THAT(ch.transcript(), ElementsAre("stop", "error JobRunner: Job running #first"));
+    // Refused, and the running job goes on (the channel's queue keeps a
+    // second command from reaching a busy runner at all).
+    EXPECT_THROW(jobstest::runCommand(ch, command(R"({"cmd":"getIP","id":"second"})")), std::logic_error);
+    EXPECT_THAT(ch.transcript(), ElementsAre());
+    EXPECT_TRUE(ch.runner().isRunning());
+    EXPECT_EQ(ch.runner().id(), "first");
 }
 
 TEST(CommandTable, HoldsTheIdentityRestartAndQuitCommands) {

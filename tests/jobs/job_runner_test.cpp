@@ -62,21 +62,66 @@ Step finishingStep() {
     return s;
 }
 
-TEST(JobRunner, BusyRunnerFailsTheRunningJobAndDropsTheNewCommand) {
+TEST(JobRunner, BusyRunnerRefusesTheNewCommandAndKeepsTheRunningJob) {
     FakeChannel ch;
     const Job a = jobs::makeJob({sendingStep("A"), finishingStep()});
     const Job b = jobs::makeJob({sendingStep("B"), finishingStep()});
     ch.runner().start(a, command(R"({"cmd":"a","id":"1"})"));
-    ch.runner().start(b, command(R"({"cmd":"b","id":"2"})"));
+    EXPECT_THROW(ch.runner().start(b, command(R"({"cmd":"b","id":"2"})")), std::logic_error);
 
-    EXPECT_THAT(ch.transcript(), ElementsAre("send A", "arm 100", "stop", "error JobRunner: Job running #1"));
-    EXPECT_FALSE(ch.runner().isRunning());
-    // The dropped command left nothing behind: a further start runs normally.
+    EXPECT_TRUE(ch.runner().isRunning());
+    EXPECT_EQ(ch.runner().id(), "1");
+    ch.runner().receive("go");
+    ch.runner().receive("end");
+    EXPECT_THAT(ch.transcript(), ElementsAre("send A", "arm 100", "stop", "stop", "response {\"ch\":0}"));
+    // The refused command left nothing behind: a further start runs normally.
     ch.clearTranscript();
     ch.runner().start(b, command(R"({"id":"3"})"));
     ch.runner().receive("go");
     ch.runner().receive("end");
     EXPECT_THAT(ch.transcript(), ElementsAre("send B", "arm 100", "stop", "stop", "response {\"ch\":0}"));
+}
+
+// Only the timer armed last by the running job reaches its step: a stopped
+// or replaced timer, one that fired already, or one of an earlier job does not.
+TEST(JobRunner, OnlyTheTimerArmedLastTimesTheJobOut) {
+    FakeChannel ch;
+    Step wait;
+    wait.action = [](JobRunner& r) { r.startTimeout(100); };
+    wait.receive = [](JobRunner& r, const std::string& line) {
+        r.stopTimeout();
+        if (line == "rearm")
+            r.startTimeout(200);
+    };
+    wait.timeout = [](JobRunner& r) { r.fail("late"); };
+    const Job job = jobs::makeJob({wait});
+
+    ch.runner().start(job, command(R"({"id":"1"})"));
+    const std::uint64_t first = ch.runner().armedTimer();
+    ch.runner().receive("rearm");
+    const std::uint64_t second = ch.runner().armedTimer();
+    EXPECT_NE(first, second);
+    ch.runner().timeoutOf(first);
+    EXPECT_TRUE(ch.runner().isRunning()) << "a replaced timer";
+    ch.runner().receive("stop");
+    ch.runner().timeoutOf(second);
+    EXPECT_TRUE(ch.runner().isRunning()) << "a stopped timer";
+    EXPECT_EQ(ch.runner().armedTimer(), 0u);
+    ch.runner().receive("rearm");
+    const std::uint64_t third = ch.runner().armedTimer();
+    ch.runner().timeoutOf(third);
+    EXPECT_THAT(ch.entries("error"), ElementsAre("error late #1"));
+
+    ch.clearTranscript();
+    const std::uint64_t generation = ch.runner().generation();
+    ch.runner().start(job, command(R"({"id":"2"})"));
+    EXPECT_EQ(ch.runner().generation(), generation + 1);
+    ch.runner().timeoutOf(third);
+    ch.runner().timeoutOf(first);
+    EXPECT_TRUE(ch.runner().isRunning()) << "timers of an earlier job";
+    ch.runner().timeoutOf(ch.runner().armedTimer());
+    ch.runner().timeoutOf(ch.runner().armedTimer());
+    EXPECT_THAT(ch.entries("error"), ElementsAre("error late #2"));
 }
 
 TEST(JobRunner, EmptyOrMissingJobIsReportedAndNothingRuns) {
@@ -282,68 +327,6 @@ TEST(JobRunner, DestroyingARunningJobFailsIt) {
 // The send hook may wait for the TCU's acknowledgement while holding the
 // runner; the link thread that reads it must still hand over the lines it read
 // first, and they reach the job, in order, once the step is done.
-TEST(JobRunner, LinesArrivingWhileASendWaitsDoNotBlockTheReader) {
-    FakeChannel ch;
-    std::mutex m;
-    std::condition_variable cv;
-    bool acknowledged = false;
-    bool timedOut = false;
-    std::thread reader;
-    ch.onSend = [&](const std::string&) {
-        reader = std::thread([&] {
-            ch.runner().receive("go");  // must return although the lock is held
-            ch.runner().receive(":");
-            std::lock_guard<std::mutex> lock(m);
-            acknowledged = true;
-            cv.notify_all();
-        });
-        std::unique_lock<std::mutex> lock(m);
-        timedOut = !cv.wait_for(lock, std::chrono::seconds(20), [&] { return acknowledged; });
-    };
-    Step wait;
-    wait.receive = [](JobRunner& r, const std::string& line) {
-        r.response().member("lines").append(jsonx::json(line));
-        r.finish();
-    };
-    ch.runner().start(jobs::makeJob({sendingStep("?"), wait}), command("null"));
-    reader.join();
-    EXPECT_FALSE(timedOut);
-    EXPECT_THAT(ch.transcript(),
-                ElementsAre("send ?", "arm 100", "stop", "stop", "response {\"ch\":0,\"lines\":[\":\"]}"));
-}
-
-// The main loop takes the runner's lock directly while it looks at a channel;
-// a line handed over meanwhile must reach the job once the lock is free.
-TEST(JobRunner, LineArrivingUnderAnOutsideHoldIsDelivered) {
-    FakeChannel ch;
-    const Job job = jobs::makeJob({finishingStep()});
-    for (int round = 0; round < 200; ++round) {
-        ch.runner().start(job, command("null"));
-        std::mutex m;
-        std::condition_variable cv;
-        bool calling = false;
-        std::thread reader;
-        {
-            std::lock_guard<std::recursive_mutex> hold(ch.runner().lock());
-            reader = std::thread([&] {
-                {
-                    std::lock_guard<std::mutex> lock(m);
-                    calling = true;
-                }
-                cv.notify_all();
-                ch.runner().receive("end");
-            });
-            // Let go only once the reader is on its way into receive, so the
-            // line mostly arrives while the lock is still held.
-            std::unique_lock<std::mutex> lock(m);
-            EXPECT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return calling; }));
-        }
-        reader.join();
-        // Read the record, not the runner: asking the runner would deliver.
-        ASSERT_EQ(ch.entries("response").size(), static_cast<std::size_t>(round + 1)) << "round " << round;
-    }
-}
-
 // Lines from one thread reach the steps in order while another thread keeps
 // calling into the runner.
 TEST(JobRunner, ConcurrentCallersKeepLinesInOrder) {

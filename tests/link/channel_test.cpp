@@ -108,7 +108,6 @@ protected:
 TEST_F(ChannelTest, OpenAttachesAndWakesTheConsole) {
     open();
     EXPECT_TRUE(channel_->isAttached());
-    EXPECT_EQ(channel_->state, tcu::kInitialising);
     EXPECT_TRUE(channel_->rm());
     EXPECT_EQ(channel_->portName(), port());
     EXPECT_EQ(channel_->portDescription(), "Silicon Labs CP2102 USB to UART Bridge Controller (cp210x)");
@@ -222,19 +221,29 @@ TEST_F(ChannelTest, WriteWhileNotAttachedFailsTheJobOnce) {
     EXPECT_EQ(pty_.drain(), "");
 }
 
-TEST_F(ChannelTest, MissingAckAfterQuestionMarkAccompaniesTheJobWithoutEndingIt) {
+// The missing ACK is traced only: the job's one answer comes from the job
+// (here the prompt reaches it), and an ACK that comes too late is not
+// counted for the next "?".
+TEST_F(ChannelTest, MissingAckAfterQuestionMarkIsTracedAndTheJobGoesOn) {
     open();
     channel_->setAckTimeout(200ms);
     channel_->runner().start(recorder_.job("?"), command("5"));
-    const auto failed = log_.waitForException("Write failed");
-    ASSERT_TRUE(failed);
-    EXPECT_TRUE(failed->secondary);
-    EXPECT_EQ(failed->payload.find("id").toText(), "5");
     EXPECT_TRUE(log_.waitForMonitor("Write failed"));
-    // The job still waits for ":" (its own time-out would end it).
+    EXPECT_EQ(log_.count([](const Posted& e) { return e.kind == kException; }), 0u);
     EXPECT_TRUE(channel_->runner().isRunning());
-    pty_.send(":");
+    pty_.send("\x06:");
     EXPECT_TRUE(recorder_.waitFor(":"));
+    EXPECT_EQ(pty_.drain(), "?") << "no carriage return after the unacknowledged prompt";
+
+    recorder_.clear();
+    channel_->runner().fail("end");
+    const std::size_t before = log_.size();
+    channel_->runner().start(recorder_.job("?"), command("6"));
+    ASSERT_EQ(pty_.receive(1), "?");
+    // The late ACK was dropped: this "?" waits for its own.
+    EXPECT_TRUE(log_.waitFor([](const Posted& e) { return e.kind == kMonitor && e.monitor() == "Write failed"; }, 10s,
+                             before));
+    EXPECT_EQ(pty_.drain(), "") << "no carriage return";
 }
 
 TEST_F(ChannelTest, OpeningAnAttachedChannelClosesItAndFails) {
@@ -243,7 +252,6 @@ TEST_F(ChannelTest, OpeningAnAttachedChannelClosesItAndFails) {
     EXPECT_TRUE(log_.waitForMonitor("ER[0]: COM port already attached"));
     EXPECT_TRUE(log_.waitForMonitor("EV[0]: Close COM port " + port()));
     EXPECT_FALSE(channel_->isAttached());
-    EXPECT_EQ(channel_->state, tcu::kIdle);
     EXPECT_TRUE(pty_.waitSlaveClosed());
     // A fresh open works again.
     open();
@@ -344,14 +352,13 @@ TEST_F(ChannelTest, AWriteThatFailsEndsItsJob) {
     EXPECT_TRUE(log_.waitForMonitor("Write failed"));
     EXPECT_EQ(log_.count([](const Posted& e) { return e.kind == kException && e.payload.find("id").toText() == "b"; }), 1u);
 
-    // A "?" that cannot be written leaves the job to its own time-out.
+    // A "?" that cannot be written leaves the job to its own time-out, its
+    // one answer; the write is traced only.
+    const std::size_t before = log_.size();
     channel_->runner().start(recorder_.job("?"), command("c"));
-    const auto prompt = log_.waitFor([](const Posted& e) {
-        return e.kind == kException && e.payload.find("id").toText() == "c";
-    });
-    ASSERT_TRUE(prompt);
-    EXPECT_EQ(prompt->exception(), "Write failed");
-    EXPECT_TRUE(prompt->secondary);
+    ASSERT_TRUE(log_.waitFor([](const Posted& e) { return e.kind == kMonitor && e.monitor() == "Write failed"; }, 10s,
+                             before));
+    EXPECT_EQ(log_.count([](const Posted& e) { return e.kind == kException && e.payload.find("id").toText() == "c"; }), 0u);
     EXPECT_TRUE(channel_->runner().isRunning());
 }
 
@@ -399,7 +406,6 @@ TEST_F(ChannelTest, ShutdownClosesThePortWithoutACloseLine) {
     channel_->shutdown();
     EXPECT_TRUE(pty_.waitSlaveClosed());
     EXPECT_FALSE(channel_->isAttached());
-    EXPECT_EQ(channel_->state, tcu::kIdle);
     EXPECT_EQ(log_.count([](const Posted& e) { return e.kind == kMonitor && e.monitor().rfind("EV[0]: Close", 0) == 0; }), 0u);
     // Nothing more reaches the port.
     channel_->runner().start(recorder_.job("X"), command("late"));
