@@ -6,8 +6,8 @@
 
 namespace jobs {
 
-ChannelWorker::ChannelWorker(JobRunner& runner, Refusal refuse)
-    : runner_(runner), refuse_(std::move(refuse)), thread_([this] { loop(); }) {}
+ChannelWorker::ChannelWorker(JobRunner& runner, Refusal refuse, Exchange exchange)
+    : runner_(runner), refuse_(std::move(refuse)), exchange_(std::move(exchange)), thread_([this] { loop(); }) {}
 
 ChannelWorker::~ChannelWorker() {
     stop();
@@ -63,10 +63,10 @@ std::size_t ChannelWorker::queued() const {
     return queue_.size();
 }
 
-void ChannelWorker::line(std::string text, std::uint64_t job) {
+void ChannelWorker::line(std::string text, std::uint64_t exchange) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        inputs_.push_back(Input{Input::Line, std::move(text), job});
+        inputs_.push_back(Input{Input::Line, std::move(text), exchange});
     }
     changed_.notify_one();
 }
@@ -132,7 +132,7 @@ void ChannelWorker::handle(const Input& input) {
     try {
         switch (input.kind) {
         case Input::Line:
-            if (input.value == kAnyJob || input.value == runner_.generation())
+            if (input.value == kAnyExchange || !exchange_ || input.value == exchange_())
                 runner_.receive(input.text);
             break;
         case Input::Failure:

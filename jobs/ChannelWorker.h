@@ -26,12 +26,15 @@ public:
     // Host commands that may wait at once; one more is refused.
     static constexpr std::size_t kQueueLimit = 1000;
     // A line stamped with this reaches whichever job runs.
-    static constexpr std::uint64_t kAnyJob = ~std::uint64_t(0);
+    static constexpr std::uint64_t kAnyExchange = ~std::uint64_t(0);
 
     // Told of a command whose handler threw, with the failure's text.
     using Refusal = std::function<void(const jsonx::json& command, const std::string& text)>;
+    // The channel's exchange count: it moves on when a job starts and when
+    // a job writes to the TCU. Empty: every line is current.
+    using Exchange = std::function<std::uint64_t()>;
 
-    ChannelWorker(JobRunner& runner, Refusal refuse);
+    ChannelWorker(JobRunner& runner, Refusal refuse, Exchange exchange = {});
     ~ChannelWorker();
     ChannelWorker(const ChannelWorker&) = delete;
     ChannelWorker& operator=(const ChannelWorker&) = delete;
@@ -49,10 +52,11 @@ public:
     std::vector<jsonx::json> takeQueued();
     std::size_t queued() const;
 
-    // A TCU line, stamped with the generation of the job that ran as it
-    // ended (JobRunner::generation): a line of a job that has ended never
-    // reaches the next one.
-    void line(std::string text, std::uint64_t job);
+    // A TCU line, stamped with the exchange count as the line ended. It
+    // reaches the job only while the count has not moved on: a line that was
+    // there before the job started, or before its last write, answers
+    // something else (an ended job, an earlier text) and is dropped.
+    void line(std::string text, std::uint64_t exchange);
     // The link failed: the running job, if any, fails with text.
     void failure(std::string text);
     // A timer expired (JobRunner::timeoutOf).
@@ -79,6 +83,7 @@ private:
 
     JobRunner& runner_;
     Refusal refuse_;
+    Exchange exchange_;
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;

@@ -57,9 +57,12 @@ TCU_Thread::TCU_Thread(int number, EventSink post)
     if (number_ < 0)
         return;
     installHooks();
-    worker_ = std::make_unique<jobs::ChannelWorker>(runner_, [this](const jsonx::json& command, const std::string& text) {
-        this->post(jobs::kException, jobs::exceptionPayload(number_, text, command.find("id").toText()));
-    });
+    worker_ = std::make_unique<jobs::ChannelWorker>(
+        runner_,
+        [this](const jsonx::json& command, const std::string& text) {
+            this->post(jobs::kException, jobs::exceptionPayload(number_, text, command.find("id").toText()));
+        },
+        [this] { return exchange_.load(); });
     thread_ = std::thread([this] { linkLoop(); });
     raisePriority();
 }
@@ -116,6 +119,7 @@ void TCU_Thread::raisePriority() {
 
 void TCU_Thread::installHooks() {
     jobs::RunnerHooks hooks;
+    hooks.started = [this](jobs::JobOwner&) { ++exchange_; };
     hooks.response = [this](jobs::JobOwner&) {
         jsonx::json& result = runner_.response();
         std::string& id = result.member("id").asText();
@@ -267,6 +271,7 @@ bool TCU_Thread::write(const std::string& text) {
         runner_.fail("COM port not attached");
         return false;
     }
+    ++exchange_;  // what the TCU sent before this text does not answer it
     monitor("TX", "[" + text + "]");
     const bool prompt = text == "?";
     promptWait_ = prompt;
@@ -299,6 +304,7 @@ void TCU_Thread::writeBreak() {
     std::lock_guard<std::mutex> lock(portLock_);
     if (number_ < 0 || !attached_ || !port_.isOpen())
         throw std::runtime_error("COM port not attached");
+    ++exchange_;
     const unsigned char byte = kBreak;
     port_.write(&byte, 1);
 }
@@ -478,11 +484,11 @@ void TCU_Thread::cutLine() {
     skipping_ = true;
 }
 
-// The line is stamped with the job that runs as it ends: should that job end
-// before the worker takes the line, the line never reaches the next one.
+// Stamped as it ends: should a job start or write before the worker takes
+// the line, the line answers something else and reaches no job.
 void TCU_Thread::deliverLine(const std::string& line) {
     monitor("RX", "[" + line + "]");
-    worker_->line(line, runner_.generation());
+    worker_->line(line, exchange_.load());
 }
 
 }  // namespace tcu

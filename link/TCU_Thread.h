@@ -134,6 +134,9 @@ private:
     RS232::Wake portWake_;
     std::uint64_t attachCount_ = 0;  // under stateMutex_
 
+    // Moves on when a job starts and with every write to the TCU; each line
+    // is stamped with it as it ends (see jobs::ChannelWorker::line).
+    std::atomic<std::uint64_t> exchange_{0};
     std::string line_;       // link thread only
     bool skipping_ = false;  // link thread only: the rest of a cut line
 

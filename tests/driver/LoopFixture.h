@@ -101,7 +101,7 @@ protected:
     void line(int ch, const std::string& text) {
         tcu::TCU_Thread& c = channel(ch);
         if (c.worker() != nullptr)
-            c.worker()->line(text, jobs::ChannelWorker::kAnyJob);
+            c.worker()->line(text, jobs::ChannelWorker::kAnyExchange);
         else
             c.runner().receive(text);
     }

@@ -44,10 +44,13 @@ struct Worker : ::testing::Test {
     FakeChannel ch;
     std::mutex mutex;
     std::vector<std::string> refused;
-    ChannelWorker worker{ch.runner(), [this](const jsonx::json& c, const std::string& text) {
+    // The runner's generation stands in for the channel's exchange count.
+    ChannelWorker worker{ch.runner(),
+                         [this](const jsonx::json& c, const std::string& text) {
                              std::lock_guard<std::mutex> lock(mutex);
                              refused.push_back(c.find("id").toText() + " " + text);
-                         }};
+                         },
+                         [this] { return ch.runner().generation(); }};
 
     // Feeds the running job a line once it has sent what it sends.
     void answer(std::size_t sends, const std::string& line) {
