@@ -222,15 +222,17 @@ TEST(EarlyCommands, ACommandNamingAChannelBeforeTheSearchEndsIsCheckedAfterIt) {
 
 // --- lines that belong to no running job ---------------------------------------
 
-// A job that timed out leaves the TCU's late answer behind: it comes as the
-// next job opens its dialogue, and stray lines of its kind (a clock line,
-// the acknowledgement) never complete that job.
+// A job that timed out leaves the TCU's late answer behind: stray lines of
+// its kind (a clock line, the acknowledgement) come as the next job opens
+// its dialogue, and never complete that job.
 TEST(LateLines, LinesOfAnEndedJobNeverCompleteTheNext) {
     CommandRig r({'D'});
     sim::Simulator& tcu = r.tcu(0);
     tcu.ignoreLetter('T', 1);
     int prompts = 0;
     tcu.setReceiveHook([&](const std::string& text) {
+        if (text == "T" && prompts == 1)
+            tcu.setAnswerDelay(100ms);  // the next prompt comes after the stray lines
         if (text == "?" && ++prompts == 2) {
             tcu.sendLine("01.01.99-01 00:00:00");
             tcu.sendLine("#receive");
@@ -242,14 +244,12 @@ TEST(LateLines, LinesOfAnEndedJobNeverCompleteTheNext) {
     EXPECT_TRUE(isException(ended)) << ended.dump();
     const jsonx::json next = r.answer("next", 30s);
     tcu.setReceiveHook(nullptr);
-    ASSERT_TRUE(isResponse(next)) << next.dump();
     const std::vector<jsonx::json> history = r.driver().history();
-    EXPECT_NE(next.find("result").find("year").toInt(), 99) << [&] {
-        std::string text;
-        for (const jsonx::json& m : history)
-            text += m.dump() + "\n";
-        return text;
-    }();
+    std::string trace;
+    for (const jsonx::json& m : history)
+        trace += m.dump() + "\n";
+    ASSERT_TRUE(isResponse(next)) << trace;
+    EXPECT_NE(next.find("result").find("year").toInt(), 99) << trace;
     EXPECT_EQ(std::count_if(history.begin(), history.end(),
                             [](const jsonx::json& m) { return m.find("monitor").text() == "RX[0]: [01.01.99-01 00:00:00]"; }),
               1)

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -120,6 +121,37 @@ TEST_F(Worker, ALineOfAnEndedJobNeverReachesTheNext) {
     ASSERT_TRUE(ch.waitForEntries("response", 1));
     EXPECT_THAT(ch.entries("error"), ElementsAre("error Input/output error #1"));
     EXPECT_THAT(ch.entries("response"), ElementsAre(R"(response {"ch":0,"result":"B's own"})"));
+}
+
+// A line that ended before the job's last write answers an earlier text.
+TEST(WorkerExchange, ALineFromBeforeTheLastWriteReachesNoJob) {
+    FakeChannel ch;
+    std::atomic<std::uint64_t> exchange{0};
+    ch.onSend = [&](const std::string& text) {
+        ++exchange;
+        ch.record("sent " + text);
+    };
+    ChannelWorker worker(ch.runner(), {}, [&] { return exchange.load(); });
+    Step first;
+    first.action = [](JobRunner& r) { r.send("A"); };
+    first.receive = [](JobRunner& r, const std::string&) { r.next(); };
+    Step second;
+    second.action = [](JobRunner& r) { r.send("B"); };
+    second.receive = [](JobRunner& r, const std::string& line) {
+        r.response().member("result") = line;
+        r.finish();
+    };
+    const Job job = jobs::makeJob({first, second});
+    ASSERT_TRUE(worker.enqueue([job](JobRunner& r, const jsonx::json& c) { r.start(job, c); }, command("{}")));
+    ASSERT_TRUE(ch.waitForEntries("sent A", 1));
+    // Both lines ended before "B" went out; the second still waits when it does.
+    const std::uint64_t beforeB = exchange;
+    worker.line("answer to A", beforeB);
+    worker.line("more of A", beforeB);
+    ASSERT_TRUE(ch.waitForEntries("sent B", 1));
+    worker.line("answer to B", exchange);
+    ASSERT_TRUE(ch.waitForEntries("response", 1));
+    EXPECT_THAT(ch.entries("response"), ElementsAre(R"(response {"ch":0,"result":"answer to B"})"));
 }
 
 TEST_F(Worker, AHandlerThatThrowsIsRefusedAndTheNextRuns) {
