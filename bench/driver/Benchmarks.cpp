@@ -28,8 +28,8 @@ double msSince(Clock::time_point t0, Clock::time_point t1) {
     return std::chrono::duration<double, std::milli>(t1 - t0).count();
 }
 
-// Starts a driver on the installation and waits until every channel is
-// initialised.
+}  // namespace
+
 void awaitInitialised(DriverChild& driver, int tcus) {
     auto deadline = Clock::now() + kStartupBound;
     int connected = 0;
@@ -48,12 +48,11 @@ void awaitInitialised(DriverChild& driver, int tcus) {
     }
 }
 
-// One getRTC through the driver, from writing the command to reading its
-// response.
-double exchangeThroughDriver(DriverChild& driver, int n) {
+double exchangeThroughDriver(DriverChild& driver, int n, int channel) {
     const std::string id = "x" + std::to_string(n);
     const std::string idMember = "\"id\":\"" + id + "\"";
-    const std::string command = "{\"cmd\":\"getRTC\",\"id\":\"" + id + "\",\"ch\":0}";
+    const std::string command =
+        "{\"cmd\":\"getRTC\",\"id\":\"" + id + "\",\"ch\":" + std::to_string(channel) + "}";
     auto t0 = Clock::now();
     driver.send(command);
     auto deadline = t0 + kAnswerBound;
@@ -67,7 +66,6 @@ double exchangeThroughDriver(DriverChild& driver, int n) {
     }
 }
 
-}  // namespace
 
 ExchangeRun runExchange(const Settings& s) {
     Installation installation(1);

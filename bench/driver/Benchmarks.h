@@ -21,6 +21,14 @@ struct ExchangeRun {
     double floorP50Ms = 0, floorP99Ms = 0;  // the minimal client, same device
 };
 
+class DriverChild;
+
+// Shared steps of the runs. Reads until every channel is initialised.
+void awaitInitialised(DriverChild& driver, int tcus);
+// One getRTC on the channel, from writing the command to reading its
+// response, in milliseconds; throws on an exception or no answer.
+double exchangeThroughDriver(DriverChild& driver, int n, int channel = 0);
+
 // One simulated TCU: first the minimal client, then the driver, on the same
 // pseudo-terminal.
 ExchangeRun runExchange(const Settings& s);

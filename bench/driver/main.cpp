@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/driver/Benchmarks.h"
+#include "bench/driver/LoadBenchmarks.h"
 #include "bench/driver/Percentiles.h"
 
 namespace {
@@ -21,7 +22,11 @@ const char* kUsage =
     "  --commands N       timed getRTC exchanges per run (default 500)\n"
     "  --idle-seconds S   length of the idle window (default 30)\n"
     "  --long-command-mb N  length of the command without 0x02 (default 100)\n"
-    "  --only LIST        comma-separated subset of exchange,startup,idle,longcommand\n"
+    "  --burst N          commands written at once in the burst (default 10000)\n"
+    "  --long-line-mb N   length of the TCU line without end (default 100)\n"
+    "  --only LIST        comma-separated subset of\n"
+    "                     exchange,startup,idle,longcommand,isolation,burst,\n"
+    "                     longline,scaling\n"
     "  --driver PATH      the VarnoTCU to measure (default: the one built beside)\n";
 
 void figure(const char* name, double value) {
@@ -42,6 +47,8 @@ int main(int argc, char** argv) {
     bench::Settings settings;
     settings.driver = VARNO_DRIVER_PATH;
     int runs = 3;
+    int burst = 10000;
+    int longLineMb = 100;
     std::set<std::string> only;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -58,6 +65,8 @@ int main(int argc, char** argv) {
             else if (a == "--idle-seconds") settings.idleSeconds = std::stod(value());
             else if (a == "--driver") settings.driver = value();
             else if (a == "--long-command-mb") settings.longCommandBytes = std::stoul(value()) << 20;
+            else if (a == "--burst") burst = std::stoi(value());
+            else if (a == "--long-line-mb") longLineMb = std::stoi(value());
             else if (a == "--only") {
                 std::stringstream list(value());
                 for (std::string part; std::getline(list, part, ',');) only.insert(part);
@@ -73,7 +82,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (runs < 1 || settings.commands < 1 || settings.idleSeconds <= 0) {
+    if (runs < 1 || settings.commands < 1 || settings.idleSeconds <= 0 || burst < 1 || longLineMb < 1) {
         std::cerr << "bench_driver: runs, commands and the idle window must be positive\n";
         return 2;
     }
@@ -105,7 +114,7 @@ int main(int argc, char** argv) {
         });
     }
     if (wanted("startup")) {
-        for (int tcus : {1, 4}) {
+        for (int tcus : {1, 4, 16}) {
             std::string name = "startup_ms_" + std::to_string(tcus);
             guarded(name.c_str(), [&] {
                 std::vector<double> v;
@@ -140,6 +149,50 @@ int main(int argc, char** argv) {
             std::vector<double> v;
             for (int r = 0; r < runs; ++r) v.push_back(bench::runLongCommand(settings));
             figure("rss_mb_long_command", bench::median(v));
+        });
+    }
+    if (wanted("isolation")) {
+        guarded("isolation", [&] {
+            std::vector<double> overhead;
+            for (int r = 0; r < runs; ++r) {
+                const bench::IsolationRun run = bench::runIsolation(settings);
+                std::cerr << "bench_driver: getRTC p99 " << run.aloneP99Ms << " ms alone, " << run.besideSilentP99Ms
+                          << " ms beside a silent TCU\n";
+                overhead.push_back(run.besideSilentP99Ms - run.aloneP99Ms);
+            }
+            figure("isolation_overhead_p99_ms", bench::median(overhead));
+        });
+    }
+    if (wanted("burst")) {
+        guarded("burst", [&] {
+            std::vector<double> ratio, rate;
+            for (int r = 0; r < runs; ++r) {
+                const bench::BurstRun run = bench::runBurst(settings, burst);
+                ratio.push_back(static_cast<double>(run.answered) / static_cast<double>(run.sent));
+                rate.push_back(run.burstPerS / run.serialPerS);
+            }
+            figure("burst_answered_ratio", bench::median(ratio));
+            figure("burst_vs_serial_rate", bench::median(rate));
+        });
+    }
+    if (wanted("longline")) {
+        guarded("longline", [&] {
+            std::vector<double> peak;
+            for (int r = 0; r < runs; ++r)
+                peak.push_back(bench::runLongLine(settings, static_cast<std::size_t>(longLineMb) << 20));
+            figure("rss_mb_long_line", bench::median(peak));
+        });
+    }
+    if (wanted("scaling")) {
+        guarded("scaling", [&] {
+            std::vector<double> scaling, rss;
+            for (int r = 0; r < runs; ++r) {
+                const bench::ScalingRun run = bench::runScaling(settings, 16);
+                scaling.push_back(run.allPerS / (16.0 * run.onePerS));
+                rss.push_back(bench::runInitialisedRss(settings, 16));
+            }
+            figure("throughput_scaling_16", bench::median(scaling));
+            figure("driver_rss_mb_16", bench::median(rss));
         });
     }
     return failures == 0 ? 0 : 1;
