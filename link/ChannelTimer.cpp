@@ -21,6 +21,12 @@ struct ChannelTimer::Shared {
     std::chrono::milliseconds interval{0};
     std::chrono::steady_clock::time_point deadline;
     std::function<void()> callback;
+    // What the thread waits for: an arming (when not armed as it went to
+    // sleep) or this moment. A stop, and a start whose deadline is not
+    // earlier, need not wake it: it wakes by itself and looks again. Timers
+    // are re-armed with every step of a job, so this saves a wake-up each.
+    bool waitingForArm = true;
+    std::chrono::steady_clock::time_point waitingUntil;
 };
 
 ChannelTimer::ChannelTimer() : shared_(std::make_shared<Shared>()) {}
@@ -59,7 +65,8 @@ void ChannelTimer::start(std::int64_t intervalMs, std::function<void()> callback
         thread_ = std::thread(run, shared_);
         timerThread_ = thread_.get_id();
     }
-    shared_->changed.notify_all();
+    if (shared_->waitingForArm || shared_->deadline < shared_->waitingUntil)
+        shared_->changed.notify_all();
 }
 
 void ChannelTimer::stop() {
@@ -93,7 +100,6 @@ void ChannelTimer::refuseFromCallback() const {
 void ChannelTimer::disarm(std::unique_lock<std::mutex>& lock) {
     shared_->armed = false;
     ++shared_->round;
-    shared_->changed.notify_all();
     shared_->callbackDone.wait(lock, [this] { return !shared_->inCallback; });
 }
 
@@ -102,11 +108,14 @@ void ChannelTimer::run(const std::shared_ptr<Shared>& shared) {
     std::unique_lock<std::mutex> lock(s.lock);
     while (!s.quit) {
         if (!s.armed) {
+            s.waitingForArm = true;
             s.changed.wait(lock, [&] { return s.quit || s.armed; });
             continue;
         }
         if (std::chrono::steady_clock::now() < s.deadline) {
-            // Woken early (a stop, a new start, or spuriously): look again.
+            // Woken early (an earlier start, or spuriously): look again.
+            s.waitingForArm = false;
+            s.waitingUntil = s.deadline;
             s.changed.wait_until(lock, s.deadline);
             continue;
         }

@@ -1,6 +1,8 @@
 // A channel's job timer: one thread for the timer's life, which sleeps
-// until a start arms it and then waits for the deadline. Nothing runs while
-// no timer is armed.
+// until a start arms it and then waits for the deadline. A stop, or a start
+// with a later deadline, does not wake it (it wakes at the deadline it had
+// and looks again), so re-arming for every step of a job costs no wake-up;
+// once disarmed it sleeps until the next start.
 #pragma once
 
 #include <atomic>

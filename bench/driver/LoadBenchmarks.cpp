@@ -177,17 +177,26 @@ double keepBusy(DriverChild& driver, int channels, int perChannel, int depth) {
 
 }  // namespace
 
+// Each simulated TCU takes this long before each answer, about what a clock
+// line takes on the wire at 115200 baud. One channel's rate is then bounded
+// by the TCU, as with real ones, and the figure shows whether the channels
+// run side by side rather than how fast one processor moves messages.
+constexpr milliseconds kTcuAnswerTime{2};
+
 ScalingRun runScaling(const Settings& s, int channels) {
     constexpr int kDepth = 4;
     ScalingRun run;
     {
         Installation installation(1);
+        installation.tcu(0).setAnswerDelay(kTcuAnswerTime);
         DriverChild driver(s.driver, installation.environment());
         awaitInitialised(driver, 1);
         keepBusy(driver, 1, s.warmup, kDepth);
         run.onePerS = keepBusy(driver, 1, s.commands, kDepth);
     }
     Installation installation(channels);
+    for (int i = 0; i < channels; ++i)
+        installation.tcu(i).setAnswerDelay(kTcuAnswerTime);
     DriverChild driver(s.driver, installation.environment());
     awaitInitialised(driver, channels);
     keepBusy(driver, channels, s.warmup, kDepth);

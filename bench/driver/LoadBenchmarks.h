@@ -28,6 +28,7 @@ BurstRun runBurst(const Settings& s, int commands);
 // a carriage return, measured once the channel answers again.
 double runLongLine(const Settings& s, std::size_t bytes);
 
+// The TCUs take a wire's time to answer here (see LoadBenchmarks.cpp).
 struct ScalingRun {
     double onePerS = 0;  // getRTC per second, one channel kept busy
     double allPerS = 0;  // the same summed over channels kept busy at once
