@@ -15,7 +15,7 @@ struct Event {
     TCU_Thread* channel = nullptr; // never null once posted
     jsonx::json payload;
     // An exception that accompanies another report of the same fault (the
-    // link's own exception beside a read error, "Write failed" after "?"):
+    // link's own exception beside a read error, which also fails the job):
     // it never counts for the initialisation's retry rule and is dropped only
     // for the channel being initialised (whose failing job is reported).
     bool secondary = false;

@@ -276,8 +276,13 @@ bool TCU_Thread::write(const std::string& text) {
     const bool prompt = text == "?";
     promptWait_ = prompt;
     // An acknowledgement that came before this "?" answers an earlier one.
-    if (prompt)
+    // Shut-down releases the semaphore after it clears running_, so looking
+    // at running_ after the drain never misses that release.
+    if (prompt) {
         ack_.drain();
+        if (!running_)
+            return false;
+    }
     const int size = static_cast<int>(text.size());
     {
         std::lock_guard<std::mutex> lock(portLock_);

@@ -142,6 +142,7 @@ TEST_F(Initialisation, OtherChannelsDoNotDriveTheInitialisation) {
     EXPECT_EQ(exceptionsOn(1), 1u) << dump();
     EXPECT_EQ(count([](const jsonx::json& m) { return m.find("exception").text() == "Write failed"; }), 0u);
     EXPECT_EQ(calls(), std::vector<std::string>{"init 0 null"});
+    ASSERT_TRUE(waitCall("init 0"));
     line(0, "go");
     waitForEvent("init_done");
     EXPECT_EQ(indications(0), 1u);
@@ -163,6 +164,7 @@ TEST_F(Initialisation, CommandsWaitUntilTheirChannelIsReady) {
     sync();
     for (const char* id : {"e1", "h0", "e0"})
         EXPECT_EQ(count([&](const jsonx::json& m) { return m.find("id").text() == id; }), 0u) << id << dump();
+    ASSERT_TRUE(waitCall("init 0"));
     line(0, "go");
     waitForEvent("init_done");
     EXPECT_EQ(waitForId("h0").find("exception").text(), "boom");
