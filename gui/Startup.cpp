@@ -65,7 +65,7 @@ int runSession(Settings& settings, const StartupConfig& config) {
 
 int runVarnoPad(int argc, char* argv[], const StartupConfig& config) {
     const CommandLine commandLine = parseCommandLine(argc, argv);
-    if (commandLine.help) return 0;
+    if (commandLine.help || commandLine.version) return 0;
 
     const QString fileName = settingsFileFor(commandLine.configName, argc > 0 ? argv[0] : nullptr);
     Settings settings;

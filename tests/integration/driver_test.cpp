@@ -169,7 +169,8 @@ TEST(CommandLine, HelpPrintsUsageAndExits) {
         EXPECT_EQ(driver.nextRaw(1s), std::nullopt) << args[0];
         EXPECT_EQ(driver.stderrText(), "Usage: " + testsupport::driverPath() +
                                            "\n\t-c <Configuration name> .. Use configuration name"
-                                           "\n\t-h ....................... Print help (this message)\n")
+                                           "\n\t-h ....................... Print help (this message)"
+                                           "\n\t--version ................ Print the version and exit\n")
             << args[0];
     }
 }
