@@ -27,7 +27,8 @@ void initResources() {
 QString settingsFileFor(const QString& configName, const char* argv0) {
     if (!configName.isEmpty()) return configFileName(configName);
     const QString exe = runningExecutablePath(argv0);
-    return defaultSettingsFileName(exe, folderWritable(exe), qEnvironmentVariable("XDG_CONFIG_HOME"),
+    const bool beside = folderWritable(exe) && !systemProgramFolder(exe);
+    return defaultSettingsFileName(exe, beside, qEnvironmentVariable("XDG_CONFIG_HOME"),
                                    QDir::homePath());
 }
 
