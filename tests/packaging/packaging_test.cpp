@@ -193,4 +193,33 @@ TEST(DocFiles, CopyrightIsMachineReadable) {
     EXPECT_NE(copyright.find("\n\nLicense: " + files[1].str() + "\n "), std::string::npos);
 }
 
+// ---- VarnoPad's icons for the desktop's icon theme
+
+#ifdef VARNO_ICON_DIR
+TEST(DesktopIcons, EveryThemeSizeIsAPngOfThatSize) {
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const std::string path =
+            std::string(VARNO_ICON_DIR) + "/" + std::to_string(size) + "x" + std::to_string(size) + "/varnopad.png";
+        std::ifstream in(path, std::ios::binary);
+        ASSERT_TRUE(in) << path;
+        unsigned char header[24] = {};
+        in.read(reinterpret_cast<char*>(header), sizeof header);
+        ASSERT_EQ(in.gcount(), 24) << path;
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(header) + 1, 3), "PNG") << path;
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(header) + 12, 4), "IHDR") << path;
+        auto word = [&](int at) {
+            return (header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3];
+        };
+        EXPECT_EQ(word(16), size) << path << " width";
+        EXPECT_EQ(word(20), size) << path << " height";
+    }
+}
+
+TEST(DesktopIcons, TheMenuEntryNamesTheIconAndTheProgram) {
+    const std::string entry = sourceFile("packaging/varnopad.desktop");
+    EXPECT_NE(entry.find("\nIcon=varnopad\n"), std::string::npos);
+    EXPECT_NE(entry.find("\nExec=VarnoPad\n"), std::string::npos);
+}
+#endif
+
 }  // namespace
