@@ -43,10 +43,10 @@ std::string plainTag(std::string line) {
     return out;
 }
 
-// Words that name options: - or -- and a letter, digit or ?, at the start
+// Words that name options: - or -- and a letter or ?, at the start
 // of the text or after a blank, comma, bracket or bar.
 void addOptionWords(const std::string& text, std::set<std::string>& into) {
-    static const std::regex word(R"((?:^|[\s,\[|])(--?[A-Za-z0-9?][-A-Za-z0-9]*))");
+    static const std::regex word(R"((?:^|[\s,\[|])(--?[A-Za-z?][-A-Za-z0-9]*))");
     for (auto it = std::sregex_iterator(text.begin(), text.end(), word); it != std::sregex_iterator(); ++it)
         into.insert((*it)[1].str());
 }
@@ -100,8 +100,8 @@ std::set<std::string> manOptions(const std::string& page) {
 }
 
 std::set<std::string> helpOptions(const std::string& text) {
-    static const std::regex optionLine(R"(^\s+(--?[A-Za-z0-9?][-A-Za-z0-9]*)((\s*,\s*--?[A-Za-z0-9?][-A-Za-z0-9]*)*))");
-    static const std::regex more(R"(--?[A-Za-z0-9?][-A-Za-z0-9]*)");
+    static const std::regex optionLine(R"(^\s+(--?[A-Za-z?][-A-Za-z0-9]*)((\s*,\s*--?[A-Za-z?][-A-Za-z0-9]*)*))");
+    static const std::regex more(R"(--?[A-Za-z?][-A-Za-z0-9]*)");
     std::set<std::string> options;
     for (const std::string& line : lines(text)) {
         std::smatch m;

@@ -55,6 +55,7 @@ TEST(ManPageOptions, ReadFromTheUsageTextsOfEveryStyle) {
          {"-r"}},
         {"comma lists", "Options:\n  -h,--help   Print\n  -p, --port TEXT  Port\n  --json\n", {"-h", "--help", "-p", "--port", "--json"}},
         {"prose is not a list", "Use -x to ... and --y.\nSUBCOMMANDS:\n  getRTC  Read -z\n", {}},
+        {"wrapped description", "  -c,--channel INT  channel,\n                    -1 for the default one\n", {"-c", "--channel"}},
     };
     for (const Case& c : cases) EXPECT_EQ(packaging::helpOptions(c.help), c.expected) << c.name;
 }
