@@ -1,6 +1,7 @@
 #include "driver/Messages.h"
 
 #include "common/Uuid.h"
+#include "common/VersionOption.h"
 
 namespace driver {
 
@@ -26,7 +27,7 @@ jsonx::json greeter() {
     jsonx::json message = information("greeter");
     jsonx::json& data = message.member("info").member("data");
     data.member("name") = "VARNO TCU";
-    data.member("version") = "1.1.3";
+    data.member("version") = common::versionText();  // the project version, as --version
     data.member("copyright") = "Copyright (c) 2024-2026 Varno Lighting Systems";
     data.member("website") = "https://www.varno-lighting.example";
     return message;

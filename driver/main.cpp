@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string>
 
+#include "common/VersionOption.h"
 #include "common/getopt.h"
 #include "driver/MainLoop.h"
 
@@ -14,11 +15,16 @@ void printUsage(const char* program) {
     std::cerr << "Usage: " << program << std::endl;
     std::cerr << "\t-c <Configuration name> .. Use configuration name" << std::endl;
     std::cerr << "\t-h ....................... Print help (this message)" << std::endl;
+    std::cerr << "\t" << common::kVersionUsage << std::endl;
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    if (common::versionRequested(argc, argv, "c:h")) {
+        common::printVersion("VarnoTCU");
+        return 0;
+    }
     std::string configuration;  // accepted for compatibility; reads nothing
     bool usagePrinted = false;
     int option;

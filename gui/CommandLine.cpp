@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/VersionOption.h"
 #include "common/getopt.h"
 
 namespace gui {
@@ -10,11 +11,17 @@ void writeUsage(const char* programName) {
     std::fprintf(stderr, "Usage: %s\n", programName ? programName : "");
     std::fprintf(stderr, "\t-c <Configuration name> .. Use configuration name\n");
     std::fprintf(stderr, "\t-h ....................... Print help (this message)\n");
+    std::fprintf(stderr, "\t%s\n", common::kVersionUsage);
     std::fflush(stderr);
 }
 
 CommandLine parseCommandLine(int argc, char* argv[]) {
     CommandLine result;
+    if (common::versionRequested(argc, argv, "c:h")) {
+        common::printVersion("VarnoPad");
+        result.version = true;
+        return result;
+    }
     bool usageWritten = false;
     common::optind = 1;
     common::optreset = 1;

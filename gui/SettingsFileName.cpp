@@ -29,6 +29,12 @@ QString defaultSettingsFileName(const QString& executablePath, bool writable, co
     return base + QStringLiteral("/VarnoPad/VarnoPad.cnf");
 }
 
+bool systemProgramFolder(const QString& executablePath) {
+    for (const char* folder : {"/usr/", "/bin/", "/sbin/"})
+        if (executablePath.startsWith(QLatin1String(folder))) return true;
+    return false;
+}
+
 QString runningExecutablePath(const char* argv0) {
     const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
     if (!self.isEmpty()) return self;

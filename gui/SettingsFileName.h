@@ -20,6 +20,11 @@ QString besideProgramFileName(const QString& executablePath);
 QString defaultSettingsFileName(const QString& executablePath, bool folderWritable,
                                 const QString& configHome, const QString& home);
 
+// Whether the executable lies in the system's own folders (/usr, /bin,
+// /sbin), which belong to the package manager: an installed program keeps
+// its settings in the user's configuration folder even when run by root.
+bool systemProgramFolder(const QString& executablePath);
+
 // The absolute path of the running executable (argv0 when the system does
 // not tell), and whether its folder is writable.
 QString runningExecutablePath(const char* argv0);

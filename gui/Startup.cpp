@@ -27,7 +27,8 @@ void initResources() {
 QString settingsFileFor(const QString& configName, const char* argv0) {
     if (!configName.isEmpty()) return configFileName(configName);
     const QString exe = runningExecutablePath(argv0);
-    return defaultSettingsFileName(exe, folderWritable(exe), qEnvironmentVariable("XDG_CONFIG_HOME"),
+    const bool beside = folderWritable(exe) && !systemProgramFolder(exe);
+    return defaultSettingsFileName(exe, beside, qEnvironmentVariable("XDG_CONFIG_HOME"),
                                    QDir::homePath());
 }
 
@@ -65,7 +66,7 @@ int runSession(Settings& settings, const StartupConfig& config) {
 
 int runVarnoPad(int argc, char* argv[], const StartupConfig& config) {
     const CommandLine commandLine = parseCommandLine(argc, argv);
-    if (commandLine.help) return 0;
+    if (commandLine.help || commandLine.version) return 0;
 
     const QString fileName = settingsFileFor(commandLine.configName, argc > 0 ? argv[0] : nullptr);
     Settings settings;

@@ -29,6 +29,10 @@ VARNO_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config
     qtbase5-dev qtbase5-dev-tools)
 # The fuzz target needs clang with its libFuzzer and sanitizer runtimes.
 VARNO_FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
+# Building the Debian package and checking it: dpkg-shlibdeps and file for
+# the dependencies, lintian, man for the installed pages, the menu-entry
+# validator.
+VARNO_PACKAGE_PACKAGES=(dpkg-dev file lintian man-db desktop-file-utils)
 # The demo shows the GUI; xvfb only when a virtual display is wanted.
 VARNO_DEMO_PACKAGES=()
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/VersionOption.h"
 #include "common/getopt.h"
 #include "sim/FakeSysfs.h"
 #include "sim/Simulator.h"
@@ -45,6 +46,7 @@ void usage(const char* program) {
                  "  -s          stop when standard input closes\n"
                  "  -v          trace what each TCU receives on standard error\n"
                  "  -h          this text\n"
+                 "  --version   print the version and exit\n"
                  "Stops on SIGINT or SIGTERM and removes its sysfs tree.\n",
                  program);
 }
@@ -93,8 +95,13 @@ int main(int argc, char** argv) {
     char mode = 'D';
     std::vector<long> address{12, 34}, radio{1, 2, 3, 4};
     bool stopOnStdin = false, trace = false;
+    const char* const options = "n:m:a:r:o:f:b:svh";
+    if (common::versionRequested(argc, argv, options)) {
+        common::printVersion("VarnoSim");
+        return 0;
+    }
     int opt;
-    while ((opt = common::getopt(argc, argv, "n:m:a:r:o:f:b:svh")) != -1) {
+    while ((opt = common::getopt(argc, argv, options)) != -1) {
         bool ok = true;
         switch (opt) {
         case 'n': ok = parseInt(common::optarg, 1, 16, count); break;

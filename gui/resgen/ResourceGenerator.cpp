@@ -1,6 +1,8 @@
 // Draws VarnoPad's pictures (window icon, splash, arrow and exit icons) with
-// QPainter and writes them into the folder given as the only argument. Run
-// at build time, so every picture the program shows is made here.
+// QPainter and writes them into the folder given as the only argument, with
+// the window icon also as PNGs for the desktop's icon theme in
+// icons/<size>x<size>/varnopad.png. Run at build time, so every picture the
+// program shows is made here.
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
@@ -38,10 +40,12 @@ void drawLamp(QPainter& p, const QRectF& box) {
     p.drawRect(QRectF(centre.x() - poleWidth / 2, centre.y() + r, poleWidth, box.bottom() - centre.y() - r));
 }
 
-QImage windowIcon() {
-    QImage image = canvas(64, 64);
+// Drawn on a 64-pixel grid and scaled, so every size shows the same picture.
+QImage windowIcon(int size = 64) {
+    QImage image = canvas(size, size);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 64.0, size / 64.0);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(20, 60, 110));
     p.drawRoundedRect(QRectF(2, 2, 60, 60), 12, 12);
@@ -133,5 +137,14 @@ int main(int argc, char* argv[]) {
     ok &= write(arrow(false), out.filePath(QStringLiteral("arrow-down.ico")), "ico");
     ok &= write(exitIcon(), out.filePath(QStringLiteral("application-exit.ico")), "ico");
     ok &= write(splash(), out.filePath(QStringLiteral("splash.png")), "png");
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QString folder = QStringLiteral("icons/%1x%1").arg(size);
+        if (!QDir().mkpath(out.filePath(folder))) {
+            std::fprintf(stderr, "Cannot make %s\n", qPrintable(out.filePath(folder)));
+            ok = false;
+            continue;
+        }
+        ok &= write(windowIcon(size), out.filePath(folder + QStringLiteral("/varnopad.png")), "png");
+    }
     return ok ? 0 : 1;
 }

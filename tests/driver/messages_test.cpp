@@ -2,6 +2,7 @@
 // marks channel events for the host.
 #include <gtest/gtest.h>
 
+#include "common/VersionOption.h"
 #include "driver/Messages.h"
 
 namespace {
@@ -61,7 +62,7 @@ TEST(InformationEvents, GreeterNamesTheProduct) {
     EXPECT_EQ(info.find("event").text(), "greeter");
     const jsonx::json& data = info.find("data");
     EXPECT_EQ(data.find("name").text(), "VARNO TCU");
-    EXPECT_EQ(data.find("version").text(), "1.1.3");
+    EXPECT_EQ(data.find("version").text(), common::versionText());
     EXPECT_FALSE(data.find("copyright").text().empty());
     EXPECT_FALSE(data.find("website").text().empty());
     EXPECT_EQ(data.size(), 4u);

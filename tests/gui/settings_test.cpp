@@ -145,6 +145,23 @@ private slots:
         QCOMPARE(gui::defaultSettingsFileName("/opt/v/VarnoPad", writable, configHome, "/home/u"), file);
     }
 
+    void installedProgramUsesTheConfigFolder_data() {
+        QTest::addColumn<QString>("exe");
+        QTest::addColumn<bool>("system");
+        QTest::newRow("package") << "/usr/bin/VarnoPad" << true;
+        QTest::newRow("local install") << "/usr/local/bin/VarnoPad" << true;
+        QTest::newRow("merged /bin") << "/bin/VarnoPad" << true;
+        QTest::newRow("opt") << "/opt/v/VarnoPad" << false;
+        QTest::newRow("usr deeper down") << "/home/u/usr/bin/VarnoPad" << false;
+        QTest::newRow("usr as a prefix of a name") << "/usrdata/VarnoPad" << false;
+    }
+
+    void installedProgramUsesTheConfigFolder() {
+        QFETCH(QString, exe);
+        QFETCH(bool, system);
+        QCOMPARE(gui::systemProgramFolder(exe), system);
+    }
+
     void defaultIsBesideTheRunningProgram() {
         // Not argv[0]: the executable's real path.
         const QString exe = QCoreApplication::applicationFilePath();

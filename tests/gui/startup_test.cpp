@@ -63,7 +63,8 @@ private slots:
         const QByteArray err = pad.readAllStandardError();
         QVERIFY2(err.contains("Usage: " VARNO_PAD "\n"
                               "\t-c <Configuration name> .. Use configuration name\n"
-                              "\t-h ....................... Print help (this message)\n"),
+                              "\t-h ....................... Print help (this message)\n"
+                              "\t--version ................ Print the version and exit\n"),
                  err.constData());
     }
 

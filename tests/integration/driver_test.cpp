@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/EventId.h"
+#include "common/VersionOption.h"
 #include "sim/FakeSysfs.h"
 #include "tests/support/DriverProcess.h"
 
@@ -48,7 +49,8 @@ TEST_F(NoPorts, StartsWithGreeterChannelsAndInitDoneByteExact) {
     ASSERT_EQ(raw.size(), 3u);
     EXPECT_EQ(raw[0], "{\"id\":\"" + E +
                           "\",\"info\":{\"data\":{\"copyright\":\"Copyright (c) 2024-2026 Varno Lighting Systems\","
-                          "\"name\":\"VARNO TCU\",\"version\":\"1.1.3\",\"website\":\"https://www.varno-lighting.example\"},"
+                          "\"name\":\"VARNO TCU\",\"version\":\"" + std::string(common::versionText()) +
+                          "\",\"website\":\"https://www.varno-lighting.example\"},"
                           "\"event\":\"greeter\"}}");
     EXPECT_EQ(raw[1], "{\"id\":\"" + E + "\",\"info\":{\"data\":[],\"event\":\"channels\"}}");
     EXPECT_EQ(raw[2], "\n{\"id\":\"" + E + "\",\"info\":{\"event\":\"init_done\"}}");
@@ -169,7 +171,8 @@ TEST(CommandLine, HelpPrintsUsageAndExits) {
         EXPECT_EQ(driver.nextRaw(1s), std::nullopt) << args[0];
         EXPECT_EQ(driver.stderrText(), "Usage: " + testsupport::driverPath() +
                                            "\n\t-c <Configuration name> .. Use configuration name"
-                                           "\n\t-h ....................... Print help (this message)\n")
+                                           "\n\t-h ....................... Print help (this message)"
+                                           "\n\t--version ................ Print the version and exit\n")
             << args[0];
     }
 }

@@ -1,0 +1,226 @@
+// The files that ship beside the programs: the udev rule (read and applied
+// to device events by a model of udev), the man-page option reader that the
+// man_options tests use, the changelog and the copyright file.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <stdexcept>
+#include <string>
+
+#include "ManPage.h"
+#include "UdevRules.h"
+
+namespace {
+
+using packaging::UdevDevice;
+using packaging::UdevResult;
+using Options = std::set<std::string>;
+
+std::string sourceFile(const std::string& relative) {
+    const std::string path = std::string(VARNO_SOURCE_DIR) + "/" + relative;
+    std::ifstream in(path);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// ---- man pages and usage texts
+
+TEST(ManPageOptions, ReadFromTheTagLinesOfTheOptionsSection) {
+    const std::string page =
+        ".SH SYNOPSIS\n.B prog\n\\fB\\-z\\fR\n"  // not in OPTIONS: ignored
+        ".SH OPTIONS\n"
+        ".TP\n\\fB\\-c\\fR \\fIname\\fR\nText mentioning \\-q, which is no tag.\n"
+        ".TP\n\\fB\\-p\\fR, \\fB\\-\\-port\\fR=\\fIPORT\\fR\nPort.\n"
+        ".TP\n.B \\-\\-version\nVersion.\n"
+        ".TP\n\\fB\\-m\\fR \\fBR\\fR|\\fBD\\fR\nMode \\- with a dash.\n"
+        ".TQ\n\\fB\\-M\\fR\n"
+        ".SH \"EXIT STATUS\"\n.TP\n\\fB\\-9\\fR\n";
+    EXPECT_EQ(packaging::manOptions(page), (Options{"-c", "-p", "--port", "--version", "-m", "-M"}));
+    EXPECT_EQ(packaging::manSections(page), (std::vector<std::string>{"SYNOPSIS", "OPTIONS", "EXIT STATUS"}));
+}
+
+TEST(ManPageOptions, ReadFromTheUsageTextsOfEveryStyle) {
+    struct Case {
+        const char* name;
+        std::string help;
+        Options expected;
+    };
+    const Case cases[] = {
+        {"driver", "Usage: VarnoTCU\n\t-c <Configuration name> .. Use\n\t-h ....... Print\n\t--version ... V\n",
+         {"-c", "-h", "--version"}},
+        {"simulator", "Usage: s [options]\n  -r A-B-C-D  radio (default 01-02-03-04);\n              each -x not\n",
+         {"-r"}},
+        {"comma lists", "Options:\n  -h,--help   Print\n  -p, --port TEXT  Port\n  --json\n", {"-h", "--help", "-p", "--port", "--json"}},
+        {"prose is not a list", "Use -x to ... and --y.\nSUBCOMMANDS:\n  getRTC  Read -z\n", {}},
+        {"wrapped description", "  -c,--channel INT  channel,\n                    -1 for the default one\n", {"-c", "--channel"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(packaging::helpOptions(c.help), c.expected) << c.name;
+}
+
+// ---- the udev rule
+
+const std::string kRuleFile = "packaging/60-varno.rules";
+
+UdevDevice serialPort(const std::string& vendor, const std::string& product, const std::string& serial,
+                      const std::string& interfaceNumber = "00") {
+    UdevDevice d;
+    d.subsystem = "tty";
+    d.kernel = "ttyUSB0";
+    // tty -> usb-serial port -> interface -> USB device -> hub
+    d.parents = {{{"port_number", "0"}},
+                 {{"bInterfaceNumber", interfaceNumber}},
+                 {{"idVendor", vendor}, {"idProduct", product}, {"serial", serial}},
+                 {{"idVendor", "1d6b"}, {"idProduct", "0002"}}};
+    d.usbId = {{"ID_VENDOR_ID", vendor}, {"ID_MODEL_ID", product}, {"ID_USB_INTERFACE_NUM", interfaceNumber}};
+    if (!serial.empty()) d.usbId["ID_SERIAL_SHORT"] = serial;
+    return d;
+}
+
+UdevResult apply(const UdevDevice& device) {
+    return packaging::applyUdevRules(packaging::parseUdevRules(sourceFile(kRuleFile)), device);
+}
+
+TEST(UdevRule, GivesEveryCp210xPortToDialoutWithAStableName) {
+    struct Case {
+        std::string product;
+        std::string link;
+    };
+    const Case cases[] = {
+        {"ea60", "varno/tcu-0001"},    {"ea61", "varno/tcu-0001"},    {"ea63", "varno/tcu-0001"},
+        {"ea70", "varno/tcu-0001-01"}, {"ea71", "varno/tcu-0001-01"}, {"ea7a", "varno/tcu-0001-01"},
+        {"ea7b", "varno/tcu-0001-01"},
+    };
+    for (const Case& c : cases) {
+        const UdevResult r = apply(serialPort("10c4", c.product, "0001", "01"));
+        EXPECT_EQ(r.group, "dialout") << c.product;
+        EXPECT_EQ(r.mode, "0660") << c.product;
+        EXPECT_EQ(r.symlinks, std::vector<std::string>{c.link}) << c.product;
+    }
+}
+
+TEST(UdevRule, NamesOnlyWhatHasASerialNumber) {
+    const UdevResult r = apply(serialPort("10c4", "ea60", ""));
+    EXPECT_EQ(r.group, "dialout");
+    EXPECT_EQ(r.mode, "0660");
+    EXPECT_TRUE(r.symlinks.empty()) << r.symlinks.front();
+}
+
+TEST(UdevRule, LeavesEveryOtherDeviceAlone) {
+    struct Case {
+        const char* name;
+        UdevDevice device;
+    };
+    UdevDevice removed = serialPort("10c4", "ea60", "0001");
+    removed.action = "remove";
+    UdevDevice usbNode = serialPort("10c4", "ea60", "0001");
+    usbNode.subsystem = "usb";
+    UdevDevice onlyTheHubIsOurs = serialPort("0403", "6001", "A1");
+    onlyTheHubIsOurs.parents.back() = {{"idVendor", "10c4"}, {"idProduct", "0002"}};
+    const Case cases[] = {
+        {"FTDI bridge", serialPort("0403", "6001", "A1")},
+        {"other product of the vendor", serialPort("10c4", "8a2a", "0001")},
+        {"our product id, other vendor", serialPort("1a86", "ea60", "0001")},
+        {"vendor and product on different ancestors", onlyTheHubIsOurs},
+        {"removal", removed},
+        {"not a tty", usbNode},
+        {"no USB ancestors", UdevDevice{"add", "tty", "ttyS0", {}, {}}},
+    };
+    for (const Case& c : cases) {
+        const UdevResult r = apply(c.device);
+        EXPECT_EQ(r.group, "") << c.name;
+        EXPECT_EQ(r.mode, "") << c.name;
+        EXPECT_TRUE(r.symlinks.empty()) << c.name;
+    }
+}
+
+TEST(UdevRule, MatchesTheVendorAndExactlyTheCp210xProducts) {
+    std::set<std::string> products;
+    for (const packaging::UdevRule& rule : packaging::parseUdevRules(sourceFile(kRuleFile))) {
+        bool ourVendor = false;
+        std::string productPattern;
+        for (const packaging::UdevItem& item : rule.items) {
+            if (item.key == "ATTRS" && item.attr == "idVendor" && item.op == "==") {
+                EXPECT_EQ(item.value, "10c4") << "line " << rule.line;
+                ourVendor = true;
+            }
+            if (item.key == "ATTRS" && item.attr == "idProduct") productPattern = item.value;
+        }
+        if (!ourVendor) continue;
+        std::regex bar("\\|");
+        for (std::sregex_token_iterator it(productPattern.begin(), productPattern.end(), bar, -1), end; it != end; ++it)
+            products.insert(*it);
+    }
+    EXPECT_EQ(products, (std::set<std::string>{"ea60", "ea61", "ea63", "ea70", "ea71", "ea7a", "ea7b"}));
+}
+
+TEST(UdevRuleReader, RejectsWhatUdevWouldNotRead) {
+    const char* bad[] = {
+        "FOO==\"x\"",                            // unknown key
+        "GROUP==\"dialout\"",                    // GROUP only assigns
+        "ATTRS{idVendor}=\"10c4\"",             // ATTRS only matches
+        "SUBSYSTEM==tty",                        // value without quotes
+        "SUBSYSTEM==\"tty\" GROUP=\"dialout\"",  // no comma
+        "SUBSYSTEM==\"tty\",",                   // comma at the end
+        "ATTRS==\"x\"",                          // ATTRS needs {attribute}
+        "MODE+=\"0660\"",                        // MODE takes = or :=
+        "GOTO=\"nowhere\"",                      // no such LABEL
+        "SUBSYSTEM==\"tty\", \\",                // continued past the end
+    };
+    for (const char* line : bad) EXPECT_THROW(packaging::parseUdevRules(std::string(line) + "\n"), std::runtime_error) << line;
+    EXPECT_NO_THROW(packaging::parseUdevRules("# comment\n\nSUBSYSTEM==\"tty\", \\\n  GROUP=\"dialout\"\n"));
+}
+
+// ---- the doc folder
+
+TEST(DocFiles, ChangelogLeadsWithThisVersion) {
+    const std::string changelog = sourceFile("packaging/changelog");
+    std::smatch top;
+    ASSERT_TRUE(std::regex_search(changelog, top, std::regex(R"(^varno \(([^)]+)\) [a-z-]+; urgency=[a-z]+\n)")))
+        << changelog.substr(0, 80);
+    EXPECT_EQ(top[1].str(), VARNO_EXPECTED_VERSION) << "add a changelog entry for the new version";
+    EXPECT_TRUE(std::regex_search(changelog, std::regex(R"(\n -- [^<]+ <[^>]+@[^>]+>  [A-Z][a-z]{2}, \d{2} [A-Z][a-z]{2} \d{4} \d{2}:\d{2}:\d{2} [+-]\d{4}\n)")))
+        << "entry trailer";
+}
+
+TEST(DocFiles, CopyrightIsMachineReadable) {
+    const std::string copyright = sourceFile("packaging/copyright");
+    EXPECT_EQ(copyright.rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0), 0u);
+    std::smatch files;
+    ASSERT_TRUE(std::regex_search(copyright, files, std::regex(R"(\nFiles: \*\nCopyright: .+\nLicense: (\S+)\n)")));
+    // A short name of our own needs its text in a stand-alone paragraph.
+    EXPECT_NE(copyright.find("\n\nLicense: " + files[1].str() + "\n "), std::string::npos);
+}
+
+// ---- VarnoPad's icons for the desktop's icon theme
+
+#ifdef VARNO_ICON_DIR
+TEST(DesktopIcons, EveryThemeSizeIsAPngOfThatSize) {
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const std::string path =
+            std::string(VARNO_ICON_DIR) + "/" + std::to_string(size) + "x" + std::to_string(size) + "/varnopad.png";
+        std::ifstream in(path, std::ios::binary);
+        ASSERT_TRUE(in) << path;
+        unsigned char header[24] = {};
+        in.read(reinterpret_cast<char*>(header), sizeof header);
+        ASSERT_EQ(in.gcount(), 24) << path;
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(header) + 1, 3), "PNG") << path;
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(header) + 12, 4), "IHDR") << path;
+        auto word = [&](int at) {
+            return (header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3];
+        };
+        EXPECT_EQ(word(16), size) << path << " width";
+        EXPECT_EQ(word(20), size) << path << " height";
+    }
+}
+
+TEST(DesktopIcons, TheMenuEntryNamesTheIconAndTheProgram) {
+    const std::string entry = sourceFile("packaging/varnopad.desktop");
+    EXPECT_NE(entry.find("\nIcon=varnopad\n"), std::string::npos);
+    EXPECT_NE(entry.find("\nExec=VarnoPad\n"), std::string::npos);
+}
+#endif
+
+}  // namespace

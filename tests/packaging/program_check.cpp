@@ -1,0 +1,105 @@
+// Checks an installed program against what ships with it, one check per
+// ctest test:
+//   program_check man <program> <page>      the page has the sections a man
+//       page has, and its OPTIONS are exactly those the program's -h lists
+//   program_check version <program> <name> <version>
+//       --version prints "<name> <version>" on standard output and exits 0
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "ManPage.h"
+#include "RunProgram.h"
+
+namespace {
+
+std::string joined(const std::set<std::string>& words) {
+    std::string text;
+    for (const std::string& w : words) text += (text.empty() ? "" : " ") + w;
+    return text.empty() ? "(none)" : text;
+}
+
+std::set<std::string> without(const std::set<std::string>& a, const std::set<std::string>& b) {
+    std::set<std::string> rest;
+    for (const std::string& w : a)
+        if (!b.count(w)) rest.insert(w);
+    return rest;
+}
+
+int checkManPage(const std::string& program, const std::string& pagePath) {
+    std::ifstream in(pagePath);
+    if (!in) {
+        std::cerr << "cannot read " << pagePath << "\n";
+        return 1;
+    }
+    const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int failures = 0;
+
+    const std::vector<std::string> sections = packaging::manSections(page);
+    std::size_t at = 0;
+    for (const std::string& wanted : packaging::requiredSections()) {
+        std::size_t i = at;
+        while (i < sections.size() && sections[i] != wanted) ++i;
+        if (i == sections.size()) {
+            std::cerr << pagePath << ": no section " << wanted << " (or not in its usual place)\n";
+            ++failures;
+        } else {
+            at = i + 1;
+        }
+    }
+
+    const std::set<std::string> documented = packaging::manOptions(page);
+    const packaging::ProgramRun help = packaging::runProgram(program, {"-h"});
+    if (help.exitCode != 0) {
+        std::cerr << program << " -h did not exit with 0\n" << help.err;
+        return 1;
+    }
+    const std::set<std::string> listed = packaging::helpOptions(help.out + help.err);
+    if (listed.empty()) {
+        std::cerr << program << " -h lists no options:\n" << help.out << help.err;
+        ++failures;
+    }
+    if (documented != listed) {
+        std::cerr << "options of " << program << " -h and of " << pagePath << " differ\n"
+                  << "  only in -h:       " << joined(without(listed, documented)) << "\n"
+                  << "  only in the page: " << joined(without(documented, listed)) << "\n";
+        ++failures;
+    } else {
+        std::cout << "options agree: " << joined(listed) << "\n";
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+int checkVersion(const std::string& program, const std::string& name, const std::string& version) {
+    const packaging::ProgramRun run = packaging::runProgram(program, {"--version"});
+    const std::string expected = name + " " + version + "\n";
+    int failures = 0;
+    if (run.exitCode != 0) {
+        std::cerr << program << " --version: exit "
+                  << (run.exitCode ? std::to_string(*run.exitCode) : std::string("by a signal or time-out")) << "\n";
+        ++failures;
+    }
+    if (run.out != expected) {
+        std::cerr << program << " --version printed [" << run.out << "], expected [" << expected << "]\n";
+        ++failures;
+    }
+    if (!run.err.empty()) {
+        std::cerr << program << " --version wrote on standard error: " << run.err << "\n";
+        ++failures;
+    }
+    if (failures == 0) std::cout << run.out;
+    return failures == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "man" && argc == 4) return checkManPage(argv[2], argv[3]);
+    if (mode == "version" && argc == 5) return checkVersion(argv[2], argv[3], argv[4]);
+    std::cerr << "Usage: " << argv[0] << " man <program> <page> | version <program> <name> <version>\n";
+    return 2;
+}
