@@ -173,7 +173,10 @@ jsonx::json DriverClient::call(jsonx::json command, const Observer& observer) {
             if (observer.diagnostic) observer.diagnostic("response to no command of ours: " + message.dump());
             break;
         case MessageKind::Exception:
-            if (ours) throw CommandFailed(message.find("exception").toText(), message.find("reason").toText());
+            // The reader's own errors carry no "id"; with one command at a
+            // time they can only be about the command just sent.
+            if (ours || message.find("exception").toText().rfind("STDIN read exception", 0) == 0)
+                throw CommandFailed(message.find("exception").toText(), message.find("reason").toText());
             if (observer.exception) observer.exception(message);
             break;
         case MessageKind::Progress:
