@@ -29,6 +29,8 @@ void Progress::update(int driverValue) {
 }
 
 void Progress::done() {
+    // A transfer that succeeded is whole, whatever its last step reported.
+    if (measure_ == Measure::Percent) update(100);
     if (style_ == Style::Lines && measure_ == Measure::Count && last_ >= 0 && last_ % 50 != 0)
         std::fprintf(out_, "%s: %d\n", label_.c_str(), last_);
     if (open_) {

@@ -111,8 +111,13 @@ int runSession(const GlobalOptions& options, Needs needs, const std::function<in
             return kFailed;
         }
         Session probe(options, *driver, -1);
-        const client::Installation& installation = driver->waitReady(probe.observer());
+        // Start-up failures are kept in the installation and told below,
+        // once, where they matter.
+        client::Observer startup = probe.observer();
+        startup.exception = nullptr;
+        const client::Installation& installation = driver->waitReady(startup);
         if (needs != Needs::Driver) {
+            for (const std::string& f : installation.failures) complain("driver: " + f);
             channel = chooseChannel(options, installation, needs);
             for (const client::Channel& c : installation.channels)
                 if (c.number != channel && !c.connected && !options.quiet)
