@@ -30,7 +30,7 @@ std::string differenceText(long long seconds) {
     const long long a = std::llabs(seconds);
     std::string amount;
     if (a < 120) amount = std::to_string(a) + " s";
-    else if (a < 7200) amount = std::to_string(a / 60) + " min " + std::to_string(a % 60) + " s";
+    else if (a < 3600) amount = std::to_string(a / 60) + " min " + std::to_string(a % 60) + " s";
     else if (a < 172800) amount = std::to_string(a / 3600) + " h " + std::to_string(a % 3600 / 60) + " min";
     else amount = std::to_string(a / 86400) + " days";
     return amount + (seconds > 0 ? " ahead of this PC" : " behind this PC");
