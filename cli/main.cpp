@@ -150,5 +150,12 @@ int main(int argc, char** argv) {
         std::cerr << app.help();
         return cli::kUsage;
     }
-    return cli::runSession(g, plan.needs, plan.run);
+    int rc = cli::runSession(g, plan.needs, plan.run);
+    // A result that could not be written is no success.
+    std::cout.flush();
+    if (!std::cout && rc == cli::kSuccess) {
+        cli::complain("cannot write the result to standard output");
+        rc = cli::kFailed;
+    }
+    return rc;
 }
