@@ -57,6 +57,7 @@ void DriverClient::flushDiagnostics(const Observer& observer, bool all) {
 }
 
 bool DriverClient::nextMessage(jsonx::json& message, const Observer& observer) {
+    diagnostic_ = observer.diagnostic;
     for (;;) {
         while (!pending_.empty()) {
             const std::string text = pending_.front();
@@ -220,7 +221,19 @@ int DriverClient::quit(std::chrono::milliseconds bound) {
     } catch (const DriverError&) {
         // It has gone already; finish() reaps it.
     }
-    exitCode_ = process_->finish(bound);
+    // Its last words on standard error are passed on; its output after quit
+    // (there should be none) is not a message of any command.
+    const auto deadline = Clock::now() + bound;
+    Observer last;
+    last.diagnostic = diagnostic_;
+    for (;;) {
+        const DriverProcess::Wake wake = process_->read(deadline, -1, out_, err_);
+        flushDiagnostics(last, wake != DriverProcess::Wake::Data);
+        out_.clear();
+        if (wake != DriverProcess::Wake::Data) break;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    exitCode_ = process_->finish(left.count() > 0 ? left : std::chrono::milliseconds(0));
     return exitCode_;
 }
 

@@ -61,6 +61,8 @@ public:
 
     // Sends quit, waits up to bound for the driver to end, kills it when it
     // does not; returns its exit code. Later calls return the same code.
+    // What the driver writes on standard error meanwhile goes to the
+    // diagnostic of the observer used last.
     int quit(std::chrono::milliseconds bound = std::chrono::seconds(10));
 
 private:
@@ -75,6 +77,7 @@ private:
     MessageSplitter splitter_;
     std::string out_, err_;
     std::vector<std::string> pending_;   // messages cut but not handed out
+    std::function<void(const std::string&)> diagnostic_;  // the last observer's
     Installation installation_;
     bool ready_ = false;
     bool quit_ = false;
