@@ -26,7 +26,6 @@ int main(int argc, char** argv) {
     cli::GlobalOptions g;
     int ch = 0;
     CLI::Option* chOption = app.add_option("--ch", ch, "the channel of the TCU (see `varno ports`); needed with several TCUs")
-                                ->check(CLI::NonNegativeNumber)
                                 ->type_name("N");
     app.add_flag("--json", g.json, "print the result as one line of JSON");
     app.add_flag("-q,--quiet", g.quiet, "no progress and no confirmations of settings");
@@ -113,7 +112,13 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? cli::kSuccess : cli::kUsage;
     }
-    if (chOption->count() > 0) g.ch = ch;
+    if (chOption->count() > 0) {
+        if (ch < 0) {
+            cli::complain("--ch takes a channel number, 0 or more (see `varno ports`)");
+            return cli::kUsage;
+        }
+        g.ch = ch;
+    }
 
     cli::Plan plan;
     try {
