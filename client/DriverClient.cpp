@@ -60,8 +60,8 @@ bool DriverClient::nextMessage(jsonx::json& message, const Observer& observer) {
     diagnostic_ = observer.diagnostic;
     for (;;) {
         while (!pending_.empty()) {
-            const std::string text = pending_.front();
-            pending_.erase(pending_.begin());
+            const std::string text = std::move(pending_.front());
+            pending_.pop_front();
             try {
                 message = jsonx::json::parse(text);
                 return true;

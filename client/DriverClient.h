@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -76,7 +77,7 @@ private:
     std::unique_ptr<DriverProcess> process_;
     MessageSplitter splitter_;
     std::string out_, err_;
-    std::vector<std::string> pending_;   // messages cut but not handed out
+    std::deque<std::string> pending_;    // messages cut but not handed out
     std::function<void(const std::string&)> diagnostic_;  // the last observer's
     Installation installation_;
     bool ready_ = false;
