@@ -45,6 +45,8 @@ std::string eventTime(long long tm, std::chrono::system_clock::time_point now) {
 
 int runMonitor(Session& session, const MonitorOptions& options) {
     const GlobalOptions& g = session.options();
+    if (session.installation().channels.empty())
+        throw NoTcuError("no TCU found: is it plugged in? `varno ports` lists what the driver sees");
     if (g.ch && !session.installation().find(*g.ch)) throw UsageError("there is no TCU on channel " + std::to_string(*g.ch));
     auto emit = [&options](const std::string& line) {
         std::cout << line << '\n';

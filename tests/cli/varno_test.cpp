@@ -267,7 +267,9 @@ TEST(ExitCodes, NoTcu) {
     const Result r = varno({"rtc"}, none.env());
     EXPECT_EQ(r.code, 3);
     EXPECT_TRUE(contains(r.err, "no TCU found: is it plugged in? `varno ports` lists what the driver sees")) << r.err;
-    const Result ports = varno({"--json", "ports"}, none.env());
+    const Result monitor = varno({"monitor"}, none.env());
+    EXPECT_EQ(monitor.code, 3) << monitor.err;
+        const Result ports = varno({"--json", "ports"}, none.env());
     EXPECT_EQ(ports.code, 0) << ports.err;
     EXPECT_EQ(ports.out, "[]\n");
 }
