@@ -73,12 +73,20 @@ bool fieldValue(const SceneryField& f, const std::string& text, int& value, std:
     return true;
 }
 
+// A cell without the blanks around it, and without the quotes that
+// spreadsheets put around some cells.
+std::string cellText(const std::string& raw) {
+    std::string text = trimmed(raw);
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = trimmed(text.substr(1, text.size() - 2));
+    return text;
+}
+
 std::vector<std::string> splitCells(const std::string& line) {
     std::vector<std::string> cells;
     std::size_t start = 0;
     for (;;) {
         const std::size_t comma = line.find(',', start);
-        cells.push_back(trimmed(line.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
+        cells.push_back(cellText(line.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
         if (comma == std::string::npos) return cells;
         start = comma + 1;
     }

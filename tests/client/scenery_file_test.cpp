@@ -36,13 +36,15 @@ TEST(SceneryFile, CsvHasTheHeaderAndDaysAsPrefixedHex) {
               std::string(kHeader) + "6,30,0x7f,1,12,5,200\n1,2,0x03,4,5,6,7\n");
 }
 
-TEST(SceneryFile, CsvDaysReadAsHexWithPrefixOrDecimalWithout) {
-    const std::string text = std::string(kHeader) + "6,30,0x7F,1,12,5,200\r\n6,30,0Xa,1,12,5,200\n\n 6 , 30 , 127 , 1 , 12 , 5 , 200 \n";
+TEST(SceneryFile, CsvDaysReadAsHexWithPrefixOrDecimalWithoutAndSpreadsheetForms) {
+    const std::string text = "\xEF\xBB\xBF\"hour\",minute,days,dom,month,grNo,br\r\n6,30,0x7F,1,12,5,200\r\n6,30,0Xa,1,12,5,200\n\n"
+                             " 6 , 30 , 127 , 1 , 12 , 5 , 200 \n6,30,\"0x7f\",1,12,5,\"200\"";
     const auto entries = client::parseScenery(text, SceneryFormat::Csv, "s.csv");
-    ASSERT_EQ(entries.size(), 3u);
+    ASSERT_EQ(entries.size(), 4u);
     EXPECT_EQ(entries[0].days, 127);
     EXPECT_EQ(entries[1].days, 10);
     EXPECT_EQ(entries[2].days, 127);
+    EXPECT_EQ(entries[3], entries[0]);
 }
 
 struct BadRow {
