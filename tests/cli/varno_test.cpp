@@ -111,6 +111,9 @@ std::string joined(const Args& args) {
 TEST(Subcommands, PrintedAndJson) {
     Tcus tcus(1);
     const std::string port = tcus.tcu().portName();
+    const std::string upload = tempPath("table_upload.csv"), download = tempPath("table_download.json");
+    writeFile(upload, "hour,minute,days,dom,month,grNo,br\n7,45,0x1f,2,3,4,128\n");
+    const std::string downloadPattern = "^\\{\"entries\":1,\"file\":\"" + std::regex_replace(download, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") + "\"\\}\n$";
     const std::vector<Row> rows{
         {{"ports"}, "^ch +port +description +ip +mac +mode +state\n0 +" + port + " .*cp210x.* +10\\.1 +01-02-03-04 +D +connected\n$",
          "^\\[\\{\"ch\":0,\"desc\":\"[^\"]*\",\"ip\":\\[10,1\\],\"mac\":\\[1,2,3,4\\],\"mode\":\"D\",\"port\":\"" + port +
@@ -162,6 +165,14 @@ TEST(Subcommands, PrintedAndJson) {
          "^\\[\\{\"br\":200,\"days\":127,\"dom\":1,\"grNo\":5,\"hour\":6,\"minute\":30,\"month\":12\\}\\]\n$",
          [](sim::Simulator& t) { t.setScenery({{6, 30, 1, 12, 127, 5, 200}}); }},
         {{"raw", R"({"cmd":"getMaxBr"})"}, "^60\n$", "^60\n$"},
+        {{"scenery", "upload", upload}, "^1 scenery entries uploaded from " + std::regex_replace(upload, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") + "\n$",
+         "^0\n$", [](sim::Simulator& t) { t.setScenery({}); },
+         [](sim::Simulator& t) {
+             EXPECT_TRUE(t.waitReceived(">", 10s));
+             EXPECT_EQ(t.scenery(), (std::vector<sim::SceneryEntry>{{7, 45, 2, 3, 0x1f, 4, 128}}));
+         }},
+        {{"scenery", "download", "-o", download}, "^1 scenery entries written to ", downloadPattern, [](sim::Simulator&) {},
+         [&download](sim::Simulator&) { EXPECT_TRUE(contains(readFile(download), "\"hour\": 7, \"minute\": 45, \"days\": 31")); }},
     };
     for (const Row& row : rows) {
         for (const bool json : {false, true}) {
@@ -175,6 +186,8 @@ TEST(Subcommands, PrintedAndJson) {
             row.check(tcus.tcu());
         }
     }
+    std::remove(upload.c_str());
+    std::remove(download.c_str());
 }
 
 // ---------------------------------------------------------------------------
