@@ -1,11 +1,15 @@
 // Recognising the monitor lines that report a radio frame on the TCU's
-// radio channel 0, and the record the gauges are fed from.
+// radio channel 0, and the record the gauges are fed from. The decoding
+// rules are the shared client library's; this adapts them to Qt types.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
 #include <array>
 #include <optional>
+#include <string>
+
+#include "client/FrameDecoder.h"
 
 namespace gui {
 
@@ -22,20 +26,14 @@ struct FrameRecord {
     QByteArray toJson() const;
 };
 
-// Longer lines are shown but never decoded: a frame line is about 100
-// characters, and the pattern's matcher recurses per character.
-inline constexpr int kMaxFrameLineLength = 1024;
+inline constexpr int kMaxFrameLineLength = static_cast<int>(client::kMaxFrameLineLength);
 
-// The record for a frame line, or nothing when the line is no frame.
+// The record for a frame line of channel 0, or nothing when the line is no
+// such frame.
 std::optional<FrameRecord> decodeFrame(const QString& line);
 
-// filter1 / filter2 of 0 switch that part off; the second address number
-// counts modulo 100, so a sensor (second number + 100) passes its TCU's filter.
 bool passesFilter(const FrameRecord& record, int filter1, int filter2);
 
-// The integer that starts at the third character of text, as strtol reads it
-// (leading blanks and a sign accepted); -1 when there is none or it does not
-// fit an int.
-int bracketValue(const std::string& text);
+using client::bracketValue;
 
 }  // namespace gui

@@ -1,0 +1,106 @@
+#include "cli/Arguments.h"
+
+#include <cstdio>
+
+#include "cli/Failure.h"
+
+namespace cli {
+
+int integerArgument(const std::string& text, int low, int high, const std::string& what) {
+    const std::string range = std::to_string(low) + "-" + std::to_string(high);
+    std::size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative) i = 1;
+    long v = 0;
+    if (i >= text.size() || text.size() - i > 9)
+        throw UsageError(what + " must be a number " + range + ", not \"" + text + "\"");
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') throw UsageError(what + " must be a number " + range + ", not \"" + text + "\"");
+        v = v * 10 + (text[i] - '0');
+    }
+    if (negative) v = -v;
+    if (v < low || v > high) throw UsageError(what + " must be " + range + ", not " + text);
+    return static_cast<int>(v);
+}
+
+int fixedPercent(const std::string& text) {
+    if (text == "off") return -1;
+    return integerArgument(text, 0, 100, "PERCENT (or off)");
+}
+
+std::array<int, 4> luminaireAddress(const std::string& text) {
+    std::array<int, 4> address{};
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const std::size_t dot = text.find('.', start);
+        if ((i < 3) == (dot == std::string::npos))
+            throw UsageError("ADDRESS must be four numbers a.b.c.d, each 0-255, not \"" + text + "\"");
+        const std::string part = text.substr(start, i < 3 ? dot - start : std::string::npos);
+        address[i] = integerArgument(part, 0, 255, "each number of ADDRESS");
+        start = dot + 1;
+    }
+    return address;
+}
+
+jsonx::json clockData(const std::string& when, std::time_t now) {
+    std::tm t{};
+    if (when == "now") {
+        localtime_r(&now, &t);
+    } else {
+        int y, mo, d, h, mi, s;
+        char tail;
+        if (when.size() != 19 || std::sscanf(when.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail) != 6 ||
+            when[4] != '-' || when[7] != '-' || when[10] != 'T' || when[13] != ':' || when[16] != ':')
+            throw UsageError("the time must be now or YYYY-MM-DDTHH:MM:SS (local time), not \"" + when + "\"");
+        t.tm_year = y - 1900;
+        t.tm_mon = mo - 1;
+        t.tm_mday = d;
+        t.tm_hour = h;
+        t.tm_min = mi;
+        t.tm_sec = s;
+        t.tm_isdst = -1;
+        std::tm check = t;
+        // timegm normalises without the local zone's gaps, so an impossible
+        // date (31 April) shows as a changed field.
+        const std::time_t seconds = timegm(&check);
+        if (seconds == static_cast<std::time_t>(-1) || check.tm_year != t.tm_year || check.tm_mon != t.tm_mon ||
+            check.tm_mday != t.tm_mday || check.tm_hour != h || check.tm_min != mi || check.tm_sec != s)
+            throw UsageError("there is no such time: " + when);
+        if (y < 2000 || y > 2099) throw UsageError("the TCU keeps years 2000-2099, not " + std::to_string(y));
+        t.tm_wday = check.tm_wday;
+    }
+    jsonx::json data = jsonx::json::make(jsonx::json::Object);
+    data.member("year") = t.tm_year + 1900;
+    data.member("month") = t.tm_mon + 1;
+    data.member("day") = t.tm_mday;
+    data.member("dow") = t.tm_wday == 0 ? 7 : t.tm_wday;
+    data.member("hour") = t.tm_hour;
+    data.member("min") = t.tm_min;
+    data.member("sec") = t.tm_sec;
+    return data;
+}
+
+std::string controlSetting(const std::string& text) {
+    if (text.empty()) throw UsageError("TEXT must not be empty");
+    for (const unsigned char c : text)
+        if (c < 0x20 || c >= 0x7F)
+            throw UsageError("TEXT may hold printable ASCII characters only");
+    return text;
+}
+
+jsonx::json rawCommand(const std::string& text) {
+    jsonx::json command;
+    try {
+        command = jsonx::json::parse(text);
+    } catch (const std::exception& e) {
+        throw UsageError(std::string("JSON is not valid: ") + e.what());
+    }
+    if (command.kind() != jsonx::json::Object) throw UsageError("JSON must be a command object such as {\"cmd\":\"getRTC\"}");
+    const jsonx::json& cmd = command.find("cmd");
+    if (cmd.kind() != jsonx::json::String || cmd.text().empty())
+        throw UsageError("the command object needs a \"cmd\" text, such as {\"cmd\":\"getRTC\"}");
+    if (cmd.text() == "quit") throw UsageError("quit is what varno sends by itself after every command");
+    return command;
+}
+
+}  // namespace cli

@@ -1,0 +1,33 @@
+// The subcommands' arguments checked and turned into the driver's values
+// before the driver starts; a bad one throws UsageError saying what to give.
+#pragma once
+
+#include <array>
+#include <ctime>
+#include <string>
+
+#include "json/jsonx.h"
+
+namespace cli {
+
+// A whole decimal number within [low, high]; what names it in the message.
+int integerArgument(const std::string& text, int low, int high, const std::string& what);
+
+// "off" gives -1 (the group is not fixed), else a percentage 0-100.
+int fixedPercent(const std::string& text);
+
+// "a.b.c.d", each 0-255.
+std::array<int, 4> luminaireAddress(const std::string& text);
+
+// setRTC's "data" for "now" (this PC's local time) or a local time written
+// YYYY-MM-DDTHH:MM:SS; the day of the week (1 Monday to 7 Sunday) is
+// worked out. Throws UsageError for anything else or an impossible date.
+jsonx::json clockData(const std::string& when, std::time_t now);
+
+// A control setting: printable ASCII, not empty.
+std::string controlSetting(const std::string& text);
+
+// A command object for raw: JSON with a "cmd" text; quit is varno's own.
+jsonx::json rawCommand(const std::string& text);
+
+}  // namespace cli

@@ -1,0 +1,56 @@
+// One run of varno against the driver: starts VarnoTCU, waits for its
+// start-up, picks the TCU, runs the subcommand's work, quits the driver, and
+// turns every failure into its message and exit code.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "cli/Options.h"
+#include "cli/Progress.h"
+#include "client/DriverClient.h"
+#include "json/jsonx.h"
+
+namespace cli {
+
+// How a command's progress is shown.
+struct Transfer {
+    std::string label;               // empty: no progress shown
+    Progress::Measure measure = Progress::Measure::Percent;
+    int offset = 0;                  // for counts: the driver's value before the first item
+};
+
+class Session {
+public:
+    Session(const GlobalOptions& options, client::DriverClient& driver, int channel);
+
+    const GlobalOptions& options() const { return options_; }
+    int channel() const { return channel_; }
+    const client::Installation& installation() const { return driver_.installation(); }
+    client::DriverClient& driver() { return driver_; }
+
+    // Runs command on the chosen TCU ("ch" filled in) and returns the
+    // response's "result". Throws client::CommandFailed and the driver's
+    // failures.
+    jsonx::json call(jsonx::json command, const Transfer& transfer = {});
+    // The observer that prints driver diagnostics and stray exceptions.
+    client::Observer observer() const;
+
+private:
+    const GlobalOptions& options_;
+    client::DriverClient& driver_;
+    int channel_;
+};
+
+// What a subcommand needs: a TCU that came up, a channel whatever its
+// state (reboot), or only the driver (ports, monitor).
+enum class Needs { Tcu, Channel, Driver };
+
+// Runs body with a started driver and returns the exit code. Every failure
+// ends here: its message goes to standard error.
+int runSession(const GlobalOptions& options, Needs needs, const std::function<int(Session&)>& body);
+
+// "varno: " + text on standard error.
+void complain(const std::string& text);
+
+}  // namespace cli

@@ -1,0 +1,240 @@
+#include "client/DriverClient.h"
+
+namespace client {
+
+namespace {
+
+const std::string& idOf(const jsonx::json& message) {
+    const jsonx::json& id = message.find("id");
+    return id.kind() == jsonx::json::String ? id.text() : jsonx::emptyText();
+}
+
+int intOr(const jsonx::json& value, int fallback) {
+    switch (value.kind()) {
+    case jsonx::json::Integer:
+    case jsonx::json::Unsigned:
+    case jsonx::json::Real:
+        return static_cast<int>(value.toInt());
+    default:
+        return fallback;
+    }
+}
+
+std::string exitText(int code) {
+    if (code > 128) return "ended by signal " + std::to_string(code - 128);
+    return "exit code " + std::to_string(code);
+}
+
+}  // namespace
+
+DriverClient::DriverClient(DriverOptions options) : options_(std::move(options)) {
+    process_ = std::make_unique<DriverProcess>(options_.program, options_.args);
+}
+
+DriverClient::~DriverClient() {
+    try {
+        quit();
+    } catch (...) {
+        // The process object kills and reaps the driver in any case.
+    }
+}
+
+void DriverClient::flushDiagnostics(const Observer& observer, bool all) {
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = err_.find('\n', start);
+        if (end == std::string::npos) break;
+        std::string line = err_.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && observer.diagnostic) observer.diagnostic(line);
+        start = end + 1;
+    }
+    err_.erase(0, start);
+    if (all && !err_.empty()) {
+        if (observer.diagnostic) observer.diagnostic(err_);
+        err_.clear();
+    }
+}
+
+bool DriverClient::nextMessage(jsonx::json& message, const Observer& observer) {
+    diagnostic_ = observer.diagnostic;
+    for (;;) {
+        while (!pending_.empty()) {
+            const std::string text = std::move(pending_.front());
+            pending_.pop_front();
+            try {
+                message = jsonx::json::parse(text);
+                return true;
+            } catch (const std::exception& e) {
+                if (observer.diagnostic) observer.diagnostic("unreadable message from the driver (" + std::string(e.what()) + "): " + text);
+            }
+        }
+        if (quit_) return false;
+        const int interruptFd = options_.interrupt ? options_.interrupt->fd() : -1;
+        const DriverProcess::Wake wake = process_->read(Clock::now() + options_.silence, interruptFd, out_, err_);
+        flushDiagnostics(observer, wake == DriverProcess::Wake::Ended);
+        if (!out_.empty()) {
+            splitter_.feed(out_.data(), out_.size(), [this](const std::string& m) { pending_.push_back(m); });
+            out_.clear();
+        }
+        switch (wake) {
+        case DriverProcess::Wake::Data:
+            break;
+        case DriverProcess::Wake::Interrupted:
+            throw Interrupted(options_.interrupt->signal());
+        case DriverProcess::Wake::TimedOut:
+            throw DriverError("the driver sent nothing for " +
+                              std::to_string(std::chrono::duration_cast<std::chrono::seconds>(options_.silence).count()) +
+                              " s and seems to hang");
+        case DriverProcess::Wake::Ended:
+            if (pending_.empty()) {
+                exitCode_ = process_->finish(std::chrono::seconds(10));
+                quit_ = true;
+                return false;
+            }
+            break;
+        }
+    }
+}
+
+void DriverClient::handleStartup(const jsonx::json& message) {
+    auto channel = [this](int number) -> Channel& {
+        for (Channel& c : installation_.channels)
+            if (c.number == number) return c;
+        Channel c;
+        c.number = number;
+        installation_.channels.push_back(c);
+        return installation_.channels.back();
+    };
+    if (kindOf(message) == MessageKind::Exception) {
+        const int ch = intOr(message.find("ch"), -1);
+        if (ch >= 0 && !ready_)
+            channel(ch).failure = message.find("exception").toText();
+        else if (ch < 0)
+            installation_.failures.push_back(message.find("exception").toText());
+        return;
+    }
+    const std::string event = infoEvent(message);
+    const jsonx::json& data = message.find("info").find("data");
+    if (event == "channels") {
+        for (const jsonx::json& c : data.items()) {
+            Channel& entry = channel(intOr(c.find("channel"), -1));
+            entry.port = c.find("port").find("name").toText();
+            entry.description = c.find("port").find("desc").toText();
+        }
+    } else if (event == "connect_indication") {
+        Channel& entry = channel(intOr(data.find("ch"), intOr(message.find("ch"), -1)));
+        entry.connected = true;
+        entry.failure.clear();
+        entry.rm = data.find("rm").toBool();
+        const jsonx::array_t& ip = data.find("ip").items();
+        const jsonx::array_t& mac = data.find("mac").items();
+        for (std::size_t i = 0; i < entry.ip.size() && i < ip.size(); ++i) entry.ip[i] = intOr(ip[i], 0);
+        for (std::size_t i = 0; i < entry.mac.size() && i < mac.size(); ++i) entry.mac[i] = intOr(mac[i], 0);
+    } else if (event == "init_done") {
+        ready_ = true;
+    }
+}
+
+const Installation& DriverClient::waitReady(const Observer& observer) {
+    jsonx::json message;
+    while (!ready_) {
+        if (!nextMessage(message, observer))
+            throw DriverError("the driver ended during its start-up (" + exitText(exitCode_) + ")");
+        switch (kindOf(message)) {
+        case MessageKind::Monitor:
+            if (observer.monitor) observer.monitor(message);
+            break;
+        case MessageKind::Exception:
+            handleStartup(message);
+            if (observer.exception) observer.exception(message);
+            break;
+        case MessageKind::Info:
+            handleStartup(message);
+            break;
+        default:
+            break;  // progress of the initialisation, responses of no host command
+        }
+    }
+    return installation_;
+}
+
+jsonx::json DriverClient::call(jsonx::json command, const Observer& observer) {
+    const std::string id = "varno-" + std::to_string(nextId_++);
+    command.member("id") = id;
+    process_->write(frameCommand(command));
+    jsonx::json message;
+    for (;;) {
+        if (!nextMessage(message, observer))
+            throw DriverError("the driver ended while running " + command.find("cmd").toText() + " (" + exitText(exitCode_) + ")");
+        const bool ours = idOf(message) == id;
+        switch (kindOf(message)) {
+        case MessageKind::Response:
+            if (ours) return message;
+            if (observer.diagnostic) observer.diagnostic("response to no command of ours: " + message.dump());
+            break;
+        case MessageKind::Exception:
+            // The reader's own errors carry no "id"; with one command at a
+            // time they can only be about the command just sent.
+            if (ours || message.find("exception").toText().rfind("STDIN read exception", 0) == 0)
+                throw CommandFailed(message.find("exception").toText(), message.find("reason").toText());
+            if (observer.exception) observer.exception(message);
+            break;
+        case MessageKind::Progress:
+            if (ours && observer.progress) observer.progress(intOr(message.find("progress"), 0));
+            break;
+        case MessageKind::Monitor:
+            if (observer.monitor) observer.monitor(message);
+            break;
+        case MessageKind::Info:
+            handleStartup(message);
+            break;
+        }
+    }
+}
+
+void DriverClient::follow(const Observer& observer) {
+    jsonx::json message;
+    for (;;) {
+        if (!nextMessage(message, observer)) throw DriverError("the driver ended (" + exitText(exitCode_) + ")");
+        switch (kindOf(message)) {
+        case MessageKind::Monitor:
+            if (observer.monitor) observer.monitor(message);
+            break;
+        case MessageKind::Exception:
+            if (observer.exception) observer.exception(message);
+            break;
+        case MessageKind::Info:
+            handleStartup(message);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+int DriverClient::quit(std::chrono::milliseconds bound) {
+    if (quit_) return exitCode_;
+    quit_ = true;
+    try {
+        process_->write(frameCommand(jsonx::json::parse(R"({"cmd":"quit"})")));
+    } catch (const DriverError&) {
+        // It has gone already; finish() reaps it.
+    }
+    // Its last words on standard error are passed on; its output after quit
+    // (there should be none) is not a message of any command.
+    const auto deadline = Clock::now() + bound;
+    Observer last;
+    last.diagnostic = diagnostic_;
+    for (;;) {
+        const DriverProcess::Wake wake = process_->read(deadline, -1, out_, err_);
+        flushDiagnostics(last, wake != DriverProcess::Wake::Data);
+        out_.clear();
+        if (wake != DriverProcess::Wake::Data) break;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    exitCode_ = process_->finish(left.count() > 0 ? left : std::chrono::milliseconds(0));
+    return exitCode_;
+}
+
+}  // namespace client

@@ -1,0 +1,89 @@
+// A host of the driver: starts VarnoTCU, collects its start-up record until
+// "init_done", runs commands one at a time and hands every other message to
+// an observer, then quits the driver and reaps it.
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/DriverError.h"
+#include "client/DriverProcess.h"
+#include "client/Installation.h"
+#include "client/Interrupt.h"
+#include "client/Protocol.h"
+#include "json/jsonx.h"
+
+namespace client {
+
+// Function objects for what the driver says besides the awaited answer;
+// empty ones drop that kind.
+struct Observer {
+    std::function<void(const jsonx::json&)> monitor;     // monitor messages
+    std::function<void(int)> progress;                   // progress of the running command
+    std::function<void(const jsonx::json&)> exception;   // exceptions of no running command
+    std::function<void(const std::string&)> diagnostic;  // a line the driver wrote on standard error
+};
+
+struct DriverOptions {
+    std::string program;                  // the driver's executable
+    std::vector<std::string> args;
+    // The longest time without any message from the driver before it counts
+    // as hung (its own waits are 30 s at most).
+    std::chrono::milliseconds silence = std::chrono::seconds(120);
+    // SIGINT and SIGTERM end every wait with Interrupted; none when null.
+    const InterruptSignals* interrupt = nullptr;
+};
+
+class DriverClient {
+public:
+    // Starts the driver; throws DriverError when it cannot be run.
+    explicit DriverClient(DriverOptions options);
+    // Quits the driver if that was not done.
+    ~DriverClient();
+    DriverClient(const DriverClient&) = delete;
+    DriverClient& operator=(const DriverClient&) = delete;
+
+    // Reads until "init_done". Throws DriverError, Interrupted.
+    const Installation& waitReady(const Observer& observer);
+    const Installation& installation() const { return installation_; }
+
+    // Sends command with a fresh "id" and waits for its final answer: the
+    // response is returned, an exception is thrown as CommandFailed.
+    // Throws DriverError and Interrupted as well.
+    jsonx::json call(jsonx::json command, const Observer& observer);
+
+    // Hands on messages until interrupted (throws Interrupted) or until the
+    // driver ends (throws DriverError).
+    void follow(const Observer& observer);
+
+    // Sends quit, waits up to bound for the driver to end, kills it when it
+    // does not; returns its exit code. Later calls return the same code.
+    // What the driver writes on standard error meanwhile goes to the
+    // diagnostic of the observer used last.
+    int quit(std::chrono::milliseconds bound = std::chrono::seconds(10));
+
+private:
+    // One message (or the driver's end) within the silence bound; false
+    // when the driver has ended.
+    bool nextMessage(jsonx::json& message, const Observer& observer);
+    void handleStartup(const jsonx::json& message);
+    void flushDiagnostics(const Observer& observer, bool all);
+
+    DriverOptions options_;
+    std::unique_ptr<DriverProcess> process_;
+    MessageSplitter splitter_;
+    std::string out_, err_;
+    std::deque<std::string> pending_;    // messages cut but not handed out
+    std::function<void(const std::string&)> diagnostic_;  // the last observer's
+    Installation installation_;
+    bool ready_ = false;
+    bool quit_ = false;
+    int exitCode_ = 0;
+    long nextId_ = 1;
+};
+
+}  // namespace client

@@ -1,0 +1,54 @@
+#include "client/DriverLookup.h"
+
+#include <climits>
+#include <cstdlib>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace client {
+
+namespace {
+
+bool isExecutableFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+std::string joined(const std::string& dir, const std::string& name) {
+    if (dir.empty()) return "./" + name;
+    return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+}  // namespace
+
+std::string resolveDriverProgram(const std::string& name, const std::string& programDir, const std::string& searchPath) {
+    if (name.empty() || name.find('/') != std::string::npos) return name;
+    if (!programDir.empty()) {
+        const std::string beside = joined(programDir, name);
+        if (isExecutableFile(beside)) return beside;
+    }
+    if (searchPath.empty()) return name;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = searchPath.find(':', start);
+        const std::string dir = searchPath.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::string candidate = joined(dir, name);
+        if (isExecutableFile(candidate)) return candidate;
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return name;
+}
+
+std::string executableDir() {
+    char path[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return "";
+    const std::string exe(path, static_cast<std::size_t>(n));
+    const auto slash = exe.rfind('/');
+    if (slash == std::string::npos) return "";
+    return slash == 0 ? "/" : exe.substr(0, slash);
+}
+
+}  // namespace client

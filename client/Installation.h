@@ -1,0 +1,33 @@
+// What the driver reported at start-up: the channels it opened, which of
+// them came up with their identity, and what failed on the way.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace client {
+
+struct Channel {
+    int number = -1;
+    std::string port;            // the device path the driver opened
+    std::string description;     // the port's device description
+    bool connected = false;      // its initialisation succeeded
+    bool rm = true;              // the mode the TCU reported ("R" when true)
+    std::array<int, 2> ip{};     // network address
+    std::array<int, 4> mac{};    // radio address
+    std::string failure;         // why it did not come up, when it did not
+};
+
+struct Installation {
+    std::vector<Channel> channels;      // in channel order
+    std::vector<std::string> failures;  // start-up failures of no channel ("Unable to connect")
+
+    const Channel* find(int number) const {
+        for (const Channel& c : channels)
+            if (c.number == number) return &c;
+        return nullptr;
+    }
+};
+
+}  // namespace client

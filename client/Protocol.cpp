@@ -1,0 +1,62 @@
+#include "client/Protocol.h"
+
+#include <cstdio>
+
+namespace client {
+
+namespace {
+
+bool present(const jsonx::json& message, const char* key) {
+    const jsonx::json::Kind k = message.find(key).kind();
+    return k != jsonx::json::Undefined && k != jsonx::json::Null;
+}
+
+std::string trimmed(const std::string& text) {
+    const char* space = " \t\r\n\f\v";
+    const auto first = text.find_first_not_of(space);
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(space) - first + 1);
+}
+
+}  // namespace
+
+std::string frameCommand(const jsonx::json& command) {
+    return command.dump() + "\x02\n";
+}
+
+void MessageSplitter::feed(const char* data, std::size_t size, const std::function<void(const std::string&)>& message) {
+    for (std::size_t i = 0; i < size; ++i) {
+        if (data[i] != '\0') {
+            buffer_.push_back(data[i]);
+            continue;
+        }
+        std::string text = trimmed(buffer_);
+        buffer_.clear();
+        if (!text.empty()) message(text);
+    }
+}
+
+MessageKind kindOf(const jsonx::json& message) {
+    if (present(message, "progress")) return MessageKind::Progress;
+    if (present(message, "monitor")) return MessageKind::Monitor;
+    if (present(message, "exception")) return MessageKind::Exception;
+    if (present(message, "info")) return MessageKind::Info;
+    return MessageKind::Response;
+}
+
+std::string infoEvent(const jsonx::json& message) {
+    const jsonx::json& event = message.find("info").find("event");
+    return event.kind() == jsonx::json::String ? event.text() : std::string();
+}
+
+std::string monitorLine(const jsonx::json& message) {
+    const std::string text = trimmed(message.find("monitor").toText());
+    const jsonx::json& tm = message.find("tm");
+    if (tm.kind() != jsonx::json::Integer && tm.kind() != jsonx::json::Unsigned) return text;
+    const long long ms = static_cast<long long>(tm.toInt());
+    char prefix[48];
+    std::snprintf(prefix, sizeof prefix, "%02lld.%03lld: ", ms / 1000, ms % 1000);
+    return prefix + text;
+}
+
+}  // namespace client

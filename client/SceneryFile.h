@@ -1,0 +1,42 @@
+// Scenery files: CSV with the header "hour,minute,days,dom,month,grNo,br"
+// (days as 0x-prefixed hexadecimal, read also as plain decimal) or JSON (an
+// array of entry objects), chosen by the file's extension. Reading checks
+// every row against the TCU's scenery line before anything is used.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "client/Scenery.h"
+
+namespace client {
+
+// what(): "FILE:LINE: field NAME: problem" (line and field when known).
+class SceneryFileError : public std::runtime_error {
+public:
+    SceneryFileError(std::string file, int line, std::string field, const std::string& problem);
+    const std::string& file() const { return file_; }
+    int line() const { return line_; }          // 0: the whole file
+    const std::string& field() const { return field_; }  // empty: no one field
+
+private:
+    std::string file_;
+    int line_;
+    std::string field_;
+};
+
+enum class SceneryFormat { Csv, Json };
+
+// ".csv" or ".json" (either case); anything else throws SceneryFileError.
+SceneryFormat sceneryFormatFor(const std::string& path);
+
+// fileName only names the source in errors.
+std::vector<SceneryEntry> parseScenery(const std::string& text, SceneryFormat format, const std::string& fileName);
+std::string formatScenery(const std::vector<SceneryEntry>& entries, SceneryFormat format);
+
+// The file read and checked, or written whole; failures throw SceneryFileError.
+std::vector<SceneryEntry> readSceneryFile(const std::string& path);
+void writeSceneryFile(const std::string& path, const std::vector<SceneryEntry>& entries);
+
+}  // namespace client

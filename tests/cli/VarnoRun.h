@@ -1,0 +1,57 @@
+// Runs the built varno as a child with pipes on its output streams: read
+// while it runs, signalled, and waited for; every wait is bounded.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace clitest {
+
+std::string binDir();
+
+class VarnoRun {
+public:
+    // env entries are added to (or replace) the test's environment.
+    VarnoRun(const std::vector<std::string>& args, const std::map<std::string, std::string>& env);
+    // Kills and reaps varno if it still runs.
+    ~VarnoRun();
+    VarnoRun(const VarnoRun&) = delete;
+    VarnoRun& operator=(const VarnoRun&) = delete;
+
+    // Reads until pred holds for the standard output (or error) so far;
+    // false when it did not within bound or varno ended first.
+    bool waitOut(const std::function<bool(const std::string&)>& pred, std::chrono::milliseconds bound);
+    bool waitErr(const std::function<bool(const std::string&)>& pred, std::chrono::milliseconds bound);
+    void signal(int number);
+    // The exit code (128 + signal when killed), nothing when varno is still
+    // running after bound.
+    std::optional<int> waitExit(std::chrono::milliseconds bound);
+
+    const std::string& out() const { return out_; }
+    const std::string& err() const { return err_; }
+    int pid() const { return pid_; }
+
+private:
+    // Reads what comes until deadline; false when both streams have ended.
+    bool pump(std::chrono::steady_clock::time_point deadline);
+
+    int pid_ = -1;
+    int outFd_ = -1, errFd_ = -1;
+    std::string out_, err_;
+    std::optional<int> exit_;
+};
+
+struct Result {
+    int code = -1;   // -1: did not end within the bound (then it was killed)
+    std::string out, err;
+};
+
+// Runs varno to its end (bounded).
+Result varno(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+             std::chrono::milliseconds bound = std::chrono::seconds(60));
+
+}  // namespace clitest

@@ -1,0 +1,457 @@
+// varno through the real program, VarnoTCU and simulated TCUs: every
+// subcommand in its printed and JSON forms, scenery files both ways, the
+// exit codes with their messages, Ctrl-C during an upload, and the monitor.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "VarnoRun.h"
+#include "json/jsonx.h"
+#include "sim/FakeSysfs.h"
+#include "sim/Simulator.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using clitest::Result;
+using clitest::varno;
+using Args = std::vector<std::string>;
+
+// Simulated TCUs listed as CP210x ports; the driver numbers its channels
+// in the order of the device names, which channel() finds out.
+class Tcus {
+public:
+    explicit Tcus(int n, char mode = 'D') {
+        for (int i = 0; i < n; ++i) {
+            auto tcu = std::make_unique<sim::Simulator>();
+            tcu->setMode(mode);
+            tcu->setClockOffset(std::chrono::seconds(0));
+            tcu->setAddress(10, i + 1);
+            sysfs_.addCp210x("ttyUSB" + std::to_string(i), tcu->portName());
+            tcus_.push_back(std::move(tcu));
+        }
+    }
+    sim::Simulator& tcu(int i = 0) { return *tcus_.at(static_cast<std::size_t>(i)); }
+    // The channel the driver gives TCU i: its place among the device names.
+    int channel(int i) const {
+        int n = 0;
+        for (const auto& t : tcus_) n += t->portName() < tcus_.at(static_cast<std::size_t>(i))->portName();
+        return n;
+    }
+    std::map<std::string, std::string> env(int divisor = 10) const {
+        return {{"VARNO_SYSFS_ROOT", sysfs_.root()}, {"VARNO_TIMEOUT_DIVISOR", std::to_string(divisor)}};
+    }
+
+private:
+    sim::FakeSysfs sysfs_;
+    std::vector<std::unique_ptr<sim::Simulator>> tcus_;
+};
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+bool matches(const std::string& text, const std::string& pattern) {
+    return std::regex_search(text, std::regex(pattern, std::regex::ECMAScript));
+}
+
+std::string tempPath(const std::string& name) { return ::testing::TempDir() + "varno_cli_" + name; }
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path);
+    out << text;
+}
+
+std::vector<sim::SceneryEntry> table(int n) {
+    std::vector<sim::SceneryEntry> t;
+    for (int i = 0; i < n; ++i) {
+        sim::SceneryEntry e;
+        e.hour = i % 24;
+        e.minute = (i * 7) % 60;
+        e.days = (i * 37) % 256;
+        e.dom = i % 31 + 1;
+        e.month = i % 12 + 1;
+        e.grNo = i % 16 + 1;
+        e.br = (i * 11) % 256;
+        t.push_back(e);
+    }
+    return t;
+}
+
+// ---------------------------------------------------------------------------
+// Every subcommand once, printed and with --json.
+
+struct Row {
+    Args args;
+    std::string printed;   // a pattern the printed output matches
+    std::string json;      // a pattern the --json output matches (the whole line)
+    std::function<void(sim::Simulator&)> before = [](sim::Simulator&) {};
+    std::function<void(sim::Simulator&)> check = [](sim::Simulator&) {};
+};
+
+std::string joined(const Args& args) {
+    std::string s;
+    for (const auto& a : args) s += (s.empty() ? "" : " ") + a;
+    return s;
+}
+
+TEST(Subcommands, PrintedAndJson) {
+    Tcus tcus(1);
+    const std::string port = tcus.tcu().portName();
+    const std::string upload = tempPath("table_upload.csv"), download = tempPath("table_download.json");
+    writeFile(upload, "hour,minute,days,dom,month,grNo,br\n7,45,0x1f,2,3,4,128\n");
+    const std::string downloadPattern = "^\\{\"entries\":1,\"file\":\"" + std::regex_replace(download, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") + "\"\\}\n$";
+    const std::vector<Row> rows{
+        {{"ports"}, "^ch +port +description +ip +mac +mode +state\n0 +" + port + " .*cp210x.* +10\\.1 +01-02-03-04 +D +connected\n$",
+         "^\\[\\{\"ch\":0,\"desc\":\"[^\"]*\",\"ip\":\\[10,1\\],\"mac\":\\[1,2,3,4\\],\"mode\":\"D\",\"port\":\"" + port +
+             "\",\"state\":\"connected\"\\}\\]\n$"},
+        {{"ip"}, "^10\\.1\n$", "^\\[10,1\\]\n$"},
+        {{"mac"}, "^01-02-03-04\n$", "^\\[1,2,3,4\\]\n$"},
+        {{"mode"}, "^D\n$", "^false\n$"},
+        {{"rtc"}, "^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d \\w+day, (the same as|\\d s (ahead of|behind)) this PC\n$",
+         "^\\{\"day\":\\d+,\"dow\":[1-7],\"hour\":\\d+,\"min\":\\d+,\"month\":\\d+,\"sec\":\\d+,\"year\":\\d\\d\\}\n$"},
+        {{"rtc", "get"}, "^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d ", "^\\{\"day\":\\d+,\"dow\":[1-7],"},
+        {{"rtc", "set", "2030-01-02T03:04:05"}, "^clock set to 2030-01-02 03:04:05 Wednesday\n$", "^0\n$", [](sim::Simulator&) {},
+         [](sim::Simulator& t) { EXPECT_GT(t.clockOffset().count(), 86400 * 365); }},
+        {{"rtc", "set"}, "^clock set to \\d{4}-", "^0\n$", [](sim::Simulator&) {},
+         [](sim::Simulator& t) { EXPECT_LE(std::abs(t.clockOffset().count()), 2); }},
+        {{"restart"}, "^TCU restarted\n$", "^0\n$", [](sim::Simulator&) {}, [](sim::Simulator& t) { EXPECT_GT(t.bootCount(), 0); }},
+        {{"reboot"}, "^TCU rebooted\n$", "^0\n$"},
+        {{"cs"}, "^123\n$", "^\"123\"\n$", [](sim::Simulator& t) { t.setControlSetting(123); }},
+        {{"cs", "set", "042"}, "^control setting set to 042\n$", "^0\n$", [](sim::Simulator&) {},
+         [](sim::Simulator& t) { EXPECT_EQ(t.controlSetting(), 42); }},
+        {{"fixed"}, "^group +fixed\n1 +off\n2 +off\n3 +40 %\n(\\d+ +off\n){13}$", "^\\[-1,-1,40,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1\\]\n$",
+         [](sim::Simulator& t) {
+             for (int g = 1; g <= 16; ++g) t.setFixedValue(g, g == 3 ? 102 : -1);
+         }},
+        {{"fixed", "set", "4", "60"}, "^group 4 fixed at 60 %\n$", "^0\n$", [](sim::Simulator&) {},
+         [](sim::Simulator& t) { EXPECT_EQ(t.fixedValue(4), 153); }},
+        {{"fixed", "set", "3", "off"}, "^group 3 no longer fixed\n$", "^0\n$", [](sim::Simulator&) {},
+         [](sim::Simulator& t) { EXPECT_EQ(t.fixedValue(3), -1); }},
+        {{"maxbr"}, "^80 %\n$", "^80\n$", [](sim::Simulator& t) { t.setMaxBrightness(204); }},
+        {{"maxbr", "get"}, "^80 %\n$", "^80\n$"},
+        {{"maxbr", "set", "60"}, "^maximum brightness set to 60 %\n$", "^0\n$", [](sim::Simulator&) {},
+         [](sim::Simulator& t) { EXPECT_EQ(t.maxBrightness(), 153); }},
+        {{"br", "192.168.1.10", "200"}, "^brightness of 192\\.168\\.1\\.10 set to 200\n$", "^0\n$", [](sim::Simulator&) {},
+         [](sim::Simulator& t) { EXPECT_EQ(t.lastBrightnessCommand(), "192.168.001.010 0 GI200"); }},
+        {{"debug", "on"}, "^debug output on\n$", "^0\n$", [](sim::Simulator&) {}, [](sim::Simulator& t) { EXPECT_TRUE(t.debug()); }},
+        {{"debug", "off"}, "^debug output off\n$", "^0\n$", [](sim::Simulator&) {}, [](sim::Simulator& t) { EXPECT_FALSE(t.debug()); }},
+        {{"program"}, "^group +watts\n3 +250\n7 +1200\n$", "^\\[\"03 250\",\"07 1200\"\\]\n$",
+         [](sim::Simulator& t) {
+             std::vector<int> watts(16, 0);
+             watts[2] = 250;
+             watts[6] = 1200;
+             t.setProgramTable(watts);
+         }},
+        {{"program", "set", "5", "300"}, "^group 5 set to 300 W\n$", "^0\n$", [](sim::Simulator&) {},
+         [](sim::Simulator& t) { EXPECT_EQ(t.programTable().at(4), 300); }},
+        {{"program", "clear"}, "^program table cleared\n$", "^0\n$", [](sim::Simulator&) {},
+         [](sim::Simulator& t) { EXPECT_EQ(t.programTable(), std::vector<int>(16, 0)); }},
+        {{"program", "download"}, "^no program entries\n$", "^\\[\\]\n$"},
+        {{"scenery", "download"}, "^hour,minute,days,dom,month,grNo,br\n6,30,0x7f,1,12,5,200\n$",
+         "^\\[\\{\"br\":200,\"days\":127,\"dom\":1,\"grNo\":5,\"hour\":6,\"minute\":30,\"month\":12\\}\\]\n$",
+         [](sim::Simulator& t) { t.setScenery({{6, 30, 1, 12, 127, 5, 200}}); }},
+        {{"raw", R"({"cmd":"getMaxBr"})"}, "^60\n$", "^60\n$"},
+        {{"scenery", "upload", upload}, "^1 scenery entries uploaded from " + std::regex_replace(upload, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") + "\n$",
+         "^0\n$", [](sim::Simulator& t) { t.setScenery({}); },
+         [](sim::Simulator& t) {
+             EXPECT_TRUE(t.waitReceived(">", 10s));
+             EXPECT_EQ(t.scenery(), (std::vector<sim::SceneryEntry>{{7, 45, 2, 3, 0x1f, 4, 128}}));
+         }},
+        {{"scenery", "download", "-o", download}, "^1 scenery entries written to ", downloadPattern, [](sim::Simulator&) {},
+         [&download](sim::Simulator&) { EXPECT_TRUE(contains(readFile(download), "\"hour\": 7, \"minute\": 45, \"days\": 31")); }},
+    };
+    for (const Row& row : rows) {
+        for (const bool json : {false, true}) {
+            Args args = row.args;
+            if (json) args.insert(args.begin(), "--json");
+            SCOPED_TRACE("varno " + joined(args));
+            row.before(tcus.tcu());
+            const Result r = varno(args, tcus.env());
+            EXPECT_EQ(r.code, 0) << r.err;
+            EXPECT_TRUE(matches(r.out, json ? row.json : row.printed)) << "output:\n" << r.out << "\nerror:\n" << r.err;
+            row.check(tcus.tcu());
+        }
+    }
+    std::remove(upload.c_str());
+    std::remove(download.c_str());
+}
+
+// ---------------------------------------------------------------------------
+// Scenery files.
+
+class SceneryFiles : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SceneryFiles, DownloadThenUploadIsLossless) {
+    Tcus tcus(1, 'R');
+    const auto entries = table(40);
+    tcus.tcu().setScenery(entries);
+    const std::string path = tempPath(std::string("roundtrip.") + GetParam());
+    const Result down = varno({"scenery", "download", "-o", path}, tcus.env());
+    ASSERT_EQ(down.code, 0) << down.err;
+    EXPECT_EQ(down.out, "40 scenery entries written to " + path + "\n");
+    // Not a terminal: counts as plain lines.
+    EXPECT_TRUE(contains(down.err, "scenery entries read: 40\n")) << down.err;
+    const std::string text = readFile(path);
+    if (std::string(GetParam()) == "csv") {
+        EXPECT_EQ(text.rfind("hour,minute,days,dom,month,grNo,br\n0,0,0x00,1,1,1,0\n", 0), 0u) << text;
+    }
+
+    tcus.tcu().setScenery({});
+    tcus.tcu().clearReceived();
+    const Result up = varno({"scenery", "upload", path}, tcus.env());
+    ASSERT_EQ(up.code, 0) << up.err;
+    EXPECT_EQ(up.out, "40 scenery entries uploaded from " + path + "\n");
+    EXPECT_TRUE(contains(up.err, "scenery upload: 20%\n")) << up.err;
+    EXPECT_TRUE(contains(up.err, "scenery upload: 100%\n")) << up.err;
+    ASSERT_TRUE(tcus.tcu().waitReceived(">", 10s));
+    EXPECT_EQ(tcus.tcu().scenery(), entries);
+
+    // Quiet: the same transfer without a word on standard error.
+    const Result quiet = varno({"--quiet", "scenery", "upload", path}, tcus.env());
+    EXPECT_EQ(quiet.code, 0) << quiet.err;
+    EXPECT_EQ(quiet.out, "");
+    EXPECT_FALSE(contains(quiet.err, "%")) << quiet.err;
+    std::remove(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SceneryFiles, ::testing::Values("csv", "json"));
+
+TEST(SceneryFilesBad, RowIsNamedAndNothingIsSent) {
+    Tcus tcus(1);
+    const std::string path = tempPath("bad.csv");
+    writeFile(path, "hour,minute,days,dom,month,grNo,br\n6,30,0x7f,1,12,5,200\n\n7,0,0x03,2,1,16,256\n");
+    tcus.tcu().clearReceived();
+    const Result r = varno({"scenery", "upload", path}, tcus.env());
+    EXPECT_EQ(r.code, 2);
+    EXPECT_TRUE(contains(r.err, path + ":4: field br: 256 is out of range 0-255")) << r.err;
+    EXPECT_TRUE(contains(r.err, "nothing was sent")) << r.err;
+    // The driver was never started: the TCU heard nothing at all.
+    EXPECT_EQ(tcus.tcu().received(), std::vector<std::string>{});
+    EXPECT_FALSE(tcus.tcu().driverAttached());
+
+    const Result kind = varno({"scenery", "download", "-o", tempPath("s.txt")}, tcus.env());
+    EXPECT_EQ(kind.code, 2);
+    EXPECT_TRUE(contains(kind.err, "name it .csv or .json")) << kind.err;
+    EXPECT_EQ(tcus.tcu().received(), std::vector<std::string>{});
+    std::remove(path.c_str());
+}
+
+// ---------------------------------------------------------------------------
+// Exit codes and their messages.
+
+TEST(ExitCodes, SeveralTcusWithoutChannel) {
+    Tcus tcus(2);
+    const Result r = varno({"ip"}, tcus.env());
+    EXPECT_EQ(r.code, 2);
+    EXPECT_TRUE(contains(r.err, "2 TCUs found; choose one with --ch N")) << r.err;
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(contains(r.err, "--ch " + std::to_string(tcus.channel(i)) + "  " + tcus.tcu(i).portName())) << r.err;
+    EXPECT_EQ(r.out, "");
+
+    const Result chosen = varno({"--ch", std::to_string(tcus.channel(1)), "ip"}, tcus.env());
+    EXPECT_EQ(chosen.code, 0) << chosen.err;
+    EXPECT_EQ(chosen.out, "10.2\n");
+    // Global options may follow the command too.
+    const Result after = varno({"ip", "--ch", std::to_string(tcus.channel(0)), "--json"}, tcus.env());
+    EXPECT_EQ(after.code, 0) << after.err;
+    EXPECT_EQ(after.out, "[10,1]\n");
+
+    const Result missing = varno({"--ch", "2", "ip"}, tcus.env());
+    EXPECT_EQ(missing.code, 2);
+    EXPECT_TRUE(contains(missing.err, "there is no TCU on channel 2")) << missing.err;
+}
+
+TEST(ExitCodes, NoTcu) {
+    Tcus none(0);
+    const Result r = varno({"rtc"}, none.env());
+    EXPECT_EQ(r.code, 3);
+    EXPECT_TRUE(contains(r.err, "no TCU found: is it plugged in? `varno ports` lists what the driver sees")) << r.err;
+    const Result monitor = varno({"monitor"}, none.env());
+    EXPECT_EQ(monitor.code, 3) << monitor.err;
+        const Result ports = varno({"--json", "ports"}, none.env());
+    EXPECT_EQ(ports.code, 0) << ports.err;
+    EXPECT_EQ(ports.out, "[]\n");
+}
+
+TEST(ExitCodes, FailingTcuGivesItsText) {
+    Tcus tcus(1);
+    tcus.tcu().ignoreLetter('T', 5);
+    const Result r = varno({"rtc"}, tcus.env());
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(contains(r.err, "the TCU on channel 0 failed: Timeout waiting for Realtime Clock")) << r.err;
+    EXPECT_TRUE(contains(r.err, "check the TCU's power and cable")) << r.err;
+    EXPECT_EQ(r.out, "");
+
+}
+
+TEST(ExitCodes, TcuThatDidNotComeUp) {
+    Tcus tcus(1);
+    tcus.tcu().setSilent(true);
+    const Result r = varno({"ip"}, tcus.env());
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(matches(r.err, "the TCU on channel 0 \\(" + tcus.tcu().portName() + "\\) did not come up: .+; check its power"))
+        << r.err;
+    EXPECT_TRUE(contains(r.err, "varno --ch 0 reboot")) << r.err;
+    const Result ports = varno({"ports"}, tcus.env());
+    EXPECT_EQ(ports.code, 0) << ports.err;
+    EXPECT_TRUE(matches(ports.out, "\n0 .* not connected: .+\n$")) << ports.out;
+}
+
+TEST(ExitCodes, DriverThatCannotStart) {
+    Tcus tcus(1);
+    const Result r = varno({"--driver", "/nonexistent/VarnoTCU", "ip"}, tcus.env());
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(contains(r.err, "cannot start /nonexistent/VarnoTCU")) << r.err;
+    EXPECT_TRUE(contains(r.err, "--driver PATH")) << r.err;
+}
+
+struct UsageCase {
+    Args args;
+    const char* words;
+};
+
+TEST(ExitCodes, UsageErrorsNeverStartTheDriver) {
+    Tcus tcus(1);
+    const std::vector<UsageCase> cases{
+        {{"frobnicate"}, "subcommand"},
+        {{"fixed", "set", "3"}, "PERCENT"},
+        {{"fixed", "set", "17", "50"}, "GROUP must be 1-16"},
+        {{"fixed", "set", "3", "101"}, "PERCENT (or off) must be 0-100"},
+        {{"maxbr", "set", "x"}, "PERCENT must be a number"},
+        {{"br", "1.2.3", "5"}, "ADDRESS must be four numbers"},
+        {{"br", "1.2.3.256", "5"}, "must be 0-255"},
+        {{"rtc", "set", "2026-13-01T00:00:00"}, "there is no such time"},
+        {{"rtc", "set", "tomorrow"}, "YYYY-MM-DDTHH:MM:SS"},
+        {{"debug", "maybe"}, "on or off"},
+        {{"cs", "set", "a\tb"}, "printable"},
+        {{"raw", "{\"cmd\":\"quit\"}"}, "quit is what varno sends"},
+        {{"raw", "[1]"}, "command object"},
+        {{"--ch", "-1", "ip"}, "--ch"},
+    };
+    tcus.tcu().clearReceived();
+    for (const UsageCase& c : cases) {
+        SCOPED_TRACE(joined(c.args));
+        const Result r = varno(c.args, tcus.env());
+        EXPECT_EQ(r.code, 2);
+        EXPECT_TRUE(contains(r.err, c.words)) << r.err;
+    }
+    EXPECT_EQ(tcus.tcu().received(), std::vector<std::string>{});
+}
+
+TEST(ExitCodes, HelpAndVersion) {
+    const Result help = varno({"--help"}, {});
+    EXPECT_EQ(help.code, 0);
+    for (const char* word : {"ports", "rtc", "scenery", "monitor", "--ch", "--json", "--quiet", "--driver", "Exit status"})
+        EXPECT_TRUE(contains(help.out, word)) << word << "\n" << help.out;
+    const Result sub = varno({"scenery", "upload", "--help"}, {});
+    EXPECT_EQ(sub.code, 0);
+    EXPECT_TRUE(contains(sub.out, "FILE")) << sub.out;
+    const Result version = varno({"--version"}, {});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, std::string("varno ") + VARNO_PROJECT_VERSION + "\n");
+}
+
+// ---------------------------------------------------------------------------
+// Ctrl-C during an upload: the driver quits and the port is free again.
+
+TEST(Interrupt, DuringAnUploadTheDriverQuitsAndThePortIsFree) {
+    Tcus tcus(1, 'R');
+    const std::string path = tempPath("interrupt.csv");
+    std::string csv = "hour,minute,days,dom,month,grNo,br\n";
+    for (int i = 0; i < 10; ++i) csv += std::to_string(i) + ",0,0x01,1,1,1," + std::to_string(i) + "\n";
+    writeFile(path, csv);
+    // The third entry is never acknowledged, so the upload waits there.
+    tcus.tcu().faultAt(sim::Simulator::Point::AfterEntry, 3, sim::Simulator::Fault::Silent);
+    tcus.tcu().clearReceived();
+    // Real time-outs: the wait for the entry's acknowledgement outlasts the test.
+    clitest::VarnoRun run({"scenery", "upload", path}, tcus.env(1));
+    ASSERT_TRUE(tcus.tcu().waitReceived("02.00-01-01.01-000.000.001.255-002", 30s));
+    run.signal(SIGINT);
+    const auto code = run.waitExit(20s);
+    ASSERT_TRUE(code.has_value()) << run.err();
+    EXPECT_EQ(*code, 130) << run.err();
+    EXPECT_TRUE(contains(run.err(), "interrupted; the driver has quit and released the port")) << run.err();
+    EXPECT_TRUE(tcus.tcu().waitDriverClosed(10s));
+
+    const Result next = varno({"ip"}, tcus.env());
+    EXPECT_EQ(next.code, 0) << next.err;
+    EXPECT_EQ(next.out, "10.1\n");
+    std::remove(path.c_str());
+}
+
+// ---------------------------------------------------------------------------
+// The monitor, until Ctrl-C.
+
+TEST(Monitor, DecodesFramesUntilInterrupted) {
+    Tcus tcus(1);
+    tcus.tcu().setFramePeriod(100ms);
+    tcus.tcu().emitFrames(true);
+    const std::string log = tempPath("monitor.log");
+    std::remove(log.c_str());
+    clitest::VarnoRun run({"monitor", "--timestamps", "--decode", "-o", log}, tcus.env());
+    auto frames = [](const std::string& out) {
+        std::size_t n = 0;
+        for (std::size_t at = out.find(" frame "); at != std::string::npos; at = out.find(" frame ", at + 1)) ++n;
+        return n >= 4;
+    };
+    ASSERT_TRUE(run.waitOut(frames, 20s)) << run.out() << run.err();
+    run.signal(SIGINT);
+    const auto code = run.waitExit(20s);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 0) << run.err();
+    EXPECT_TRUE(tcus.tcu().waitDriverClosed(10s));
+
+    // A frame line with its time, then its decoding under it.
+    const std::string stamp = R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d)";
+    EXPECT_TRUE(matches(run.out(), stamp + R"( RX\[0\]: \[#(RX|TX)/.*\]\n +frame (RX|TX) 10\.1(\d\d)?\.0\.1( sensor)? value \d+)"))
+        << run.out();
+    EXPECT_TRUE(matches(run.out(), R"(frame RX 10\.101\.0\.1 sensor value \d+ rssi \d+)")) << run.out();
+    // The file has what standard output had, line for line.
+    const std::string file = readFile(log);
+    EXPECT_FALSE(file.empty());
+    EXPECT_EQ(run.out().rfind(file.substr(0, file.find('\n') + 1), 0), 0u) << file;
+    std::remove(log.c_str());
+}
+
+TEST(Monitor, JsonLinesOfOneChannel) {
+    Tcus tcus(2);
+    tcus.tcu(1).setFramePeriod(100ms);
+    tcus.tcu(1).emitFrames(true);
+    const int ch = tcus.channel(1);
+    clitest::VarnoRun run({"--json", "--ch", std::to_string(ch), "monitor", "--decode"}, tcus.env());
+    auto frames = [](const std::string& out) { return out.find("\"frame\"") != std::string::npos; };
+    ASSERT_TRUE(run.waitOut(frames, 20s)) << run.out() << run.err();
+    run.signal(SIGTERM);
+    const auto code = run.waitExit(20s);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 0) << run.err();
+    std::istringstream lines(run.out());
+    std::string line;
+    int decoded = 0;
+    while (std::getline(lines, line)) {
+        const jsonx::json m = jsonx::json::parse(line);
+        EXPECT_EQ(m.find("ch").toInt(), ch) << line;
+        EXPECT_TRUE(contains(m.find("monitor").toText(), "[" + std::to_string(ch) + "]: ")) << line;
+        if (m.find("frame").kind() == jsonx::json::Object) {
+            ++decoded;
+            EXPECT_EQ(m.find("frame").find("ip").items().at(1).toInt() % 100, 2) << line;
+        }
+    }
+    EXPECT_GT(decoded, 0);
+}
+
+}  // namespace

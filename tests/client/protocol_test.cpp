@@ -1,0 +1,55 @@
+// The protocol helpers: framing of commands, cutting of the driver's output
+// at NUL bytes, and the kind of each message.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "client/DriverLookup.h"
+#include "client/Protocol.h"
+
+namespace {
+
+TEST(Protocol, CommandIsCompactJsonThenStxLf) {
+    EXPECT_EQ(client::frameCommand(jsonx::json::parse(R"({ "cmd" : "getRTC", "ch": 0 })")), "{\"ch\":0,\"cmd\":\"getRTC\"}\x02\n");
+}
+
+TEST(Protocol, MessagesAreCutAtNulWhateverTheReads) {
+    const std::string stream = std::string("{\"a\":1}") + '\0' + "\n{\"b\":2}" + '\0' + '\0' + "  \n" + '\0' + "\n{\"c\"";
+    for (std::size_t chunk : {1u, 3u, 100u}) {
+        client::MessageSplitter splitter;
+        std::vector<std::string> got;
+        for (std::size_t i = 0; i < stream.size(); i += chunk)
+            splitter.feed(stream.data() + i, std::min(chunk, stream.size() - i), [&](const std::string& m) { got.push_back(m); });
+        EXPECT_EQ(got, (std::vector<std::string>{"{\"a\":1}", "{\"b\":2}"})) << chunk;
+        EXPECT_EQ(splitter.pending(), 5u);
+    }
+}
+
+TEST(Protocol, KindByTheFirstPresentMember) {
+    using K = client::MessageKind;
+    const std::vector<std::pair<const char*, K>> cases{
+        {R"({"progress":5,"monitor":"x"})", K::Progress}, {R"({"monitor":"x","exception":"y"})", K::Monitor},
+        {R"({"monitor":null,"exception":"y"})", K::Exception}, {R"({"info":{"event":"init_done"}})", K::Info},
+        {R"({"ch":0,"id":"7","result":1})", K::Response}};
+    for (const auto& [text, kind] : cases) EXPECT_EQ(client::kindOf(jsonx::json::parse(text)), kind) << text;
+    EXPECT_EQ(client::infoEvent(jsonx::json::parse(R"({"info":{"event":"init_done"}})")), "init_done");
+    EXPECT_EQ(client::infoEvent(jsonx::json::parse(R"({"result":0})")), "");
+}
+
+TEST(Protocol, MonitorLineHasTheTimeStampOfItsMinute) {
+    EXPECT_EQ(client::monitorLine(jsonx::json::parse(R"({"monitor":" TX[0]: ? ","tm":999})")), "00.999: TX[0]: ?");
+    EXPECT_EQ(client::monitorLine(jsonx::json::parse(R"({"monitor":"EV[1]: x","tm":59123})")), "59.123: EV[1]: x");
+    EXPECT_EQ(client::monitorLine(jsonx::json::parse(R"({"monitor":"EV[1]: x"})")), "EV[1]: x");
+}
+
+TEST(DriverLookup, BesideTheProgramThenOnThePath) {
+    const std::string dir = ::testing::TempDir();
+    EXPECT_EQ(client::resolveDriverProgram("/opt/x/VarnoTCU", "/nowhere", "/bin"), "/opt/x/VarnoTCU");
+    EXPECT_EQ(client::resolveDriverProgram("sh", "/nowhere", "/nowhere:/bin"), "/bin/sh");
+    EXPECT_EQ(client::resolveDriverProgram("sh", "/bin", "/usr/bin"), "/bin/sh");
+    EXPECT_EQ(client::resolveDriverProgram("no-such-driver", "/bin", "/usr/bin"), "no-such-driver");
+    EXPECT_FALSE(client::executableDir().empty());
+}
+
+}  // namespace
