@@ -36,6 +36,8 @@ DriverMessage interpretMessage(const QByteArray& message, const QUuid& eventId) 
                                ? timeStampPrefix(jsonInt(obj.value(QStringLiteral("tm"))))
                                : QString();
     const QString trimmedRaw = out.rawText.trimmed();
+    if (isPresent(obj.value(QStringLiteral("ch")))) out.channel = jsonInt(obj.value(QStringLiteral("ch")), -1);
+    out.id = obj.value(QStringLiteral("id")).toString();
 
     if (isPresent(obj.value(QStringLiteral("progress")))) {
         out.kind = DriverMessage::Kind::Progress;
@@ -49,6 +51,8 @@ DriverMessage interpretMessage(const QByteArray& message, const QUuid& eventId) 
                       obj.value(QStringLiteral("exception")).toString().trimmed();
         out.errorText = out.logLine;
         out.errorId = obj.value(QStringLiteral("id")).toString();
+        out.exceptionText = obj.value(QStringLiteral("exception")).toString().trimmed();
+        out.reason = obj.value(QStringLiteral("reason")).toString().trimmed();
     } else if (isPresent(obj.value(QStringLiteral("info")))) {
         out.kind = DriverMessage::Kind::Info;
         out.logLine = prefix + QStringLiteral("<<INFO>>: ") + trimmedRaw;
