@@ -186,7 +186,7 @@ void Driver::handleMessage(const QByteArray& message) {
         emit monitor(m.logLine);
         gui::DriverFailure f;
         f.kind = gui::DriverFailure::Kind::ParseError;
-        f.raw = m.logLine + QStringLiteral("\n") + m.rawText;
+        f.raw = m.logLine + QStringLiteral("\n") + m.rawText.trimmed();
         f.text = m.logLine.mid(QStringLiteral("<<ERROR>>: ").size());
         f.id = m.errorId;
         reportFailure(f, m.errorText);

@@ -67,7 +67,7 @@ LogView::LogView(QWidget* parent) : QWidget(parent) {
     text_ = new QPlainTextEdit(this);
     text_->setObjectName(QStringLiteral("logText"));
     text_->setReadOnly(true);
-    text_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    text_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     text_->setMaximumBlockCount(history_.limit());
     text_->setFont(QFont(QStringLiteral("monospace")));
     layout->addWidget(text_);

@@ -63,7 +63,7 @@ QProgressBar* rssiGauge(QWidget* parent, const char* name) {
 
 QLineEdit* secondsField(QWidget* parent, const char* name) {
     auto* field = named(new QLineEdit(parent), name);
-    field->setMaximumWidth(110);
+    field->setMaximumWidth(130);
     field->setFont(pointFont(16));
     field->setFrame(false);
     field->setMouseTracking(false);
@@ -157,8 +157,8 @@ void MainWindowForm::setupUi(QMainWindow* window) {
     signalHeader->setMaximumWidth(200);
     signalHeader->setMinimumWidth(200);
     secondsHeader = named(new QLabel(graphicTab), "secondsHeader");
-    secondsHeader->setMaximumWidth(110);
-    secondsHeader->setMinimumWidth(110);
+    secondsHeader->setMaximumWidth(130);
+    secondsHeader->setMinimumWidth(130);
     for (QLabel* header : {readingHeader, signalHeader, secondsHeader}) {
         header->setAlignment(Qt::AlignCenter);
         gaugeHeader->addWidget(header);

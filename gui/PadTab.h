@@ -15,6 +15,7 @@ class PadTab : public QWidget {
     Q_OBJECT
 public:
     using QWidget::QWidget;
+    ~PadTab() override;
 
     // The tab's title (translated).
     virtual QString title() const = 0;

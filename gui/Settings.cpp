@@ -47,7 +47,7 @@ void Settings::load(const QString& name) {
     winGeometry = obj.value(QStringLiteral("winGeometry")).toString();
     winState = obj.value(QStringLiteral("winState")).toString();
     // A count too small to be useful, or none, keeps the default.
-    const int lines = obj.value(QStringLiteral("logLines")).toInt(0);
+    const int lines = obj.value(QStringLiteral("monitorlines")).toInt(0);
     logLines = lines >= 100 ? lines : 5000;
 }
 
@@ -63,7 +63,7 @@ bool Settings::save() {
     obj.insert(QStringLiteral("monitorfont"), monitorFont.toString());
     obj.insert(QStringLiteral("winGeometry"), winGeometry);
     obj.insert(QStringLiteral("winState"), winState);
-    obj.insert(QStringLiteral("logLines"), logLines);
+    obj.insert(QStringLiteral("monitorlines"), logLines);
     const QByteArray bytes = QJsonDocument(obj).toJson(QJsonDocument::Indented);
 
     const QFileInfo info(fileName);

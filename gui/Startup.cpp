@@ -18,7 +18,10 @@
 #include "gui/Version.h"
 
 // Outside any namespace: the resource initialiser's name is global.
-static void registerResources() { Q_INIT_RESOURCE(varno); }
+static void registerResources() {
+    Q_INIT_RESOURCE(varno);
+    Q_INIT_RESOURCE(i18n);
+}
 
 namespace gui {
 

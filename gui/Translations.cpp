@@ -10,16 +10,16 @@ QString translationLanguage(const QLocale& locale) {
     return locale.language() == QLocale::German ? QStringLiteral("de") : QStringLiteral("en");
 }
 
-QString installTranslation(QCoreApplication& app, const QLocale& locale) {
+QTranslator* installTranslation(QCoreApplication& app, const QLocale& locale) {
     const QString language = translationLanguage(locale);
     auto* translator = new QTranslator(&app);
     if (!translator->load(QStringLiteral(":/i18n/varno_%1.qm").arg(language))) {
         qWarning() << "Translation" << language << "could not be loaded";
         delete translator;
-        return QString();
+        return nullptr;
     }
     app.installTranslator(translator);
-    return language;
+    return translator;
 }
 
 }  // namespace gui

@@ -6,6 +6,7 @@
 #include <QString>
 
 class QCoreApplication;
+class QTranslator;
 
 namespace gui {
 
@@ -14,9 +15,8 @@ namespace gui {
 // the English one).
 QString translationLanguage(const QLocale& locale);
 
-// Installs the translation for locale into app; the translator lives as
-// long as the application. Returns the language installed, empty when its
-// file could not be loaded (logged).
-QString installTranslation(QCoreApplication& app, const QLocale& locale = QLocale::system());
+// Installs the translation for locale into app; the translator is a child
+// of the application. Null when its file could not be loaded (logged).
+QTranslator* installTranslation(QCoreApplication& app, const QLocale& locale = QLocale::system());
 
 }  // namespace gui
