@@ -353,21 +353,40 @@ void MainWindow::on_error(const QString& msg, const QString& /*id*/) {
     post(plainIncident(gui::Incident::Severity::Error, msg));
 }
 
-void MainWindow::showIncident(const gui::Incident& incident) {
-    const bool warning = incident.severity == gui::Incident::Severity::Warning;
-    QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Critical, warning ? tr("Warning") : tr("Error"),
-                    incident.text, QMessageBox::Ok, this);
-    if (!incident.details.isEmpty()) box.setDetailedText(incident.details);
-    box.exec();
+void MainWindow::present(const gui::Incident& incident) {
+    if (boxOpen_) {
+        if (incident.text == boxText_) return;
+        for (const gui::Incident& w : waiting_)
+            if (w.text == incident.text && w.severity == incident.severity) return;
+        waiting_.push_back(incident);
+        return;
+    }
+    openBox(incident);
+    while (!boxOpen_ && !waiting_.empty()) {
+        const gui::Incident next = waiting_.front();
+        waiting_.pop_front();
+        // What concerned the driver that has gone is no longer news.
+        if (detached_ && next.severity != gui::Incident::Severity::ConnectionLost) continue;
+        openBox(next);
+    }
 }
 
-void MainWindow::askAfterLoss(const gui::Incident& incident) {
-    // One box for the whole incident: what happened, and the question.
-    QMessageBox box(QMessageBox::Critical, tr("Connection lost"), incident.text, QMessageBox::Yes | QMessageBox::No,
-                    this);
-    box.setInformativeText(tr("Try again?"));
+void MainWindow::openBox(const gui::Incident& incident) {
+    const bool loss = incident.severity == gui::Incident::Severity::ConnectionLost;
+    const bool warning = incident.severity == gui::Incident::Severity::Warning;
+    QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Critical,
+                    loss ? tr("Connection lost") : warning ? tr("Warning") : tr("Error"), incident.text,
+                    loss ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, this);
+    // One box for the whole incident: what happened, the raw lines under
+    // "Show details", and for a lost driver the question.
+    if (loss) box.setInformativeText(tr("Try again?"));
     if (!incident.details.isEmpty()) box.setDetailedText(incident.details);
-    if (box.exec() == QMessageBox::Yes) attachDriver();
+    boxOpen_ = true;
+    boxText_ = incident.text;
+    const int answer = box.exec();
+    boxOpen_ = false;
+    boxText_.clear();
+    if (loss && answer == QMessageBox::Yes) attachDriver();
 }
 
 void MainWindow::on_infoTimer() {
@@ -382,7 +401,7 @@ void MainWindow::on_infoTimer() {
             // A lost TCU's failures are told once, by its notice.
             const gui::TcuEntry* entry = tcus_.find(incident.channel);
             if (entry && entry->state == gui::TcuState::Lost) break;
-            showIncident(incident);
+            present(incident);
             break;
         }
         case Message::FatalError:
@@ -393,7 +412,7 @@ void MainWindow::on_infoTimer() {
         case Message::ConnectionLost: {
             const gui::Incident incident = gui::Incident::fromJson(message.text);
             detachDriver();
-            askAfterLoss(incident);
+            present(incident);
             break;
         }
         case Message::MonitorFrame: {

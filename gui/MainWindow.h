@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <QTimer>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -78,8 +79,10 @@ private:
     void onDriverEnded();
     void failAndClose(const QString& text);
     void post(const gui::Incident& incident);
-    void showIncident(const gui::Incident& incident);
-    void askAfterLoss(const gui::Incident& incident);
+    // Opens the incident's box, or keeps it for when the open box closes:
+    // boxes follow one another, never stack, and a repeat is shown once.
+    void present(const gui::Incident& incident);
+    void openBox(const gui::Incident& incident);
     // The list, the status bar, the notice and the identifiers after a
     // change of the TCUs or the selection.
     void refreshTcus();
@@ -106,4 +109,7 @@ private:
     // The process error that a crash reports before its exit: told with it.
     QString crashLine_;
     std::vector<gui::PadTab*> tabs_;
+    bool boxOpen_ = false;
+    QString boxText_;  // the text of the box open now
+    std::deque<gui::Incident> waiting_;
 };

@@ -392,6 +392,36 @@ private slots:
         QVERIFY(f.log().contains(details.section('\n', 0, 0)));
     }
 
+    void boxesFollowOneAnotherAndRepeatsShowOnce() {
+        Fixture f;
+        f.connect1234();
+        bool fed = false;
+        int mostOpen = 0;
+        f.boxes.whileOpen([&](QMessageBox*) {
+            int open = 0;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (qobject_cast<QMessageBox*>(w) && w->isVisible()) ++open;
+            mostOpen = std::max(mostOpen, open);
+            if (!fed) {
+                fed = true;
+                f.feed(exceptionMessage(0, "No answer from TCU"));
+                f.feed(exceptionMessage(0, "Write failed"));
+                f.feed(exceptionMessage(0, "Write failed"));
+                f.feed(exceptionMessage(0, "No answer from TCU"));
+                return false;
+            }
+            // Give the queue time to run while this box is open.
+            return f.window.queue().empty();
+        });
+        f.feed(exceptionMessage(0, "No answer from TCU"));
+        QTRY_VERIFY_WITH_TIMEOUT(fed && f.boxes.seen().size() == 2 && !f.boxes.openBox(), 20000);
+        QTest::qWait(100);
+        QCOMPARE(mostOpen, 1);
+        QStringList texts;
+        for (const auto& b : f.boxes.seen()) texts << b.text;
+        QCOMPARE(texts, (QStringList{"TCU on /dev/ttyUSB0: no answer from TCU", "TCU on /dev/ttyUSB0: write failed"}));
+    }
+
     void tabsOfTheirOwnClassFollowTheWindow() {
         struct CountingTab : gui::PadTab {
             int drivers = 0;
