@@ -288,7 +288,8 @@ void MainWindow::showSelection(bool selectionChanged) {
     if (entry && entry->hasAddress) {
         id1_.setEnabled(false);
         id1_.setValue(entry->address1);
-        if (selectionChanged || !id2_.value() || id2_.value() != entry->address2) id2_.setValue(entry->address2);
+        // The operator may have chosen another sensor; only a new TCU resets it.
+        if (selectionChanged) id2_.setValue(entry->address2);
         id2_.setEnabled(entry->state == gui::TcuState::Connected);
         monitor_.setFilter(id1_.value(), id2_.value());
     } else {

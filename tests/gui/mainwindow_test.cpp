@@ -547,6 +547,11 @@ private slots:
         // Frames of the old sensor no longer pass.
         f.feed(frameMessage("RX", 12, 134, 30, 4, "zz", "/234"));
         QVERIFY(f.window.queue().empty());
+        // Later news of the TCU keeps the operator's choice.
+        f.feed(info("{\"event\":\"init_done\"}"));
+        f.feed(channelsEvent({0, 1}));
+        QCOMPARE(f.window.id2().value(), 35);
+        QCOMPARE(f.window.monitor().filter2(), 35);
     }
 
     void framesUpdateWhileABoxIsOpen() {
