@@ -234,8 +234,9 @@ void MainWindow::on_info(const QJsonObject& obj) {
         } else if (type == QLatin1String("channels")) {
             tcus_.channels(data.toArray());
             // Channel 0 first, as long as it is there; otherwise the lowest.
+            const int before = selected_;
             if (!tcus_.find(selected_) && !tcus_.empty()) selected_ = tcus_.entries().front().channel;
-            showSelection(true);
+            showSelection(selected_ != before);
         } else if (type == QLatin1String("init_done")) {
             setCursor(Qt::ArrowCursor);
             tcus_.initDone();
