@@ -18,7 +18,7 @@ namespace gui {
 namespace {
 
 // Short enough to feel live, long enough that a burst becomes one insert.
-constexpr int kBatchMs = 50;
+constexpr int kBatchMs = 25;
 
 const LogKind kKinds[] = {LogKind::TX, LogKind::RX, LogKind::EV, LogKind::ER, LogKind::Frame};
 
