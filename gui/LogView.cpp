@@ -41,7 +41,6 @@ LogView::LogView(QWidget* parent) : QWidget(parent) {
     save_->setObjectName(QStringLiteral("logSaveButton"));
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("logSearchField"));
-    search_->setClearButtonEnabled(true);
     channelBox_ = new QComboBox(this);
     channelBox_->setObjectName(QStringLiteral("logChannelBox"));
     channelBox_->addItem(QString(), -1);

@@ -28,7 +28,7 @@ SplashKeeper::SplashKeeper(const QPixmap& pixmap, int minimumMs, const QString& 
 void SplashKeeper::showSplash() {
     splash_ = new Splash(pixmap_);
     splash_->show();
-    if (!message_.isEmpty()) splash_->showMessage(message_, Qt::AlignHCenter | Qt::AlignBottom, Qt::white);
+    if (!message_.isEmpty()) splash_->showMessage(message_, Qt::AlignHCenter | Qt::AlignTop, Qt::white);
 }
 
 SplashKeeper::~SplashKeeper() { delete splash_; }

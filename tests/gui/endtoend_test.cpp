@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QTableWidget>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -85,32 +86,40 @@ private slots:
         QVERIFY2(pad.boxes.seen().isEmpty(), qPrintable(pad.boxes.titles()));
         QCOMPARE(pad.ui.tcuTable->rowCount(), 2);
         for (int row = 0; row < 2; ++row) QCOMPARE(pad.ui.tcuTable->item(row, 4)->text(), QString("connected"));
-        QCOMPARE(pad.ui.tcuTable->item(1, 2)->text(), QString("012.035"));
         QCOMPARE(pad.ui.driverStateLabel->text(), QString("Driver: ready"));
         QCOMPARE(pad.window.selectedChannel(), 0);
-        QCOMPARE(digits(pad.ui.id2_1, pad.ui.id2_2, pad.ui.id2_3), QString("034"));
+        // The driver numbers the ports in its own order: find each TCU's row.
+        QStringList addresses{pad.ui.tcuTable->item(0, 2)->text(), pad.ui.tcuTable->item(1, 2)->text()};
+        std::sort(addresses.begin(), addresses.end());
+        QCOMPARE(addresses, (QStringList{"012.034", "012.035"}));
+        auto tcuOfRow = [&](int row) -> sim::Simulator& {
+            return pad.ui.tcuTable->item(row, 2)->text() == "012.034" ? *site.tcus.at(0) : *site.tcus.at(1);
+        };
+        auto second = [&](int row) { return pad.ui.tcuTable->item(row, 2)->text().right(3); };
+        QCOMPARE(digits(pad.ui.id2_1, pad.ui.id2_2, pad.ui.id2_3), second(0));
 
-        // The second TCU's frame is shown on its channel; the gauges follow the first.
-        site.tcus.at(1)->sendFrame(site.tcus.at(1)->tcuFrameNow("TX", 255, -1));
+        // The second row's frame is shown on its channel; the gauges follow the first.
+        tcuOfRow(1).sendFrame(tcuOfRow(1).tcuFrameNow("TX", 255, -1));
         QTRY_VERIFY_WITH_TIMEOUT(pad.log().contains(": RX[1]: [#TX/"), 20000);
         QVERIFY(!pad.ui.tcuBrightnessGauge->isEnabled());
-        site.tcu().sendFrame(site.tcu().tcuFrameNow("TX", 128, -1));
+        tcuOfRow(0).sendFrame(tcuOfRow(0).tcuFrameNow("TX", 128, -1));
         QTRY_COMPARE_WITH_TIMEOUT(pad.ui.tcuBrightnessGauge->value(), 50, 20000);
 
         pad.ui.tcuTable->selectRow(1);
-        QCOMPARE(digits(pad.ui.id2_1, pad.ui.id2_2, pad.ui.id2_3), QString("035"));
+        QCOMPARE(pad.window.selectedChannel(), 1);
+        QCOMPARE(digits(pad.ui.id2_1, pad.ui.id2_2, pad.ui.id2_3), second(1));
         QCOMPARE(pad.ui.tcuStateLabel->text().left(6), QString("TCU 1 "));
         QVERIFY(!pad.ui.tcuBrightnessGauge->isEnabled());
-        site.tcus.at(1)->sendFrame(site.tcus.at(1)->tcuFrameNow("TX", 255, -1));
+        tcuOfRow(1).sendFrame(tcuOfRow(1).tcuFrameNow("TX", 255, -1));
         QTRY_COMPARE_WITH_TIMEOUT(pad.ui.tcuBrightnessGauge->value(), 100, 20000);
         // Its sensor moves the sensor row of the TCU shown.
-        site.tcus.at(1)->sendFrame(site.tcus.at(1)->sensorFrameNow(100, 234));
+        tcuOfRow(1).sendFrame(tcuOfRow(1).sensorFrameNow(100, 234));
         QTRY_VERIFY_WITH_TIMEOUT(pad.ui.sensor1ReadingGauge->isEnabled(), 20000);
         QCOMPARE(pad.ui.sensor1ReadingGauge->value(), 52);
 
         pad.ui.tcuTable->selectRow(0);
-        QCOMPARE(digits(pad.ui.id2_1, pad.ui.id2_2, pad.ui.id2_3), QString("034"));
-        site.tcu().sendFrame(site.tcu().tcuFrameNow("TX", 128, -1));
+        QCOMPARE(digits(pad.ui.id2_1, pad.ui.id2_2, pad.ui.id2_3), second(0));
+        tcuOfRow(0).sendFrame(tcuOfRow(0).tcuFrameNow("TX", 128, -1));
         QTRY_COMPARE_WITH_TIMEOUT(pad.ui.tcuBrightnessGauge->value(), 50, 20000);
         QVERIFY(pad.boxes.seen().isEmpty());
     }

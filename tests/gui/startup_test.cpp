@@ -2,6 +2,7 @@
 // translations, and whole sessions run in this process from the settings
 // record to the end of the event loop.
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -171,6 +172,18 @@ private slots:
         QVERIFY(!log.contains("ReOpen splash"));
     }
 
+    void splashShowsTheVersionAndWhatHappens() {
+        SplashKeeper keeper(QPixmap(":/img/splash.png"), 60000, "VarnoPad 1.0.2\nStarting driver…");
+        QCOMPARE(keeper.splash()->message(), QString("VarnoPad 1.0.2\nStarting driver…"));
+        QDir().mkpath(VARNO_SCREENSHOT_DIR);
+        QVERIFY(keeper.splash()->grab().save(QDir(VARNO_SCREENSHOT_DIR).filePath("splash.png")));
+        // Shown again after a click, it says the same.
+        QTest::mouseClick(keeper.splash(), Qt::LeftButton);
+        QWidget window;
+        QVERIFY(!keeper.check(&window));
+        QCOMPARE(keeper.splash()->message(), QString("VarnoPad 1.0.2\nStarting driver…"));
+    }
+
     void splashEndsAfterItsTime() {
         QWidget window;
         SplashKeeper keeper(QPixmap(":/img/splash.png"), 0);
@@ -202,7 +215,7 @@ private slots:
                 sawSplash = true;
                 message = splash->message();
                 if (visibleMainWindow()) sawSplashOverWindow = true;
-            } else if (sawSplash && !visibleMainWindow()) {
+            } else if (sawSplash && !sawAttached && !visibleMainWindow()) {
                 sawGap = true;  // nothing on screen between the splash and the window
             }
             if (splash) return;
