@@ -143,6 +143,16 @@ private slots:
         QCOMPARE(f.ui.tcuRSSIGauge->styleSheet(), QString(gui::kBlueSheet));
         QCOMPARE(f.ui.tcuBrightnessGauge->styleSheet(), QString(gui::kYellowSheet));
         QCOMPARE(f.ui.sensor1ReadingGauge->styleSheet(), QString(gui::kOrangeSheet));
+        // The empty sensor gauge looks empty, not like an alarm.
+        const QImage gauge = f.ui.sensor1ReadingGauge->grab().toImage();
+        const QColor middle = gauge.pixelColor(gauge.width() / 2, gauge.height() / 2);
+        QVERIFY2(!(middle.red() > 200 && middle.blue() > 200 && middle.green() < 80), qPrintable(middle.name()));
+        QCOMPARE(f.ui.id1Label->text(), QString("Network address"));
+        QCOMPARE(f.ui.id2Label->text(), QString("Sensor"));
+        QCOMPARE(f.ui.readingHeader->text(), QString("Brightness (%)"));
+        QCOMPARE(f.ui.signalHeader->text(), QString("Signal (dBm)"));
+        QCOMPARE(f.ui.secondsHeader->text(), QString("Last frame (s)"));
+        QVERIFY(f.window.statusBar()->isVisibleTo(&f.window));
         for (QWidget* w : std::initializer_list<QWidget*>{f.ui.tcuBrightnessGauge, f.ui.tcuRSSIGauge, f.ui.tcuSecondsField,
                                                           f.ui.sensor1ReadingGauge, f.ui.sensor1RSSIGauge,
                                                           f.ui.sensor1SecondsField, f.ui.id1_1, f.ui.id2_3})
