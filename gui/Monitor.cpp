@@ -16,13 +16,11 @@ void Monitor::setView(gui::LogView* view) { view_ = view; }
 
 void Monitor::attach(Driver* driver) {
     on_monitor(QStringLiteral("EV: Connect"));
-    connection_ = connect(driver, &Driver::monitor, this, &Monitor::on_monitor);
+    connect(driver, &Driver::monitor, this, &Monitor::on_monitor);
 }
 
 void Monitor::detach(Driver* driver) {
-    if (connection_) disconnect(connection_);
-    connection_ = {};
-    (void)driver;
+    disconnect(driver, &Driver::monitor, this, &Monitor::on_monitor);
     on_monitor(QStringLiteral("EV: Disconnect"));
 }
 

@@ -2,7 +2,6 @@
 // feeds the gauges of the selected TCU through the main window's queue.
 #pragma once
 
-#include <QMetaObject>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -55,6 +54,5 @@ private:
     int filter1_ = 0;
     int filter2_ = 0;
     int channel_ = 0;
-    QMetaObject::Connection connection_;
     std::function<qint64()> nowMs_;
 };
