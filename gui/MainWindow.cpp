@@ -311,6 +311,8 @@ void MainWindow::showSelection(bool selectionChanged) {
 
 void MainWindow::refreshTcus() {
     ui_->tcuTable->showList(tcus_, selected_);
+    // After the driver has stopped the list is history, not news.
+    ui_->tcuTable->setEnabled(tcus_.driverState() != gui::DriverState::Stopped);
     const gui::TcuEntry* entry = tcus_.find(selected_);
 
     ui_->driverStateLabel->setText(tr("Driver: %1").arg(gui::driverStateText(tcus_.driverState())));

@@ -137,6 +137,33 @@ private slots:
         QVERIFY(pad.boxes.seen().isEmpty());
     }
 
+    void unpluggedTcuIsToldInPlainWords() {
+        Installation site(1);
+        Pad pad;
+        pad.window.attachDriver();
+        QTRY_VERIFY_WITH_TIMEOUT(pad.initialised(), kInitBound);
+        const QString port = pad.ui.tcuTable->item(0, 1)->text();
+        QVERIFY(!port.isEmpty());
+        site.tcu().hangUp();
+        // A driver that knows the loss says so once, in the window; one that
+        // does not reports the port's failure in one readable box.
+        QTRY_VERIFY_WITH_TIMEOUT((pad.boxes.seen().size() == 1 && !pad.boxes.openBox()) ||
+                                     pad.ui.tcuTable->item(0, 4)->text() == "lost",
+                                 20000);
+        QVERIFY(pad.log().contains("<<EXCEPTION>>") || pad.ui.tcuTable->item(0, 4)->text() == "lost");
+        if (pad.ui.tcuTable->item(0, 4)->text() == "lost") {
+            QVERIFY(pad.ui.noticeLabel->text().contains("is disconnected"));
+            QVERIFY(!pad.ui.tcuBrightnessGauge->isEnabled());
+            QVERIFY2(pad.boxes.seen().isEmpty(), qPrintable(pad.boxes.titles()));
+        } else {
+            const guitest::SeenBox box = pad.boxes.seen().at(0);
+            QCOMPARE(box.title, QString("Error"));
+            QVERIFY2(box.text.startsWith("TCU on " + port + ": "), qPrintable(box.text));
+            QVERIFY2(box.details.startsWith("<<EXCEPTION>>: "), qPrintable(box.details));
+            QVERIFY(pad.log().contains(box.details));
+        }
+    }
+
     void showsTheLiveInstallation() {
         Installation site(1);
         Pad pad;

@@ -262,8 +262,10 @@ private slots:
         QCOMPARE(f.ui.tcuStateLabel->text(), QString("TCU 1 on /dev/ttyUSB1: given up"));
         QCOMPARE(f.ui.noticeLabel->text(),
                  QString("The TCU on /dev/ttyUSB1 did not finish its initialisation and was given up."));
+        QVERIFY(f.ui.tcuTable->isEnabled());
         f.window.close();
         QCOMPARE(f.ui.driverStateLabel->text(), QString("Driver: stopped"));
+        QVERIFY(!f.ui.tcuTable->isEnabled());
     }
 
     void severalTcusSelectedInTurn() {
