@@ -161,6 +161,7 @@ void MainWindowForm::setupUi(QMainWindow* window) {
     secondsHeader->setMinimumWidth(130);
     for (QLabel* header : {readingHeader, signalHeader, secondsHeader}) {
         header->setAlignment(Qt::AlignCenter);
+        header->setWordWrap(true);
         gaugeHeader->addWidget(header);
     }
     formLayout->addRow(new QLabel(graphicTab), gaugeHeader);

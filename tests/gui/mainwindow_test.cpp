@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTranslator>
 #include <QtTest>
 
 #include "BoxAnswerer.h"
@@ -23,6 +24,7 @@
 #include "gui/LogView.h"
 #include "gui/PadTab.h"
 #include "gui/TcuTable.h"
+#include "gui/Translations.h"
 #include "gui/MainWindow.h"
 #include "gui/MainWindowForm.h"
 #include "gui/Settings.h"
@@ -492,6 +494,30 @@ private slots:
         none.feed(channelsEvent({}));
         none.feed(info("{\"event\":\"init_done\"}"));
         QVERIFY(none.window.grab().save(screenshotPath("instruments-no-tcu")));
+    }
+
+    void screenshotInGerman() {
+        QTranslator* german = gui::installTranslation(*QCoreApplication::instance(), QLocale(QLocale::German));
+        QVERIFY(german);
+        {
+            Fixture f;
+            f.window.resize(980, 600);
+            f.window.attachDriver();
+            f.feed(channelsEvent({0}));
+            f.feed(connectIndication(12, 34, 0));
+            f.feed(info("{\"event\":\"init_done\"}"));
+            f.feed(frameMessage("TX", 12, 34, 0, 0, "xy128"));
+            f.feed(frameMessage("RX", 12, 134, 40, 0, "zz", "/200"));
+            QTRY_VERIFY_WITH_TIMEOUT(f.ui.sensor1ReadingGauge->isEnabled(), 10000);
+            QCOMPARE(f.ui.exitButton->text(), QString("Beenden"));
+            QCOMPARE(f.ui.driverStateLabel->text(), QString("Treiber: bereit"));
+            QVERIFY(f.window.grab().save(screenshotPath("instruments-de")));
+            f.ui.tabWidget->setCurrentWidget(f.ui.monitorTab);
+            f.ui.logView->flush();
+            QVERIFY(f.window.grab().save(screenshotPath("monitor-de")));
+        }
+        QCoreApplication::removeTranslator(german);
+        delete german;
     }
     void framesMoveTheirRow() {
         Fixture f;
