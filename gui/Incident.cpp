@@ -43,6 +43,8 @@ std::optional<Incident> describe(const DriverFailure& failure, const PortOfChann
     incident.details = failure.raw;
     switch (failure.kind) {
     case DriverFailure::Kind::AlreadyAttached:
+        incident.text = QCoreApplication::translate("Incident", "The driver is running already.");
+        return incident;
     case DriverFailure::Kind::StartFailed:
         return std::nullopt;
     case DriverFailure::Kind::ProcessError:

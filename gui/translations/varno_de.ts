@@ -105,6 +105,10 @@
         <source>The driver reports: %1</source>
         <translation>Der Treiber meldet: %1</translation>
     </message>
+    <message>
+        <source>The driver is running already.</source>
+        <translation>Der Treiber läuft schon.</translation>
+    </message>
 </context>
 <context>
     <name>LogEntry</name>

@@ -105,6 +105,10 @@
         <source>The driver reports: %1</source>
         <translation>The driver reports: %1</translation>
     </message>
+    <message>
+        <source>The driver is running already.</source>
+        <translation>The driver is running already.</translation>
+    </message>
 </context>
 <context>
     <name>LogEntry</name>

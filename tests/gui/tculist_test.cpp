@@ -102,6 +102,7 @@ private slots:
         QTest::newRow("read error") << int(K::ProcessError) << 3 << false
                                     << "Lost contact with the driver: its output could not be read.";
         QTest::newRow("start failed") << int(K::StartFailed) << 0 << false << "";
+        QTest::newRow("started twice") << int(K::AlreadyAttached) << 0 << false << "The driver is running already.";
     }
 
     void processEndsInPlainWords() {
