@@ -187,7 +187,7 @@ void Driver::handleMessage(const QByteArray& message) {
         gui::DriverFailure f;
         f.kind = gui::DriverFailure::Kind::ParseError;
         f.raw = m.logLine + QStringLiteral("\n") + m.rawText.trimmed();
-        f.text = m.logLine.mid(QStringLiteral("<<ERROR>>: ").size());
+        f.text = m.parseFailure;
         f.id = m.errorId;
         reportFailure(f, m.errorText);
         return;

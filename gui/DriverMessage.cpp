@@ -25,7 +25,8 @@ DriverMessage interpretMessage(const QByteArray& message, const QUuid& eventId) 
     const QJsonDocument doc = QJsonDocument::fromJson(text, &parseError);
     if (doc.isNull()) {
         out.kind = DriverMessage::Kind::ParseError;
-        out.logLine = QStringLiteral("<<ERROR>>: ") + parseError.errorString();
+        out.parseFailure = parseError.errorString();
+        out.logLine = QStringLiteral("<<ERROR>>: ") + out.parseFailure;
         out.errorText = QCoreApplication::translate("Driver", "Json parse error: ") + parseError.errorString();
         out.errorId = QUuid(eventId).toString();
         return out;

@@ -31,6 +31,7 @@ struct DriverMessage {
     QString rawText;      // the text before the NUL, as received
     int channel = -1;     // the message's "ch"; -1 when absent
     QString exceptionText;  // Exception: its text, trimmed
+    QString parseFailure;   // ParseError: the parser's own reason
     QString reason;       // Exception: its "reason" member, when present
     QString id;           // the message's "id" as text (empty when absent)
 };
