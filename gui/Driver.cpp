@@ -20,7 +20,10 @@ Driver::~Driver() {
 
 bool Driver::start(const QString& program) {
     if (process_) {
-        emit error(tr("Driver already attached"), gui::eventIdentifierString());
+        gui::DriverFailure f;
+        f.kind = gui::DriverFailure::Kind::AlreadyAttached;
+        f.text = tr("Driver already attached");
+        reportFailure(f, f.text);
         return false;
     }
     startFailureReason_.clear();
@@ -39,7 +42,11 @@ bool Driver::start(const QString& program) {
                              QStringLiteral(", [Error ") + QString::number(static_cast<int>(code)) +
                              QStringLiteral("]");
         emit monitor(text);
-        emit error(text, gui::eventIdentifierString());
+        gui::DriverFailure f;
+        f.kind = gui::DriverFailure::Kind::ProcessError;
+        f.raw = text;
+        f.code = static_cast<int>(code);
+        reportFailure(f, text);
     });
     connect(process_, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
             [this](int exitCode, QProcess::ExitStatus status) {
@@ -50,7 +57,13 @@ bool Driver::start(const QString& program) {
                                      QStringLiteral("/") + QString::number(static_cast<int>(status)) +
                                      QStringLiteral("]");
                 emit monitor(text);
-                emit error(text, gui::eventIdentifierString());
+                pending_.failAll(tr("The driver stopped"));
+                gui::DriverFailure f;
+                f.kind = gui::DriverFailure::Kind::ProcessExit;
+                f.raw = text;
+                f.code = exitCode;
+                f.crashed = status == QProcess::CrashExit;
+                reportFailure(f, text);
                 emit processEnded();
             });
     connect(process_, &QProcess::readyReadStandardOutput, this, &Driver::readOutput);
@@ -64,8 +77,31 @@ bool Driver::start(const QString& program) {
 
     if (startFailureReason_.isEmpty()) startFailureReason_ = process_->errorString();
     qDebug() << "Process didn't start";
-    emit error(tr("Prozess didn't start"), gui::eventIdentifierString());
+    gui::DriverFailure f;
+    f.kind = gui::DriverFailure::Kind::StartFailed;
+    f.text = startFailureReason_;
+    reportFailure(f, tr("Prozess didn't start"));
     return false;
+}
+
+void Driver::reportFailure(const gui::DriverFailure& f, const QString& errorText) {
+    emit error(errorText, f.kind == gui::DriverFailure::Kind::Exception || f.kind == gui::DriverFailure::Kind::ParseError
+                              ? f.id
+                              : gui::eventIdentifierString());
+    emit failure(f);
+}
+
+QString Driver::request(QJsonObject command, gui::ReplyHandler onReply, gui::ProgressHandler onProgress) {
+    if (!process_ || process_->state() != QProcess::Running) {
+        gui::Reply reply;
+        reply.error = tr("The driver is not running");
+        if (onReply) onReply(reply);
+        return QString();
+    }
+    const QString id = pending_.add(std::move(onReply), std::move(onProgress));
+    command.insert(QStringLiteral("id"), id);
+    send(command);
+    return id;
 }
 
 void Driver::send(const QJsonObject& command) {
@@ -145,27 +181,49 @@ void Driver::handleMessage(const QByteArray& message) {
     switch (m.kind) {
     case Kind::Ignored:
         return;
-    case Kind::ParseError:
+    case Kind::ParseError: {
         qDebug() << "Can not parse: <" + m.rawText + ">";
         emit monitor(m.logLine);
-        emit error(m.errorText, m.errorId);
+        gui::DriverFailure f;
+        f.kind = gui::DriverFailure::Kind::ParseError;
+        f.raw = m.logLine + QStringLiteral("\n") + m.rawText.trimmed();
+        f.text = m.parseFailure;
+        f.id = m.errorId;
+        reportFailure(f, m.errorText);
         return;
+    }
     case Kind::Progress:
+        pending_.progress(m.id, m.progress);
         emit progress(m.progress);
         return;
     case Kind::Monitor:
-        emit monitor(m.logLine);
+        emit monitor(m.logLine, m.channel);
         return;
-    case Kind::Exception:
-        emit monitor(m.logLine);
-        emit error(m.errorText, m.errorId);
+    case Kind::Exception: {
+        emit monitor(m.logLine, m.channel);
+        const QString& text = m.errorText;
+        gui::DriverFailure f;
+        f.kind = gui::DriverFailure::Kind::Exception;
+        f.raw = m.logLine;
+        f.text = m.exceptionText;
+        f.reason = m.reason;
+        f.id = m.errorId;
+        f.channel = m.channel;
+        if (!m.errorId.isEmpty() && pending_.exception(m.errorId, f.text, f.reason)) {
+            // The command's requester reports it; the error signal still tells.
+            emit error(text, m.errorId);
+            return;
+        }
+        reportFailure(f, text);
         return;
+    }
     case Kind::Info:
-        emit monitor(m.logLine);
+        emit monitor(m.logLine, m.channel);
         if (m.infoAccepted) emit info(m.object);
         return;
     case Kind::Response:
-        emit monitor(m.logLine);
+        emit monitor(m.logLine, m.channel);
+        pending_.response(m.object);
         emit receive(m.object);
         return;
     }

@@ -8,7 +8,9 @@
 #include <QProcess>
 #include <QString>
 
+#include "gui/DriverFailure.h"
 #include "gui/MessageFramer.h"
+#include "gui/PendingRequests.h"
 
 class Driver : public QObject {
     Q_OBJECT
@@ -32,6 +34,11 @@ public:
     // then on PATH). True when the process runs.
     bool start(const QString& program);
     void send(const QJsonObject& command);
+    // Sends command with a fresh "id" and hands its one final answer to
+    // onReply: the response, the exception with that id (which then raises
+    // no failure of its own), or an error when the driver is not running or
+    // ends first. Returns the id.
+    QString request(QJsonObject command, gui::ReplyHandler onReply, gui::ProgressHandler onProgress = {});
     // Quit command, bounded wait, then kill; removes the process.
     void shutdown();
 
@@ -49,8 +56,11 @@ signals:
     void error(const QString& message, const QString& id);
     void receive(const QJsonObject& response);
     void info(const QJsonObject& info);
-    void monitor(const QString& data);
+    // channel: the message's "ch", -1 when it has none.
+    void monitor(const QString& data, int channel = -1);
     void progress(int percent);
+    // Every failure, with its facts (error carries only the tagged text).
+    void failure(const gui::DriverFailure& failure);
     // The process has ended (exit or crash), after its error was emitted.
     void processEnded();
 
@@ -58,6 +68,7 @@ private:
     void readOutput();
     void readErrorOutput();
     void handleMessage(const QByteArray& message);
+    void reportFailure(const gui::DriverFailure& failure, const QString& errorText);
 
     Bounds bounds_;
     QProcess* process_ = nullptr;
@@ -65,6 +76,7 @@ private:
     gui::ErrorLineSplitter errorOutput_;
     QString program_;
     QString startFailureReason_;
+    gui::PendingRequests pending_;
 
     static bool outputHandlerRunning_;
 };

@@ -25,7 +25,8 @@ DriverMessage interpretMessage(const QByteArray& message, const QUuid& eventId) 
     const QJsonDocument doc = QJsonDocument::fromJson(text, &parseError);
     if (doc.isNull()) {
         out.kind = DriverMessage::Kind::ParseError;
-        out.logLine = QStringLiteral("<<ERROR>>: ") + parseError.errorString();
+        out.parseFailure = parseError.errorString();
+        out.logLine = QStringLiteral("<<ERROR>>: ") + out.parseFailure;
         out.errorText = QCoreApplication::translate("Driver", "Json parse error: ") + parseError.errorString();
         out.errorId = QUuid(eventId).toString();
         return out;
@@ -36,6 +37,8 @@ DriverMessage interpretMessage(const QByteArray& message, const QUuid& eventId) 
                                ? timeStampPrefix(jsonInt(obj.value(QStringLiteral("tm"))))
                                : QString();
     const QString trimmedRaw = out.rawText.trimmed();
+    if (isPresent(obj.value(QStringLiteral("ch")))) out.channel = jsonInt(obj.value(QStringLiteral("ch")), -1);
+    out.id = obj.value(QStringLiteral("id")).toString();
 
     if (isPresent(obj.value(QStringLiteral("progress")))) {
         out.kind = DriverMessage::Kind::Progress;
@@ -49,6 +52,8 @@ DriverMessage interpretMessage(const QByteArray& message, const QUuid& eventId) 
                       obj.value(QStringLiteral("exception")).toString().trimmed();
         out.errorText = out.logLine;
         out.errorId = obj.value(QStringLiteral("id")).toString();
+        out.exceptionText = obj.value(QStringLiteral("exception")).toString().trimmed();
+        out.reason = obj.value(QStringLiteral("reason")).toString().trimmed();
     } else if (isPresent(obj.value(QStringLiteral("info")))) {
         out.kind = DriverMessage::Kind::Info;
         out.logLine = prefix + QStringLiteral("<<INFO>>: ") + trimmedRaw;

@@ -29,6 +29,11 @@ struct DriverMessage {
     bool infoAccepted = false;  // Info: the id is the event identifier
     QJsonObject object;   // Info (accepted): the info object; Response: the message
     QString rawText;      // the text before the NUL, as received
+    int channel = -1;     // the message's "ch"; -1 when absent
+    QString exceptionText;  // Exception: its text, trimmed
+    QString parseFailure;   // ParseError: the parser's own reason
+    QString reason;       // Exception: its "reason" member, when present
+    QString id;           // the message's "id" as text (empty when absent)
 };
 
 // message: the bytes of one message, up to and including its NUL (a message

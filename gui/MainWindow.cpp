@@ -5,12 +5,19 @@
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QMessageBox>
+#include <QTabWidget>
 #include <stdexcept>
 
+#include "gui/BcdWidget.h"
 #include "gui/JsonValues.h"
+#include "gui/LogView.h"
 #include "gui/MainWindowForm.h"
+#include "gui/PadTab.h"
 #include "gui/Settings.h"
+#include "gui/TcuTable.h"
+#include "gui/Version.h"
 
 namespace {
 
@@ -28,6 +35,13 @@ QString systemReason(const QString& reason) {
     return reason;
 }
 
+gui::Incident plainIncident(gui::Incident::Severity severity, const QString& text) {
+    gui::Incident incident;
+    incident.severity = severity;
+    incident.text = text;
+    return incident;
+}
+
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent)
@@ -38,7 +52,7 @@ MainWindow::MainWindow(QWidget* parent)
       queue_(&infoTimer_),
       monitor_(this, &queue_) {
     ui_->setupUi(this);
-    setWindowTitle(windowTitle() + QStringLiteral(" ") + QStringLiteral("1.0.2"));
+    setWindowTitle(windowTitle() + QStringLiteral(" ") + QStringLiteral(VARNO_PAD_VERSION));
 
     infoTimer_.setSingleShot(true);
     connect(&infoTimer_, &QTimer::timeout, this, &MainWindow::on_infoTimer);
@@ -56,13 +70,15 @@ MainWindow::MainWindow(QWidget* parent)
     rxSensor_.setActive(false, true);
     brSensor_.setActive(false, true);
 
-    monitor_.setView(ui_->textBrowser);
+    monitor_.setView(ui_->logView);
 
     connect(&id2_, &IPControl::valueChanged, this, [this](int) {
         monitor_.setFilter(id1_.value(), id2_.value());
         rxSensor_.setActive(false, true);
         brSensor_.setActive(false, true);
     });
+    connect(ui_->tcuTable, &gui::TcuTable::channelChosen, this, &MainWindow::selectChannel);
+    refreshTcus();
 }
 
 MainWindow::~MainWindow() {
@@ -78,9 +94,18 @@ MainWindow::~MainWindow() {
 void MainWindow::setSettings(Settings* settings) {
     settings_ = settings;
     if (!settings_) return;
+    ui_->logView->setLimit(settings_->logLines);
     if (!settings_->winGeometry.isEmpty())
         restoreGeometry(QByteArray::fromBase64(settings_->winGeometry.toLatin1()));
     if (!settings_->winState.isEmpty()) restoreState(QByteArray::fromBase64(settings_->winState.toLatin1()), 0);
+}
+
+void MainWindow::addTab(gui::PadTab* tab) {
+    tabs_.push_back(tab);
+    ui_->tabWidget->addTab(tab, tab->title());
+    tab->driverChanged(driver_);
+    tab->tcusChanged(tcus_);
+    tab->tcuSelected(tcus_.find(selected_));
 }
 
 void MainWindow::attachDriver() {
@@ -93,17 +118,22 @@ void MainWindow::attachDriver() {
         return;
     }
     detached_ = false;
+    tcus_.reset();
+    selected_ = 0;
+    crashLine_.clear();
+    refreshTcus();
     const QString name = settings_->driver;
     try {
         driver_ = new Driver(driverBounds_);
         monitor_.attach(driver_);
         monitor_.setFilter(0, 0);
         connect(driver_, &Driver::info, this, &MainWindow::on_info);
-        connect(driver_, &Driver::error, this, &MainWindow::on_error);
+        connect(driver_, &Driver::failure, this, &MainWindow::on_failure);
         connect(driver_, &Driver::processEnded, this, &MainWindow::onDriverEnded);
         if (!driver_->start(name)) throw Failure(tr("Unable to attach driver").toStdString());
         setCursor(Qt::WaitCursor);
         secondTimer_.start();
+        for (gui::PadTab* tab : tabs_) tab->driverChanged(driver_);
     } catch (const std::exception& e) {
         const QString what = QString::fromStdString(e.what());
         failAndClose(name + QStringLiteral(": ") +
@@ -148,6 +178,7 @@ void MainWindow::detachDriver() {
         monitor_.setFilter(0, 0);
         driver_ = nullptr;
         delete driver;
+        for (gui::PadTab* tab : tabs_) tab->driverChanged(nullptr);
     }
     secondTimer_.stop();
     id1_.setEnabled(false);
@@ -156,16 +187,37 @@ void MainWindow::detachDriver() {
     id2_.setValue(0);
     rxSensor_.setActive(false, true);
     brSensor_.setActive(false, true);
+    tcus_.stopped();
+    refreshTcus();
 }
 
 void MainWindow::onDriverEnded() {
-    // Reported after the client's own errors about the end.
-    if (!detached_) queue_.post(Message::ConnectionLost, tr("No answer from driver").toUtf8());
+    tcus_.stopped();
+    refreshTcus();
+}
+
+void MainWindow::post(const gui::Incident& incident) {
+    Message::Kind kind = Message::Error;
+    if (incident.severity == gui::Incident::Severity::Warning) kind = Message::Warning;
+    if (incident.severity == gui::Incident::Severity::ConnectionLost) kind = Message::ConnectionLost;
+    queue_.post(kind, incident.toJson());
+}
+
+void MainWindow::on_failure(const gui::DriverFailure& failure) {
+    if (failure.kind == gui::DriverFailure::Kind::ProcessError && failure.code == 1) crashLine_ = failure.raw;
+    auto incident = gui::describe(failure, [this](int channel) {
+        const gui::TcuEntry* entry = tcus_.find(channel);
+        return entry ? entry->port : QString();
+    });
+    if (!incident) return;
+    if (failure.kind == gui::DriverFailure::Kind::ProcessExit && !crashLine_.isEmpty())
+        incident->details = crashLine_ + QStringLiteral("\n") + incident->details;
+    post(*incident);
 }
 
 void MainWindow::on_info(const QJsonObject& obj) {
     if (!obj.contains(QStringLiteral("event"))) {
-        queue_.post(Message::Warning, tr("Received info event without event type").toUtf8());
+        post(plainIncident(gui::Incident::Severity::Warning, tr("Received info event without event type")));
         infoTimer_.start(100);
         return;
     }
@@ -173,66 +225,200 @@ void MainWindow::on_info(const QJsonObject& obj) {
     const QJsonValue data = obj.value(QStringLiteral("data"));
     try {
         if (type == QLatin1String("greeter")) {
+            tcus_.greeter();
+            refreshTcus();
         } else if (type == QLatin1String("connect_indication")) {
-            const QJsonObject indication = data.toObject();
-            if (!indication.contains(QStringLiteral("ch")))
-                throw Failure(tr("Missing channel in info indication").toStdString());
-            const int ch = gui::jsonInt(indication.value(QStringLiteral("ch")));
-            if (ch != 0) throw Failure(tr("Invalid channel number %1").arg(ch).toStdString());
-            const QJsonArray ip = indication.value(QStringLiteral("ip")).toArray();
-            if (ip.size() != 2) throw Failure(tr("Malformed IP address in info indication").toStdString());
-            id1_.setEnabled(false);
-            id1_.setValue(gui::jsonInt(ip.at(0)));
-            id2_.setEnabled(true);
-            id2_.setValue(gui::jsonInt(ip.at(1)));
-            monitor_.setFilter(id1_.value(), id2_.value());
+            handleConnect(data.toObject());
+        } else if (type == QLatin1String("disconnect_indication")) {
+            handleDisconnect(data.toObject());
         } else if (type == QLatin1String("channels")) {
-            const QJsonArray channels = data.toArray();
-            if (channels.isEmpty())
-                queue_.post(Message::FatalError, tr("No receiver connected").toUtf8());
-            else if (channels.size() > 1)
-                queue_.post(Message::FatalError, tr("More than one receiver connected").toUtf8());
+            tcus_.channels(data.toArray());
+            // Channel 0 first, as long as it is there; otherwise the lowest.
+            const int before = selected_;
+            if (!tcus_.find(selected_) && !tcus_.empty()) selected_ = tcus_.entries().front().channel;
+            showSelection(selected_ != before);
         } else if (type == QLatin1String("init_done")) {
             setCursor(Qt::ArrowCursor);
+            tcus_.initDone();
+            showSelection(false);
         } else {
-            queue_.post(Message::Warning, tr("Received event with unknown type \"%1\"").arg(type).toUtf8());
+            post(plainIncident(gui::Incident::Severity::Warning,
+                               tr("Received event with unknown type \"%1\"").arg(type)));
             infoTimer_.start(100);
         }
     } catch (const std::exception& e) {
         setCursor(Qt::ArrowCursor);
-        const QByteArray text = *e.what() ? QByteArray(e.what()) : QByteArray("...");
-        queue_.post(Message::Error, text);
+        post(plainIncident(gui::Incident::Severity::Error, *e.what() ? QString::fromUtf8(e.what()) : "..."));
         infoTimer_.start(100);
     }
 }
 
-void MainWindow::on_error(const QString& msg, const QString& /*id*/) { queue_.post(Message::Error, msg.toUtf8()); }
+void MainWindow::handleConnect(const QJsonObject& indication) {
+    if (!indication.contains(QStringLiteral("ch")))
+        throw Failure(tr("Missing channel in info indication").toStdString());
+    const int ch = gui::jsonInt(indication.value(QStringLiteral("ch")));
+    if (ch < 0 || !tcus_.find(ch)) throw Failure(tr("Invalid channel number %1").arg(ch).toStdString());
+    const QJsonArray ip = indication.value(QStringLiteral("ip")).toArray();
+    if (ip.size() != 2) throw Failure(tr("Malformed IP address in info indication").toStdString());
+    tcus_.connected(ch, gui::jsonInt(ip.at(0)), gui::jsonInt(ip.at(1)),
+                    indication.value(QStringLiteral("rm")).toBool());
+    showSelection(ch == selected_);
+}
+
+void MainWindow::handleDisconnect(const QJsonObject& data) {
+    if (!data.contains(QStringLiteral("ch"))) throw Failure(tr("Missing channel in info indication").toStdString());
+    const int ch = gui::jsonInt(data.value(QStringLiteral("ch")));
+    if (!tcus_.lost(ch, data.value(QStringLiteral("port")).toString(), data.value(QStringLiteral("reason")).toString()))
+        throw Failure(tr("Invalid channel number %1").arg(ch).toStdString());
+    showSelection(false);
+}
+
+void MainWindow::selectChannel(int channel) {
+    if (channel == selected_ || !tcus_.find(channel)) return;
+    selected_ = channel;
+    showSelection(true);
+}
+
+void MainWindow::showSelection(bool selectionChanged) {
+    const gui::TcuEntry* entry = tcus_.find(selected_);
+    monitor_.setChannel(entry ? selected_ : -1);
+    if (selectionChanged) {
+        rxSensor_.setActive(false, true);
+        brSensor_.setActive(false, true);
+    }
+    if (entry && entry->hasAddress) {
+        id1_.setEnabled(false);
+        id1_.setValue(entry->address1);
+        // The operator may have chosen another sensor; only a new TCU resets it.
+        if (selectionChanged) id2_.setValue(entry->address2);
+        id2_.setEnabled(entry->state == gui::TcuState::Connected);
+        monitor_.setFilter(id1_.value(), id2_.value());
+    } else {
+        id1_.setEnabled(false);
+        id1_.setValue(0);
+        id2_.setEnabled(false);
+        id2_.setValue(0);
+        monitor_.setFilter(0, 0);
+    }
+    if (entry && entry->state != gui::TcuState::Connected) {
+        // A TCU that does not talk greys its instruments until it is back.
+        rxSensor_.setActive(false, true);
+        brSensor_.setActive(false, true);
+    }
+    refreshTcus();
+    for (gui::PadTab* tab : tabs_) tab->tcuSelected(entry);
+}
+
+void MainWindow::refreshTcus() {
+    ui_->tcuTable->showList(tcus_, selected_);
+    // After the driver has stopped the list is history, not news.
+    ui_->tcuTable->setEnabled(tcus_.driverState() != gui::DriverState::Stopped);
+    const gui::TcuEntry* entry = tcus_.find(selected_);
+
+    ui_->driverStateLabel->setText(tr("Driver: %1").arg(gui::driverStateText(tcus_.driverState())));
+    if (entry)
+        ui_->tcuStateLabel->setText(tr("TCU %1 on %2: %3")
+                                        .arg(entry->channel)
+                                        .arg(entry->port.isEmpty() ? tr("unknown port") : entry->port,
+                                             gui::tcuStateText(entry->state)));
+    else
+        ui_->tcuStateLabel->setText(tr("No TCU"));
+
+    QString notice;
+    const gui::DriverState state = tcus_.driverState();
+    const bool listed = state == gui::DriverState::Initialising || state == gui::DriverState::Ready;
+    if (listed && tcus_.empty()) {
+        notice = tr("No TCU found. Plug one in; the list updates by itself");
+    } else if (entry && entry->state == gui::TcuState::Lost) {
+        notice = tr("The TCU on %1 is disconnected. VarnoPad waits for it to come back.").arg(entry->port);
+        if (!entry->lostReason.isEmpty()) notice += QStringLiteral("\n(") + entry->lostReason + QStringLiteral(")");
+    } else if (entry && entry->state == gui::TcuState::GivenUp) {
+        notice = tr("The TCU on %1 did not finish its initialisation and was given up.").arg(entry->port);
+    } else if (entry && entry->state == gui::TcuState::Initialising) {
+        notice = tr("The TCU on %1 is being initialised…").arg(entry->port);
+    }
+    ui_->noticeLabel->setText(notice);
+    ui_->noticeLabel->setVisible(!notice.isEmpty());
+
+    // Without a TCU there is no address to show: no idle 000 000.
+    const bool haveTcu = entry != nullptr;
+    for (QWidget* w : std::initializer_list<QWidget*>{ui_->id1Label, ui_->id2Label, ui_->id1_1, ui_->id1_2, ui_->id1_3,
+                                                      ui_->id2_1, ui_->id2_2, ui_->id2_3})
+        w->setVisible(haveTcu || tcus_.driverState() == gui::DriverState::Starting ||
+                      tcus_.driverState() == gui::DriverState::SearchingPorts);
+    const bool live = entry && entry->state == gui::TcuState::Connected;
+    for (QWidget* w : std::initializer_list<QWidget*>{ui_->tcuLabel, ui_->sensor1Label, ui_->readingHeader,
+                                                      ui_->signalHeader, ui_->secondsHeader})
+        w->setEnabled(live);
+    for (gui::PadTab* tab : tabs_) tab->tcusChanged(tcus_);
+}
+
+void MainWindow::on_error(const QString& msg, const QString& /*id*/) {
+    post(plainIncident(gui::Incident::Severity::Error, msg));
+}
+
+void MainWindow::present(const gui::Incident& incident) {
+    if (boxOpen_) {
+        if (incident.text == boxText_) return;
+        for (const gui::Incident& w : waiting_)
+            if (w.text == incident.text && w.severity == incident.severity) return;
+        waiting_.push_back(incident);
+        return;
+    }
+    openBox(incident);
+    while (!boxOpen_ && !waiting_.empty()) {
+        const gui::Incident next = waiting_.front();
+        waiting_.pop_front();
+        // What concerned the driver that has gone is no longer news.
+        if (detached_ && next.severity != gui::Incident::Severity::ConnectionLost) continue;
+        openBox(next);
+    }
+}
+
+void MainWindow::openBox(const gui::Incident& incident) {
+    const bool loss = incident.severity == gui::Incident::Severity::ConnectionLost;
+    const bool warning = incident.severity == gui::Incident::Severity::Warning;
+    QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Critical,
+                    loss ? tr("Connection lost") : warning ? tr("Warning") : tr("Error"), incident.text,
+                    loss ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, this);
+    // One box for the whole incident: what happened, the raw lines under
+    // "Show details", and for a lost driver the question.
+    if (loss) box.setInformativeText(tr("Try again?"));
+    if (!incident.details.isEmpty()) box.setDetailedText(incident.details);
+    boxOpen_ = true;
+    boxText_ = incident.text;
+    const int answer = box.exec();
+    boxOpen_ = false;
+    boxText_.clear();
+    if (loss && answer == QMessageBox::Yes) attachDriver();
+}
 
 void MainWindow::on_infoTimer() {
     // An empty queue means another run took the messages; nothing is lost.
     while (!queue_.empty()) {
         const Message message = queue_.take();
         if (detached_) continue;
-        const QString text = QString::fromUtf8(message.text);
         switch (message.kind) {
         case Message::Warning:
-            QMessageBox::warning(this, tr("Warning"), text, QMessageBox::Ok);
+        case Message::Error: {
+            const gui::Incident incident = gui::Incident::fromJson(message.text);
+            // A lost TCU's failures are told once, by its notice.
+            const gui::TcuEntry* entry = tcus_.find(incident.channel);
+            if (entry && entry->state == gui::TcuState::Lost) break;
+            present(incident);
             break;
-        case Message::Error:
-            QMessageBox::critical(this, tr("Error"), text, QMessageBox::Ok);
-            break;
+        }
         case Message::FatalError:
-            QMessageBox::critical(this, tr("Fatal error"), text, QMessageBox::Ok);
+            QMessageBox::critical(this, tr("Fatal error"), QString::fromUtf8(message.text), QMessageBox::Ok);
             exitCode_ = 1;
             close();
             break;
-        case Message::ConnectionLost:
+        case Message::ConnectionLost: {
+            const gui::Incident incident = gui::Incident::fromJson(message.text);
             detachDriver();
-            QMessageBox::critical(this, tr("Connection lost"), text);
-            if (QMessageBox::question(this, tr("Enquiry"), tr("Try again?"), QMessageBox::Yes | QMessageBox::No,
-                                      QMessageBox::NoButton) == QMessageBox::Yes)
-                attachDriver();
+            present(incident);
             break;
+        }
         case Message::MonitorFrame: {
             bool stop = false;
             handleFrame(message.text, &stop);
@@ -245,6 +431,10 @@ void MainWindow::on_infoTimer() {
 
 void MainWindow::handleFrame(const QByteArray& text, bool* stop) {
     const QJsonObject frame = QJsonDocument::fromJson(text).object();
+    // A frame posted before the selection moved belongs to another TCU.
+    if (gui::jsonInt(frame.value(QStringLiteral("ch")), selected_) != selected_) return;
+    const gui::TcuEntry* entry = tcus_.find(selected_);
+    if (entry && entry->state == gui::TcuState::Lost) return;
     const QString direction = frame.value(QStringLiteral("direction")).toString();
     const int value = gui::jsonInt(frame.value(QStringLiteral("value")), -1);
     if (direction == QLatin1String("TX")) {

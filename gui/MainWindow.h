@@ -6,14 +6,23 @@
 #include <QMainWindow>
 #include <QString>
 #include <QTimer>
+#include <deque>
 #include <memory>
+#include <vector>
 
 #include "gui/BrSensor.h"
 #include "gui/Driver.h"
+#include "gui/DriverFailure.h"
 #include "gui/IPControl.h"
+#include "gui/Incident.h"
 #include "gui/MessageQueue.h"
 #include "gui/Monitor.h"
 #include "gui/RxSensor.h"
+#include "gui/TcuList.h"
+
+namespace gui {
+class PadTab;
+}
 
 struct MainWindowForm;
 class Settings;
@@ -44,6 +53,13 @@ public:
     RxSensor& rxSensor() { return rxSensor_; }
     BrSensor& brSensor() { return brSensor_; }
     Driver* driver() const { return driver_; }
+    const gui::TcuList& tcus() const { return tcus_; }
+    // The channel the identifiers and instruments follow; -1: none.
+    int selectedChannel() const { return selected_; }
+    void selectChannel(int channel);
+    // Adds a tab of its own class after the built-in ones; the window keeps
+    // it informed about the driver and the TCUs.
+    void addTab(gui::PadTab* tab);
     QTimer& infoTimer() { return infoTimer_; }
     QTimer& secondTimer() { return secondTimer_; }
 
@@ -53,6 +69,7 @@ public slots:
     void on_secondTimer();
     void on_info(const QJsonObject& obj);
     void on_error(const QString& msg, const QString& id);
+    void on_failure(const gui::DriverFailure& failure);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -61,6 +78,17 @@ private:
     void handleFrame(const QByteArray& text, bool* stop);
     void onDriverEnded();
     void failAndClose(const QString& text);
+    void post(const gui::Incident& incident);
+    // Opens the incident's box, or keeps it for when the open box closes:
+    // boxes follow one another, never stack, and a repeat is shown once.
+    void present(const gui::Incident& incident);
+    void openBox(const gui::Incident& incident);
+    // The list, the status bar, the notice and the identifiers after a
+    // change of the TCUs or the selection.
+    void refreshTcus();
+    void showSelection(bool selectionChanged);
+    void handleConnect(const QJsonObject& data);
+    void handleDisconnect(const QJsonObject& data);
 
     std::unique_ptr<MainWindowForm> ui_;
     QTimer infoTimer_;
@@ -76,4 +104,12 @@ private:
     bool detached_ = true;
     int exitCode_ = 0;
     Driver::Bounds driverBounds_;
+    gui::TcuList tcus_;
+    int selected_ = 0;
+    // The process error that a crash reports before its exit: told with it.
+    QString crashLine_;
+    std::vector<gui::PadTab*> tabs_;
+    bool boxOpen_ = false;
+    QString boxText_;  // the text of the box open now
+    std::deque<gui::Incident> waiting_;
 };

@@ -13,10 +13,12 @@
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QTabWidget>
-#include <QTextBrowser>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
 #include "gui/BcdWidget.h"
+#include "gui/LogView.h"
+#include "gui/TcuTable.h"
 
 namespace gui {
 
@@ -27,7 +29,7 @@ const char* const kBlueSheet =
     "QProgressBar {\n  font: 16pt \"MS Shell Dlg 2\";\n  text-align: center;\n}\n\n"
     "QProgressBar::chunk {\n  background-color: rgb(3, 198, 252);\n}\n";
 const char* const kOrangeSheet =
-    "QProgressBar {\n  font: 16pt \"MS Shell Dlg 2\";\n  text-align: center;\n  background-color: magenta;\n}\n\n"
+    "QProgressBar {\n  font: 16pt \"MS Shell Dlg 2\";\n  text-align: center;\n}\n\n"
     "QProgressBar::chunk {\n  background-color: rgb(255, 170, 0);\n}\n";
 
 }  // namespace gui
@@ -61,7 +63,7 @@ QProgressBar* rssiGauge(QWidget* parent, const char* name) {
 
 QLineEdit* secondsField(QWidget* parent, const char* name) {
     auto* field = named(new QLineEdit(parent), name);
-    field->setMaximumWidth(60);
+    field->setMaximumWidth(130);
     field->setFont(pointFont(16));
     field->setFrame(false);
     field->setMouseTracking(false);
@@ -73,7 +75,7 @@ QLineEdit* secondsField(QWidget* parent, const char* name) {
 
 void MainWindowForm::setupUi(QMainWindow* window) {
     if (window->objectName().isEmpty()) window->setObjectName(QStringLiteral("MainWindow"));
-    window->resize(719, 315);
+    window->resize(980, 600);
     window->setSizePolicy(QSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum));
     window->setWindowIcon(QIcon(QStringLiteral(":/res/VARNO.ico")));
     window->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -88,6 +90,10 @@ void MainWindowForm::setupUi(QMainWindow* window) {
     idBox = named(new QHBoxLayout(), "idBox");
     idBox->setSpacing(6);
 
+    id1Column = named(new QVBoxLayout(), "id1Column");
+    id1Column->setSpacing(2);
+    id1Label = named(new QLabel(mainBox), "id1Label");
+    id1Column->addWidget(id1Label);
     id1Box = named(new QHBoxLayout(), "id1Box");
     id1Box->setSpacing(0);
     id1Box->setSizeConstraint(QLayout::SetFixedSize);
@@ -98,8 +104,14 @@ void MainWindowForm::setupUi(QMainWindow* window) {
         w->setEnabled(false);
         id1Box->addWidget(w);
     }
-    idBox->addLayout(id1Box);
+    id1Column->addLayout(id1Box);
+    id1Column->addStretch(1);
+    idBox->addLayout(id1Column);
 
+    id2Column = named(new QVBoxLayout(), "id2Column");
+    id2Column->setSpacing(2);
+    id2Label = named(new QLabel(mainBox), "id2Label");
+    id2Column->addWidget(id2Label);
     id2Box = named(new QHBoxLayout(), "id2Box");
     id2Box->setSpacing(0);
     id2Box->setSizeConstraint(QLayout::SetFixedSize);
@@ -107,12 +119,18 @@ void MainWindowForm::setupUi(QMainWindow* window) {
     id2_2 = digit(mainBox, "id2_2");
     id2_3 = digit(mainBox, "id2_3");
     for (BcdWidget* w : {id2_1, id2_2, id2_3}) id2Box->addWidget(w);
-    idBox->addLayout(id2Box);
+    id2Column->addLayout(id2Box);
+    id2Column->addStretch(1);
+    idBox->addLayout(id2Column);
     horizontalLayout_3->addLayout(idBox);
 
     horizontalLayout_2 = named(new QHBoxLayout(), "horizontalLayout_2");
     horizontalLayout_2->setSpacing(6);
-    horizontalLayout_2->addItem(new QSpacerItem(1000, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    // The TCU list takes the room beside the identifiers.
+    tcuTable = new gui::TcuTable(mainBox);
+    tcuTable->setMinimumWidth(360);
+    tcuTable->setMaximumHeight(150);
+    horizontalLayout_2->addWidget(tcuTable, 1);
     horizontalLayout_3->addLayout(horizontalLayout_2);
     verticalLayout->addLayout(horizontalLayout_3);
 
@@ -121,10 +139,32 @@ void MainWindowForm::setupUi(QMainWindow* window) {
     verticalLayout_2 = named(new QVBoxLayout(graphicTab), "verticalLayout_2");
     verticalLayout_2->setSpacing(6);
     verticalLayout_2->setContentsMargins(11, 11, 11, 11);
+    noticeLabel = named(new QLabel(graphicTab), "noticeLabel");
+    noticeLabel->setWordWrap(true);
+    noticeLabel->setAlignment(Qt::AlignCenter);
+    noticeLabel->setFont(pointFont(14));
+    noticeLabel->setVisible(false);
+    verticalLayout_2->addWidget(noticeLabel);
     verticalLayout_2->addItem(new QSpacerItem(20, 140, QSizePolicy::Minimum, QSizePolicy::Expanding));
 
     formLayout = named(new QFormLayout(), "formLayout");
     formLayout->setSpacing(6);
+    // Column names above the two rows of gauges.
+    gaugeHeader = named(new QHBoxLayout(), "gaugeHeader");
+    gaugeHeader->setSpacing(6);
+    readingHeader = named(new QLabel(graphicTab), "readingHeader");
+    signalHeader = named(new QLabel(graphicTab), "signalHeader");
+    signalHeader->setMaximumWidth(200);
+    signalHeader->setMinimumWidth(200);
+    secondsHeader = named(new QLabel(graphicTab), "secondsHeader");
+    secondsHeader->setMaximumWidth(130);
+    secondsHeader->setMinimumWidth(130);
+    for (QLabel* header : {readingHeader, signalHeader, secondsHeader}) {
+        header->setAlignment(Qt::AlignCenter);
+        header->setWordWrap(true);
+        gaugeHeader->addWidget(header);
+    }
+    formLayout->addRow(new QLabel(graphicTab), gaugeHeader);
     tcuLabel = named(new QLabel(graphicTab), "tcuLabel");
     tcuLabel->setFont(pointFont(16));
     tcuGroup = named(new QHBoxLayout(), "tcuGroup");
@@ -137,8 +177,7 @@ void MainWindowForm::setupUi(QMainWindow* window) {
     tcuGroup->addWidget(tcuBrightnessGauge);
     tcuGroup->addWidget(tcuRSSIGauge);
     tcuGroup->addWidget(tcuSecondsField);
-    formLayout->setWidget(0, QFormLayout::LabelRole, tcuLabel);
-    formLayout->setLayout(0, QFormLayout::FieldRole, tcuGroup);
+    formLayout->addRow(tcuLabel, tcuGroup);
 
     sensor1Label = named(new QLabel(graphicTab), "sensor1Label");
     sensor1Label->setFont(pointFont(16));
@@ -158,8 +197,7 @@ void MainWindowForm::setupUi(QMainWindow* window) {
     sensor1Group->addWidget(sensor1ReadingGauge);
     sensor1Group->addWidget(sensor1RSSIGauge);
     sensor1Group->addWidget(sensor1SecondsField);
-    formLayout->setWidget(1, QFormLayout::LabelRole, sensor1Label);
-    formLayout->setLayout(1, QFormLayout::FieldRole, sensor1Group);
+    formLayout->addRow(sensor1Label, sensor1Group);
 
     verticalLayout_2->addLayout(formLayout);
     verticalLayout_2->addItem(new QSpacerItem(20, 140, QSizePolicy::Minimum, QSizePolicy::Expanding));
@@ -169,8 +207,8 @@ void MainWindowForm::setupUi(QMainWindow* window) {
     horizontalLayout_4 = named(new QHBoxLayout(monitorTab), "horizontalLayout_4");
     horizontalLayout_4->setSpacing(6);
     horizontalLayout_4->setContentsMargins(11, 11, 11, 11);
-    textBrowser = named(new QTextBrowser(monitorTab), "textBrowser");
-    horizontalLayout_4->addWidget(textBrowser);
+    logView = new gui::LogView(monitorTab);
+    horizontalLayout_4->addWidget(logView);
     tabWidget->addTab(monitorTab, QString());
     verticalLayout->addWidget(tabWidget);
 
@@ -183,6 +221,12 @@ void MainWindowForm::setupUi(QMainWindow* window) {
     verticalLayout->addLayout(horizontalLayout);
 
     window->setCentralWidget(mainBox);
+    statusBar = named(new QStatusBar(window), "statusBar");
+    driverStateLabel = named(new QLabel(statusBar), "driverStateLabel");
+    tcuStateLabel = named(new QLabel(statusBar), "tcuStateLabel");
+    statusBar->addWidget(driverStateLabel);
+    statusBar->addPermanentWidget(tcuStateLabel);
+    window->setStatusBar(statusBar);
     retranslateUi(window);
     tabWidget->setCurrentIndex(0);
     QMetaObject::connectSlotsByName(window);
@@ -194,9 +238,16 @@ void MainWindowForm::retranslateUi(QMainWindow* window) {
         w->setToolTip(QCoreApplication::translate("MainWindow", "A simple BCD digit widget."));
         w->setWhatsThis(QCoreApplication::translate("MainWindow", "A simple BCD digit."));
     }
+    id1Label->setText(QCoreApplication::translate("MainWindow", "Network address"));
+    id2Label->setText(QCoreApplication::translate("MainWindow", "Sensor"));
+    readingHeader->setText(QCoreApplication::translate("MainWindow", "Brightness (%)"));
+    signalHeader->setText(QCoreApplication::translate("MainWindow", "Signal (dBm)"));
+    secondsHeader->setText(QCoreApplication::translate("MainWindow", "Last frame (s)"));
     tcuLabel->setText(QCoreApplication::translate("MainWindow", "TCU"));
     sensor1Label->setText(QCoreApplication::translate("MainWindow", "Sensor"));
     tabWidget->setTabText(tabWidget->indexOf(graphicTab), QCoreApplication::translate("MainWindow", "Instrumente"));
     tabWidget->setTabText(tabWidget->indexOf(monitorTab), QCoreApplication::translate("MainWindow", "Monitor"));
     exitButton->setText(QCoreApplication::translate("MainWindow", "Exit"));
+    tcuTable->retranslate();
+    logView->retranslate();
 }

@@ -8,31 +8,46 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMainWindow;
+class QStatusBar;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
-class QTextBrowser;
 class QVBoxLayout;
 class QWidget;
+
+namespace gui {
+class LogView;
+class TcuTable;
+}  // namespace gui
 
 struct MainWindowForm {
     QWidget* mainBox = nullptr;
     QVBoxLayout* verticalLayout = nullptr;
     QHBoxLayout* horizontalLayout_3 = nullptr;
     QHBoxLayout* idBox = nullptr;
+    QVBoxLayout* id1Column = nullptr;
+    QLabel* id1Label = nullptr;
     QHBoxLayout* id1Box = nullptr;
     BcdWidget* id1_1 = nullptr;
     BcdWidget* id1_2 = nullptr;
     BcdWidget* id1_3 = nullptr;
+    QVBoxLayout* id2Column = nullptr;
+    QLabel* id2Label = nullptr;
     QHBoxLayout* id2Box = nullptr;
     BcdWidget* id2_1 = nullptr;
     BcdWidget* id2_2 = nullptr;
     BcdWidget* id2_3 = nullptr;
     QHBoxLayout* horizontalLayout_2 = nullptr;
+    gui::TcuTable* tcuTable = nullptr;
     QTabWidget* tabWidget = nullptr;
     QWidget* graphicTab = nullptr;
     QVBoxLayout* verticalLayout_2 = nullptr;
+    QLabel* noticeLabel = nullptr;
     QFormLayout* formLayout = nullptr;
+    QHBoxLayout* gaugeHeader = nullptr;
+    QLabel* readingHeader = nullptr;
+    QLabel* signalHeader = nullptr;
+    QLabel* secondsHeader = nullptr;
     QLabel* tcuLabel = nullptr;
     QHBoxLayout* tcuGroup = nullptr;
     QProgressBar* tcuBrightnessGauge = nullptr;
@@ -45,9 +60,12 @@ struct MainWindowForm {
     QLineEdit* sensor1SecondsField = nullptr;
     QWidget* monitorTab = nullptr;
     QHBoxLayout* horizontalLayout_4 = nullptr;
-    QTextBrowser* textBrowser = nullptr;
+    gui::LogView* logView = nullptr;
     QHBoxLayout* horizontalLayout = nullptr;
     QPushButton* exitButton = nullptr;
+    QStatusBar* statusBar = nullptr;
+    QLabel* driverStateLabel = nullptr;
+    QLabel* tcuStateLabel = nullptr;
 
     // Builds every widget into window and connects its slots by name.
     void setupUi(QMainWindow* window);

@@ -1,30 +1,26 @@
 #include "gui/Monitor.h"
 
-#include <QScrollBar>
-#include <QTextBlock>
-#include <QTextBrowser>
-#include <QTextCursor>
-#include <QTextDocument>
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include "gui/Driver.h"
-#include "gui/FrameDecoder.h"
-#include "gui/LogTrim.h"
+#include "gui/LogEntry.h"
+#include "gui/LogView.h"
 #include "gui/MessageQueue.h"
 
-Monitor::Monitor(QObject* parent, MessageQueue* queue) : QObject(parent), queue_(queue) {}
+Monitor::Monitor(QObject* parent, MessageQueue* queue)
+    : QObject(parent), queue_(queue), nowMs_([] { return QDateTime::currentMSecsSinceEpoch(); }) {}
 
-void Monitor::setView(QTextBrowser* view) {
-    view_ = view;
-    hasLines_ = view_ && !view_->document()->isEmpty();
-}
+void Monitor::setView(gui::LogView* view) { view_ = view; }
 
 void Monitor::attach(Driver* driver) {
     on_monitor(QStringLiteral("EV: Connect"));
-    connect(driver, SIGNAL(monitor(QString)), this, SLOT(on_monitor(QString)));
+    connect(driver, &Driver::monitor, this, &Monitor::on_monitor);
 }
 
 void Monitor::detach(Driver* driver) {
-    disconnect(driver, SIGNAL(monitor(QString)), this, SLOT(on_monitor(QString)));
+    disconnect(driver, &Driver::monitor, this, &Monitor::on_monitor);
     on_monitor(QStringLiteral("EV: Disconnect"));
 }
 
@@ -34,45 +30,38 @@ void Monitor::setFilter(int filter1, int filter2) {
     filter2_ = filter2;
     appendLine(tr("<<FILTER>>: %1.%2")
                    .arg(filter1, 3, 10, QLatin1Char('0'))
-                   .arg(filter2, 3, 10, QLatin1Char('0')));
+                   .arg(filter2, 3, 10, QLatin1Char('0')),
+               channel_, std::nullopt);
 }
 
-void Monitor::on_monitor(const QString& data) {
-    if (const auto record = gui::decodeFrame(data)) {
-        if (!gui::passesFilter(*record, filter1_, filter2_)) return;
-        if (queue_) queue_->post(Message::MonitorFrame, record->toJson());
-    }
-    if (!view_) return;
+std::optional<gui::FrameRecord> Monitor::decodeOnAnyChannel(const QString& line) {
+    const int channel = gui::lineChannel(line);
+    if (channel <= 0) return gui::decodeFrame(line);
+    // The frame pattern knows channel 0's tag; another channel's line is read
+    // with its tag put as channel 0's.
+    QString asChannel0 = line;
+    const QString tag = QStringLiteral("RX[%1]: ").arg(channel);
+    const int at = asChannel0.indexOf(tag);
+    if (at < 0) return std::nullopt;
+    asChannel0.replace(at, tag.size(), QStringLiteral("RX[0]: "));
+    return gui::decodeFrame(asChannel0);
+}
 
-    QTextDocument* doc = view_->document();
-    // characterCount includes the document's final paragraph separator.
-    if (doc->characterCount() - 1 > gui::kLogLimit) {
-        const int drop = gui::logTrimCount(doc->toPlainText());
-        if (drop > 0) {
-            // Dropping the leading characters in place leaves the same text as
-            // setting the trimmed plain text, without rebuilding the document.
-            QTextCursor cursor(doc);
-            cursor.setPosition(0);
-            cursor.setPosition(drop, QTextCursor::KeepAnchor);
-            cursor.removeSelectedText();
-            view_->moveCursor(QTextCursor::End);
-            view_->verticalScrollBar()->setValue(view_->verticalScrollBar()->maximum());
+void Monitor::on_monitor(const QString& data, int channel) {
+    const int lineChannel = channel >= 0 ? channel : gui::lineChannel(data);
+    const std::optional<gui::FrameRecord> record = decodeOnAnyChannel(data);
+    if (record && lineChannel == channel_) {
+        if (!gui::passesFilter(*record, filter1_, filter2_)) return;
+        if (queue_) {
+            QJsonObject obj = QJsonDocument::fromJson(record->toJson()).object();
+            obj.insert(QStringLiteral("ch"), lineChannel);
+            queue_->post(Message::MonitorFrame, QJsonDocument(obj).toJson(QJsonDocument::Indented));
         }
     }
-    appendLine(data);
+    appendLine(data, lineChannel, record);
 }
 
-void Monitor::appendLine(const QString& line) {
+void Monitor::appendLine(const QString& line, int channel, const std::optional<gui::FrameRecord>& frame) {
     if (!view_) return;
-    QScrollBar* bar = view_->verticalScrollBar();
-    const bool atBottom = bar->value() >= bar->maximum();
-    QTextDocument* doc = view_->document();
-    QTextCursor cursor(doc);
-    cursor.movePosition(QTextCursor::End);
-    // A new paragraph for each line, its text exactly as received: nothing is
-    // taken for markup.
-    if (hasLines_) cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
-    cursor.insertText(line, QTextCharFormat());
-    hasLines_ = true;
-    if (atBottom) bar->setValue(bar->maximum());
+    view_->append(gui::makeEntry(line, channel, nowMs_(), frame));
 }

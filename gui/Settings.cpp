@@ -46,6 +46,9 @@ void Settings::load(const QString& name) {
     if (font.fromString(obj.value(QStringLiteral("monitorfont")).toString())) monitorFont = font;
     winGeometry = obj.value(QStringLiteral("winGeometry")).toString();
     winState = obj.value(QStringLiteral("winState")).toString();
+    // A count too small to be useful, or none, keeps the default.
+    const int lines = obj.value(QStringLiteral("monitorlines")).toInt(0);
+    logLines = lines >= 100 ? lines : 5000;
 }
 
 bool Settings::save() {
@@ -60,6 +63,7 @@ bool Settings::save() {
     obj.insert(QStringLiteral("monitorfont"), monitorFont.toString());
     obj.insert(QStringLiteral("winGeometry"), winGeometry);
     obj.insert(QStringLiteral("winState"), winState);
+    obj.insert(QStringLiteral("monitorlines"), logLines);
     const QByteArray bytes = QJsonDocument(obj).toJson(QJsonDocument::Indented);
 
     const QFileInfo info(fileName);

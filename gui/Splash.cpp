@@ -19,10 +19,16 @@ void Splash::showEvent(QShowEvent*) { visible_ = true; }
 void Splash::closeEvent(QCloseEvent*) { visible_ = false; }
 void Splash::hideEvent(QHideEvent*) { visible_ = false; }
 
-SplashKeeper::SplashKeeper(const QPixmap& pixmap, int minimumMs) : pixmap_(pixmap), minimumMs_(minimumMs) {
+SplashKeeper::SplashKeeper(const QPixmap& pixmap, int minimumMs, const QString& message)
+    : pixmap_(pixmap), message_(message), minimumMs_(minimumMs) {
+    showSplash();
+    elapsed_.start();
+}
+
+void SplashKeeper::showSplash() {
     splash_ = new Splash(pixmap_);
     splash_->show();
-    elapsed_.start();
+    if (!message_.isEmpty()) splash_->showMessage(message_, Qt::AlignHCenter | Qt::AlignTop, Qt::white);
 }
 
 SplashKeeper::~SplashKeeper() { delete splash_; }
@@ -37,8 +43,7 @@ bool SplashKeeper::check(QWidget* mainWindow) {
     } else if (!splash_ || !splash_->isShown()) {
         qDebug() << "ReOpen splash";
         delete splash_;
-        splash_ = new Splash(pixmap_);
-        splash_->show();
+        showSplash();
     }
     return done_;
 }

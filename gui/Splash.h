@@ -25,7 +25,8 @@ private:
 // clicked away, and finishes it on the main window after minimumMs.
 class SplashKeeper {
 public:
-    SplashKeeper(const QPixmap& pixmap, int minimumMs);
+    // message: written over the picture, also when it is shown again.
+    SplashKeeper(const QPixmap& pixmap, int minimumMs, const QString& message = QString());
     ~SplashKeeper();
     SplashKeeper(const SplashKeeper&) = delete;
     SplashKeeper& operator=(const SplashKeeper&) = delete;
@@ -36,7 +37,10 @@ public:
     Splash* splash() const { return splash_; }
 
 private:
+    void showSplash();
+
     QPixmap pixmap_;
+    QString message_;
     int minimumMs_;
     QElapsedTimer elapsed_;
     Splash* splash_ = nullptr;

@@ -4,18 +4,24 @@
 #include <QDebug>
 #include <QDir>
 #include <QPixmap>
-#include <QThread>
 #include <QTimer>
+#include <cstdio>
 #include <memory>
 
 #include "gui/CommandLine.h"
+#include "gui/DisplayCheck.h"
 #include "gui/MainWindow.h"
 #include "gui/Settings.h"
 #include "gui/SettingsFileName.h"
 #include "gui/Splash.h"
+#include "gui/Translations.h"
+#include "gui/Version.h"
 
 // Outside any namespace: the resource initialiser's name is global.
-static void registerResources() { Q_INIT_RESOURCE(varno); }
+static void registerResources() {
+    Q_INIT_RESOURCE(varno);
+    Q_INIT_RESOURCE(i18n);
+}
 
 namespace gui {
 
@@ -32,6 +38,15 @@ QString settingsFileFor(const QString& configName, const char* argv0) {
                                    QDir::homePath());
 }
 
+namespace {
+
+QString splashMessage() {
+    return QCoreApplication::translate("Startup", "VarnoPad %1").arg(QStringLiteral(VARNO_PAD_VERSION)) +
+           QStringLiteral("\n") + QCoreApplication::translate("Startup", "Starting driver…");
+}
+
+}  // namespace
+
 int runSession(Settings& settings, const StartupConfig& config) {
     initResources();
     auto window = std::make_unique<MainWindow>();
@@ -40,21 +55,22 @@ int runSession(Settings& settings, const StartupConfig& config) {
     auto pixmap = std::make_unique<QPixmap>(QStringLiteral(":/img/splash.png"));
     int rc = 0;
     {
-        SplashKeeper keeper(*pixmap, config.splashMs);
+        SplashKeeper keeper(*pixmap, config.splashMs, splashMessage());
+        // The splash is painted before anything else can block the thread.
+        QCoreApplication::processEvents();
+        // The window comes up under the splash and the driver starts while the
+        // splash is on top, so the splash gives way to a painted window, not to
+        // an empty screen.
+        window->setSettings(&settings);
+        window->show();
+        if (keeper.splash()) keeper.splash()->raise();
+        window->attachDriver();
         auto splashTimer = std::make_unique<QTimer>();
         splashTimer->setInterval(100);
         QObject::connect(splashTimer.get(), &QTimer::timeout, [&keeper, &window, &splashTimer] {
             if (keeper.check(window.get())) splashTimer->stop();
         });
         splashTimer->start();
-        do {
-            QCoreApplication::processEvents();
-            QThread::msleep(static_cast<unsigned long>(config.splashSleepMs));
-        } while (!keeper.done());
-
-        window->setSettings(&settings);
-        window->show();
-        window->attachDriver();
         // A failure before the loop runs has closed the window already.
         if (window->exitCode() == 0) rc = QApplication::exec();
     }
@@ -77,7 +93,12 @@ int runVarnoPad(int argc, char* argv[], const StartupConfig& config) {
         settings.driver.clear();
     }
 
+    if (!canOpenWindows(argc, argv)) {
+        std::fprintf(stderr, "%s\n", kNoDisplayText);
+        return 1;
+    }
     QApplication app(argc, argv);
+    installTranslation(app);
     return runSession(settings, config);
 }
 

@@ -10,19 +10,20 @@ namespace gui {
 
 struct StartupConfig {
     int splashMs = 4000;       // the splash stays at least this long
-    int splashSleepMs = 1000;  // the start-up loop sleeps this long per pass
     Driver::Bounds driverBounds;
 };
 
 // Registers the compiled-in pictures; call once before any widget uses them.
 void initResources();
 
-// Steps after the application object: window, splash, restore, show, attach,
-// event loop. Returns the exit code: the event loop's, or 1 when the window
+// Steps after the application object: window, splash with the version and
+// "Starting driver…", the window restored and shown under it, the driver
+// attached, the event loop (which ends the splash after its time). Returns the exit code: the event loop's, or 1 when the window
 // closed on a failure (also one before the loop could run).
 int runSession(Settings& settings, const StartupConfig& config = {});
 
-// The whole program: options, settings file, application, session.
+// The whole program: options, settings file, the display check (exit 1 with
+// kNoDisplayText), application, translation, session.
 int runVarnoPad(int argc, char* argv[], const StartupConfig& config = {});
 
 // The settings file for a command line: from -c when given, else the

@@ -1,8 +1,10 @@
 // The GUI under a busy driver: the real main window and driver client fed
 // by a stand-in driver at 1000 mixed monitor lines a second for 10 s. A 10 ms
 // probe timer measures how late the event loop runs; the resident set is
-// compared before and after the feed. Prints "name value" lines.
-//   bench_gui [--seconds N] [--rate LINES_PER_S]
+// compared before and after the feed. Prints "name value" lines, each name
+// followed by the suffix when one is given (bench/run runs it at 10,000
+// lines a second as "_10k").
+//   bench_gui [--seconds N] [--rate LINES_PER_S] [--suffix TEXT]
 #include <unistd.h>
 
 #include <QApplication>
@@ -45,12 +47,19 @@ long argument(int argc, char* argv[], const char* name, long fallback) {
     return fallback;
 }
 
+const char* textArgument(int argc, char* argv[], const char* name, const char* fallback) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0) return argv[i + 1];
+    return fallback;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     const long seconds = argument(argc, argv, "--seconds", 10);
     const long rate = argument(argc, argv, "--rate", 1000);
+    const char* suffix = textArgument(argc, argv, "--suffix", "");
     qputenv("VARNO_FEED_SECONDS", QByteArray::number(static_cast<qlonglong>(seconds)));
     qputenv("VARNO_FEED_RATE", QByteArray::number(static_cast<qlonglong>(rate)));
     // The debug log of every frame would measure the terminal, not the GUI.
@@ -124,10 +133,11 @@ int main(int argc, char* argv[]) {
     window.close();
     if (rc != 0) return rc;
 
-    std::printf("gui_monitor_lag_median_ms %.3f\n", percentile(lags, 0.5));
-    std::printf("gui_monitor_lag_p99_ms %.3f\n", percentile(lags, 0.99));
-    std::printf("gui_monitor_lag_max_ms %.3f\n", lags.empty() ? 0.0 : *std::max_element(lags.begin(), lags.end()));
-    std::printf("gui_rss_growth_mb %.3f\n", rssAfter - rssBefore);
+    std::printf("gui_monitor_lag_median_ms%s %.3f\n", suffix, percentile(lags, 0.5));
+    std::printf("gui_monitor_lag_p99_ms%s %.3f\n", suffix, percentile(lags, 0.99));
+    std::printf("gui_monitor_lag_max_ms%s %.3f\n", suffix,
+                lags.empty() ? 0.0 : *std::max_element(lags.begin(), lags.end()));
+    std::printf("gui_rss_growth_mb%s %.3f\n", suffix, rssAfter - rssBefore);
     std::fprintf(stderr, "bench_gui: %ld lines in %.1f s, %zu probes, %d boxes\n", lines, feedSeconds, lags.size(),
                  boxes);
     return 0;

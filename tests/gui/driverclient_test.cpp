@@ -1,5 +1,6 @@
-// The driver client: message rules, framing of the byte stream, and the
-// child process from start to shutdown (with a stand-in driver).
+// The driver client: message rules, framing of the byte stream, the facts of
+// each failure, commands answered by id, and the child process from start
+// to shutdown (with a stand-in driver).
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -311,6 +312,89 @@ private slots:
         QFile recorded(record);
         QVERIFY(recorded.open(QIODevice::ReadOnly));
         QCOMPARE(recorded.readAll(), QByteArray("{\"cmd\":\"quit\"}\x02\n"));
+    }
+
+    void failuresCarryTheirFacts() {
+        Driver driver;
+        std::vector<gui::DriverFailure> seen;
+        QObject::connect(&driver, &Driver::failure, [&](const gui::DriverFailure& f) { seen.push_back(f); });
+        QSignalSpy monitor(&driver, &Driver::monitor);
+        driver.receiveOutput(framed("{\"ch\":2,\"exception\":\" Unable to connect \",\"id\":\"7\",\"tm\":5007,"
+                                    "\"reason\":\"in use by process 1234 (screen)\"}"));
+        QCOMPARE(int(seen.size()), 1);
+        QCOMPARE(seen[0].kind, gui::DriverFailure::Kind::Exception);
+        QCOMPARE(seen[0].text, QString("Unable to connect"));
+        QCOMPARE(seen[0].reason, QString("in use by process 1234 (screen)"));
+        QCOMPARE(seen[0].channel, 2);
+        QCOMPARE(seen[0].id, QString("7"));
+        QCOMPARE(seen[0].raw, QString("<<EXCEPTION>>: 05.007: Unable to connect"));
+        // The monitor line carries the message's channel.
+        QCOMPARE(monitor.last().at(1).toInt(), 2);
+        driver.receiveOutput(framed("{\"exception\":\"x\"}"));
+        QCOMPARE(seen.back().channel, -1);
+        QVERIFY(seen.back().reason.isEmpty());
+    }
+
+    void requestsGetExactlyOneFinalAnswer() {
+        QTemporaryDir dir;
+        const QString record = dir.filePath("stdin.bin");
+        qputenv("VARNO_FAKE_RECORD", record.toLocal8Bit());
+        Driver driver;
+        QVERIFY(driver.start(VARNO_FAKE_DRIVER));
+        QSignalSpy failures(&driver, &Driver::failure);
+        QSignalSpy receives(&driver, &Driver::receive);
+
+        QList<gui::Reply> replies;
+        QList<int> progress;
+        const QString first = driver.request(QJsonObject{{"cmd", "getRTC"}, {"ch", 0}},
+                                             [&](const gui::Reply& r) { replies << r; },
+                                             [&](int p) { progress << p; });
+        QVERIFY(!first.isEmpty());
+        driver.receiveOutput(framed("{\"ch\":0,\"id\":\"" + first.toUtf8() + "\",\"progress\":50,\"tm\":1}"));
+        QCOMPARE(progress, QList<int>{50});
+        driver.receiveOutput(framed("{\"ch\":0,\"id\":\"" + first.toUtf8() + "\",\"result\":{\"h\":12}}"));
+        QCOMPARE(replies.size(), 1);
+        QVERIFY(replies[0].ok);
+        QCOMPARE(replies[0].response.value("result").toObject().value("h").toInt(), 12);
+        // Nothing for that id after its answer reaches the handler again.
+        driver.receiveOutput(framed("{\"ch\":0,\"id\":\"" + first.toUtf8() + "\",\"result\":1}"));
+        driver.receiveOutput(framed("{\"ch\":0,\"id\":\"" + first.toUtf8() + "\",\"progress\":75}"));
+        QCOMPARE(replies.size(), 1);
+        QCOMPARE(progress.size(), 1);
+        QCOMPARE(receives.count(), 2);
+
+        // An exception answers its command, and raises no failure of its own.
+        const QString second = driver.request(QJsonObject{{"cmd", "getRTC"}, {"ch", 1}},
+                                              [&](const gui::Reply& r) { replies << r; });
+        QVERIFY(second != first);
+        driver.receiveOutput(framed("{\"ch\":1,\"exception\":\"Unable to connect\",\"reason\":\"no such device\","
+                                    "\"id\":\"" + second.toUtf8() + "\",\"tm\":2}"));
+        QCOMPARE(replies.size(), 2);
+        QVERIFY(!replies[1].ok);
+        QCOMPARE(replies[1].error, QString("Unable to connect"));
+        QCOMPARE(replies[1].reason, QString("no such device"));
+        QCOMPARE(failures.count(), 0);
+        // The same exception for an id nobody waits for is a failure.
+        driver.receiveOutput(framed("{\"ch\":1,\"exception\":\"Unable to connect\",\"id\":\"" + second.toUtf8() +
+                                    "\"}"));
+        QCOMPARE(failures.count(), 1);
+
+        // The driver's end answers what still waits.
+        driver.request(QJsonObject{{"cmd", "getIP"}, {"ch", 0}}, [&](const gui::Reply& r) { replies << r; });
+        driver.shutdown();
+        QCOMPARE(replies.size(), 3);
+        QVERIFY(!replies[2].ok);
+        QCOMPARE(replies[2].error, QString("The driver stopped"));
+
+        QFile recorded(record);
+        QVERIFY(recorded.open(QIODevice::ReadOnly));
+        const QByteArray bytes = recorded.readAll();
+        QVERIFY2(bytes.contains("{\"ch\":0,\"cmd\":\"getRTC\",\"id\":\"" + first.toUtf8() + "\"}\x02\n"), bytes.constData());
+
+        // Without a process the answer comes at once.
+        driver.request(QJsonObject{{"cmd", "getIP"}}, [&](const gui::Reply& r) { replies << r; });
+        QCOMPARE(replies.size(), 4);
+        QCOMPARE(replies[3].error, QString("The driver is not running"));
     }
 
     void driverIgnoringQuitIsKilled() {

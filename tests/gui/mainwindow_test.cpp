@@ -1,6 +1,7 @@
 // The main window with a real driver client and a stand-in driver process:
-// events, the message queue and its boxes, frames on the gauges, the lost
-// connection, closing.
+// events, the TCU list and the selection, the status bar and notices, the
+// message queue and its readable boxes, frames on the gauges, the lost
+// connection, closing, and a screenshot of every tab.
 #include <signal.h>
 
 #include <QFile>
@@ -9,13 +10,21 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTextBrowser>
+#include <QDir>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTranslator>
 #include <QtTest>
 
 #include "BoxAnswerer.h"
 #include "LogCapture.h"
 #include "common/EventId.h"
 #include "gui/BcdWidget.h"
+#include "gui/LogView.h"
+#include "gui/PadTab.h"
+#include "gui/TcuTable.h"
+#include "gui/Translations.h"
 #include "gui/MainWindow.h"
 #include "gui/MainWindowForm.h"
 #include "gui/Settings.h"
@@ -35,17 +44,40 @@ QByteArray connectIndication(int ip0, int ip1, int ch = 0) {
                 "],\"mac\":[1,2,3,4]},\"ch\":0}");
 }
 
+// The "channels" event for ports /dev/ttyUSB<n>; lost lists the ones marked lost.
+QByteArray channelsEvent(const QList<int>& channels, const QList<int>& lost = {}) {
+    QByteArray list;
+    for (const int ch : channels) {
+        if (!list.isEmpty()) list += ",";
+        list += "{\"channel\":" + QByteArray::number(ch) + ",\"port\":{\"name\":\"/dev/ttyUSB" + QByteArray::number(ch) +
+                "\",\"desc\":\"CP2102\"}" + (lost.contains(ch) ? ",\"lost\":true" : "") + "}";
+    }
+    return info("{\"event\":\"channels\",\"data\":[" + list + "]}");
+}
+
+QByteArray disconnectIndication(int ch, const QByteArray& reason = "Input/output error") {
+    return info("{\"event\":\"disconnect_indication\",\"data\":{\"ch\":" + QByteArray::number(ch) +
+                ",\"port\":\"/dev/ttyUSB" + QByteArray::number(ch) + "\",\"reason\":\"" + reason + "\"},\"ch\":" +
+                QByteArray::number(ch) + "}");
+}
+
+QByteArray exceptionMessage(int ch, const QByteArray& text, const QByteArray& extra = QByteArray()) {
+    return "{\"ch\":" + QByteArray::number(ch) + ",\"exception\":\"" + text + "\",\"id\":\"" +
+           QByteArray(common::kEventIdText) + "\",\"tm\":51693" + extra + "}";
+}
+
 // The monitor message of the driver for one radio frame.
 QByteArray frameMessage(const char* direction, int ip0, int ip1, int g18, int g19, const QByteArray& bracket,
-                        const QByteArray& tail = QByteArray()) {
-    const QString line = QString("RX[0]: [#%1/12:34/0A 1B 2C/%2.%3.056.078 001 002.003.004.005.006.007.%4.%5[%6]%7]")
+                        const QByteArray& tail = QByteArray(), int ch = 0) {
+    const QString line = QString("RX[%8]: [#%1/12:34/0A 1B 2C/%2.%3.056.078 001 002.003.004.005.006.007.%4.%5[%6]%7]")
                              .arg(direction)
                              .arg(ip0, 3, 10, QLatin1Char('0'))
                              .arg(ip1, 3, 10, QLatin1Char('0'))
                              .arg(g18, 3, 10, QLatin1Char('0'))
                              .arg(g19, 3, 10, QLatin1Char('0'))
-                             .arg(QString(bracket), QString(tail));
-    return "{\"ch\":0,\"id\":\"" + QByteArray(common::kEventIdText) + "\",\"monitor\":\"" + line.toUtf8() +
+                             .arg(QString(bracket), QString(tail))
+                             .arg(ch);
+    return "{\"ch\":" + QByteArray::number(ch) + ",\"id\":\"" + QByteArray(common::kEventIdText) + "\",\"monitor\":\"" + line.toUtf8() +
            "\",\"tm\":5007}";
 }
 
@@ -74,12 +106,18 @@ struct Fixture {
     void connect1234() {
         window.attachDriver();
         QVERIFY(window.driver());
-        feed(info("{\"event\":\"channels\",\"data\":[{\"channel\":0,\"port\":{\"name\":\"p\",\"desc\":\"d\"}}]}"));
+        feed(channelsEvent({0}));
         feed(connectIndication(12, 34));
         feed(info("{\"event\":\"init_done\"}"));
     }
-    QString log() const { return ui.textBrowser->toPlainText(); }
+    QString log() const { return ui.logView->historyText(); }
+    bool shows(QWidget* w) const { return w->isVisibleTo(&window); }
 };
+
+QString screenshotPath(const QString& name) {
+    QDir().mkpath(QStringLiteral(VARNO_SCREENSHOT_DIR));
+    return QDir(QStringLiteral(VARNO_SCREENSHOT_DIR)).filePath("mainwindow-" + name + ".png");
+}
 
 }  // namespace
 
@@ -107,6 +145,16 @@ private slots:
         QCOMPARE(f.ui.tcuRSSIGauge->styleSheet(), QString(gui::kBlueSheet));
         QCOMPARE(f.ui.tcuBrightnessGauge->styleSheet(), QString(gui::kYellowSheet));
         QCOMPARE(f.ui.sensor1ReadingGauge->styleSheet(), QString(gui::kOrangeSheet));
+        // The empty sensor gauge looks empty, not like an alarm.
+        const QImage gauge = f.ui.sensor1ReadingGauge->grab().toImage();
+        const QColor middle = gauge.pixelColor(gauge.width() / 2, gauge.height() / 2);
+        QVERIFY2(!(middle.red() > 200 && middle.blue() > 200 && middle.green() < 80), qPrintable(middle.name()));
+        QCOMPARE(f.ui.id1Label->text(), QString("Network address"));
+        QCOMPARE(f.ui.id2Label->text(), QString("Sensor"));
+        QCOMPARE(f.ui.readingHeader->text(), QString("Brightness (%)"));
+        QCOMPARE(f.ui.signalHeader->text(), QString("Signal (dBm)"));
+        QCOMPARE(f.ui.secondsHeader->text(), QString("Last frame (s)"));
+        QVERIFY(f.window.statusBar()->isVisibleTo(&f.window));
         for (QWidget* w : std::initializer_list<QWidget*>{f.ui.tcuBrightnessGauge, f.ui.tcuRSSIGauge, f.ui.tcuSecondsField,
                                                           f.ui.sensor1ReadingGauge, f.ui.sensor1RSSIGauge,
                                                           f.ui.sensor1SecondsField, f.ui.id1_1, f.ui.id2_3})
@@ -168,40 +216,309 @@ private slots:
         QVERIFY(!f.window.isDetached());
     }
 
-    void wrongReceiverCountIsFatal_data() {
-        QTest::addColumn<QByteArray>("channels");
+    void noTcuShowsWhatToDo() {
+        Fixture f;
+        f.window.attachDriver();
+        f.feed(info("{\"event\":\"greeter\",\"data\":{\"name\":\"VARNO TCU\"}}"));
+        QCOMPARE(f.ui.driverStateLabel->text(), QString("Driver: searching ports"));
+        f.feed(channelsEvent({}));
+        f.feed(info("{\"event\":\"init_done\"}"));
+        QVERIFY(f.shows(f.ui.noticeLabel));
+        QCOMPARE(f.ui.noticeLabel->text(), QString("No TCU found. Plug one in; the list updates by itself"));
+        // No idle 000 000 for a TCU that is not there.
+        QVERIFY(!f.shows(f.ui.id1_1) && !f.shows(f.ui.id2_3) && !f.shows(f.ui.id1Label));
+        QCOMPARE(f.ui.tcuTable->rowCount(), 0);
+        QCOMPARE(f.ui.driverStateLabel->text(), QString("Driver: ready"));
+        QCOMPARE(f.ui.tcuStateLabel->text(), QString("No TCU"));
+        QCOMPARE(f.window.selectedChannel(), 0);
+        // The window stays: a TCU plugged in later joins the list.
+        QTest::qWait(50);
+        QVERIFY(f.window.isVisible());
+        QVERIFY(f.boxes.seen().isEmpty());
+        f.feed(channelsEvent({0}));
+        QCOMPARE(f.ui.tcuTable->rowCount(), 1);
+        QCOMPARE(f.ui.noticeLabel->text(), QString("The TCU on /dev/ttyUSB0 is being initialised…"));
+        f.feed(connectIndication(12, 34));
+        QVERIFY(!f.shows(f.ui.noticeLabel));
+        QCOMPARE(digits(f.ui.id2_1, f.ui.id2_2, f.ui.id2_3), QString("034"));
+        QVERIFY(f.shows(f.ui.id1_1));
+    }
+
+    void statusBarFollowsTheDriver() {
+        Fixture f;
+        QCOMPARE(f.ui.driverStateLabel->text(), QString("Driver: starting"));
+        f.window.attachDriver();
+        QCOMPARE(f.ui.driverStateLabel->text(), QString("Driver: starting"));
+        f.feed(info("{\"event\":\"greeter\",\"data\":{}}"));
+        QCOMPARE(f.ui.driverStateLabel->text(), QString("Driver: searching ports"));
+        f.feed(channelsEvent({0, 1}));
+        QCOMPARE(f.ui.driverStateLabel->text(), QString("Driver: initialising"));
+        QCOMPARE(f.ui.tcuStateLabel->text(), QString("TCU 0 on /dev/ttyUSB0: initialising"));
+        f.feed(connectIndication(12, 34, 0));
+        QCOMPARE(f.ui.tcuStateLabel->text(), QString("TCU 0 on /dev/ttyUSB0: connected"));
+        f.feed(info("{\"event\":\"init_done\"}"));
+        QCOMPARE(f.ui.driverStateLabel->text(), QString("Driver: ready"));
+        // Channel 1 never finished its initialisation: given up.
+        QCOMPARE(f.ui.tcuTable->item(1, 4)->text(), QString("given up"));
+        f.window.selectChannel(1);
+        QCOMPARE(f.ui.tcuStateLabel->text(), QString("TCU 1 on /dev/ttyUSB1: given up"));
+        QCOMPARE(f.ui.noticeLabel->text(),
+                 QString("The TCU on /dev/ttyUSB1 did not finish its initialisation and was given up."));
+        QVERIFY(f.ui.tcuTable->isEnabled());
+        f.window.close();
+        QCOMPARE(f.ui.driverStateLabel->text(), QString("Driver: stopped"));
+        QVERIFY(!f.ui.tcuTable->isEnabled());
+    }
+
+    void severalTcusSelectedInTurn() {
+        Fixture f;
+        f.window.attachDriver();
+        f.feed(channelsEvent({0, 1}));
+        f.feed(connectIndication(12, 34, 0));
+        f.feed(connectIndication(13, 56, 1));
+        f.feed(info("{\"event\":\"init_done\"}"));
+        QVERIFY2(f.boxes.seen().isEmpty(), qPrintable(f.boxes.titles()));
+        QCOMPARE(f.ui.tcuTable->rowCount(), 2);
+        const QStringList row1 = {f.ui.tcuTable->item(1, 0)->text(), f.ui.tcuTable->item(1, 1)->text(),
+                                  f.ui.tcuTable->item(1, 2)->text(), f.ui.tcuTable->item(1, 3)->text(),
+                                  f.ui.tcuTable->item(1, 4)->text()};
+        QCOMPARE(row1, (QStringList{"1", "/dev/ttyUSB1", "013.056", "D", "connected"}));
+        // Channel 0 first.
+        QCOMPARE(f.window.selectedChannel(), 0);
+        QCOMPARE(f.ui.tcuTable->selectedItems().first()->row(), 0);
+        QCOMPARE(digits(f.ui.id1_1, f.ui.id1_2, f.ui.id1_3), QString("012"));
+        QCOMPARE(digits(f.ui.id2_1, f.ui.id2_2, f.ui.id2_3), QString("034"));
+        // A frame of channel 1 is decoded and shown, but moves no gauge.
+        f.feed(frameMessage("TX", 13, 56, 0, 0, "xy128", {}, 1));
+        QVERIFY(f.log().contains("RX[1]: [#TX/"));
+        QTest::qWait(50);
+        QVERIFY(!f.ui.tcuBrightnessGauge->isEnabled());
+        f.feed(frameMessage("TX", 12, 34, 0, 0, "xy255", {}, 0));
+        QTRY_COMPARE_WITH_TIMEOUT(f.ui.tcuBrightnessGauge->value(), 100, 10000);
+
+        // The operator picks the second TCU in the list.
+        f.ui.tcuTable->selectRow(1);
+        QCOMPARE(f.window.selectedChannel(), 1);
+        QCOMPARE(digits(f.ui.id1_1, f.ui.id1_2, f.ui.id1_3), QString("013"));
+        QCOMPARE(digits(f.ui.id2_1, f.ui.id2_2, f.ui.id2_3), QString("056"));
+        QVERIFY(!f.ui.tcuBrightnessGauge->isEnabled());
+        QCOMPARE(f.ui.tcuStateLabel->text(), QString("TCU 1 on /dev/ttyUSB1: connected"));
+        QVERIFY(f.log().endsWith("<<FILTER>>: 013.056"));
+        f.feed(frameMessage("TX", 12, 34, 0, 0, "xy255", {}, 0));
+        f.feed(frameMessage("TX", 13, 56, 0, 0, "xy128", {}, 1));
+        QTRY_VERIFY_WITH_TIMEOUT(f.ui.tcuBrightnessGauge->isEnabled(), 10000);
+        QCOMPARE(f.ui.tcuBrightnessGauge->value(), 50);
+        // And back.
+        f.ui.tcuTable->selectRow(0);
+        QCOMPARE(digits(f.ui.id2_1, f.ui.id2_2, f.ui.id2_3), QString("034"));
+        QCOMPARE(f.window.monitor().channel(), 0);
+    }
+
+    void lostTcuGreysOutAndComesBack() {
+        Fixture f;
+        f.connect1234();
+        f.feed(frameMessage("TX", 12, 34, 0, 0, "xy128"));
+        QTRY_VERIFY_WITH_TIMEOUT(f.ui.tcuBrightnessGauge->isEnabled(), 10000);
+        f.feed(exceptionMessage(0, "Input/output error"));
+        f.feed(disconnectIndication(0));
+        QVERIFY(!f.ui.tcuBrightnessGauge->isEnabled());
+        QVERIFY(!f.ui.id2_1->isEnabled());
+        QVERIFY(!f.ui.tcuLabel->isEnabled());
+        QVERIFY(f.shows(f.ui.noticeLabel));
+        QCOMPARE(f.ui.noticeLabel->text(),
+                 QString("The TCU on /dev/ttyUSB0 is disconnected. VarnoPad waits for it to come back.\n"
+                         "(Input/output error)"));
+        QCOMPARE(f.ui.tcuStateLabel->text(), QString("TCU 0 on /dev/ttyUSB0: lost"));
+        QCOMPARE(f.ui.tcuTable->item(0, 4)->text(), QString("lost"));
+        // Frames of a lost TCU do not revive its gauges; its failures open no box.
+        f.feed(frameMessage("TX", 12, 34, 0, 0, "xy128"));
+        f.feed(exceptionMessage(0, "Write failed"));
+        QTest::qWait(100);
+        QVERIFY(!f.ui.tcuBrightnessGauge->isEnabled());
+        QVERIFY2(f.boxes.seen().isEmpty(), qPrintable(f.boxes.titles()));
+        QVERIFY(f.log().contains("<<EXCEPTION>>: 51.693: Input/output error"));
+        // Plugged back: connected again, the notice goes.
+        f.feed(channelsEvent({0}));
+        QCOMPARE(f.ui.tcuTable->item(0, 4)->text(), QString("lost"));
+        f.feed(connectIndication(12, 34, 0));
+        QVERIFY(!f.shows(f.ui.noticeLabel));
+        QVERIFY(f.ui.id2_1->isEnabled());
+        QVERIFY(f.ui.tcuLabel->isEnabled());
+        QCOMPARE(f.ui.tcuStateLabel->text(), QString("TCU 0 on /dev/ttyUSB0: connected"));
+        f.feed(frameMessage("TX", 12, 34, 0, 0, "xy128"));
+        QTRY_VERIFY_WITH_TIMEOUT(f.ui.tcuBrightnessGauge->isEnabled(), 10000);
+        QVERIFY(f.boxes.seen().isEmpty());
+    }
+
+    void resentChannelsKeepTheOldNumbers() {
+        Fixture f;
+        f.connect1234();
+        f.feed(channelsEvent({0, 1}));
+        QCOMPARE(f.ui.tcuTable->rowCount(), 2);
+        QCOMPARE(f.ui.tcuTable->item(0, 4)->text(), QString("connected"));
+        QCOMPARE(f.ui.tcuTable->item(1, 4)->text(), QString("initialising"));
+        QCOMPARE(f.window.selectedChannel(), 0);
+        f.feed(channelsEvent({0, 1}, {0}));
+        QCOMPARE(f.ui.tcuTable->item(0, 4)->text(), QString("lost"));
+        QVERIFY(!f.ui.id2_1->isEnabled());
+        f.feed(connectIndication(20, 21, 1));
+        QCOMPARE(f.ui.tcuTable->item(1, 2)->text(), QString("020.021"));
+        QCOMPARE(f.window.selectedChannel(), 0);
+    }
+
+    void failuresAreReadable_data() {
+        QTest::addColumn<QByteArray>("message");
         QTest::addColumn<QString>("text");
-        QTest::newRow("none") << QByteArray("[]") << "No receiver connected";
-        QTest::newRow("two") << QByteArray("[{\"channel\":0},{\"channel\":1}]") << "More than one receiver connected";
+        QTest::addColumn<QString>("details");
+        QTest::newRow("unplugged")
+            << exceptionMessage(0, "Input/output error") << "TCU on /dev/ttyUSB0: input/output error — unplugged?"
+            << "<<EXCEPTION>>: 51.693: Input/output error";
+        QTest::newRow("with reason")
+            << exceptionMessage(0, "Unable to connect",
+                                ",\"reason\":\"permission denied: add the user to the dialout group\"")
+            << "TCU on /dev/ttyUSB0: unable to connect: permission denied: add the user to the dialout group"
+            << "<<EXCEPTION>>: 51.693: Unable to connect";
+        QTest::newRow("capital abbreviation")
+            << exceptionMessage(0, "COM port not attached") << "TCU on /dev/ttyUSB0: COM port not attached"
+            << "<<EXCEPTION>>: 51.693: COM port not attached";
+        QTest::newRow("default channel")
+            << exceptionMessage(-1, "Command \\\"x\\\" not found") << "The driver reports: command \"x\" not found"
+            << "<<EXCEPTION>>: 51.693: Command \"x\" not found";
+        QTest::newRow("unknown channel")
+            << exceptionMessage(7, "No answer from TCU") << "TCU on channel 7: no answer from TCU"
+            << "<<EXCEPTION>>: 51.693: No answer from TCU";
+        QTest::newRow("unreadable message")
+            << QByteArray("{nonsense") << "The driver sent a message VarnoPad cannot read (unterminated object)."
+            << "<<ERROR>>: unterminated object\n{nonsense";
     }
 
-    void wrongReceiverCountIsFatal() {
-        QFETCH(QByteArray, channels);
+    void failuresAreReadable() {
+        QFETCH(QByteArray, message);
         QFETCH(QString, text);
-        QTemporaryDir dir;
-        qputenv("VARNO_FAKE_RECORD", dir.filePath("stdin").toLocal8Bit());
+        QFETCH(QString, details);
         Fixture f;
-        f.window.attachDriver();
-        f.feed(info("{\"event\":\"channels\",\"data\":" + channels + "}"));
-        QTRY_VERIFY_WITH_TIMEOUT(!f.window.isVisible(), 10000);
-        QCOMPARE(f.boxes.seen().size(), 1);
-        QCOMPARE(f.boxes.seen().at(0).title, QString("Fatal error"));
+        f.connect1234();
+        f.feed(message);
+        QTRY_VERIFY_WITH_TIMEOUT(f.boxes.seen().size() == 1 && !f.boxes.openBox(), 10000);
+        QCOMPARE(f.boxes.seen().at(0).title, QString("Error"));
         QCOMPARE(f.boxes.seen().at(0).text, text);
-        QCOMPARE(f.window.exitCode(), 1);
-        QVERIFY(f.window.isDetached());
-        QFile record(dir.filePath("stdin"));
-        QVERIFY(record.open(QIODevice::ReadOnly));
-        QVERIFY(record.readAll().contains("{\"cmd\":\"quit\"}\x02"));
+        QCOMPARE(f.boxes.seen().at(0).details, details);
+        QVERIFY(f.log().contains(details.section('\n', 0, 0)));
     }
 
-    void oneReceiverIsFine() {
+    void boxesFollowOneAnotherAndRepeatsShowOnce() {
         Fixture f;
-        f.window.attachDriver();
-        f.feed(info("{\"event\":\"channels\",\"data\":[{\"channel\":0}]}"));
-        QVERIFY(f.window.queue().empty());
-        QVERIFY(!f.window.infoTimer().isActive());
+        f.connect1234();
+        bool fed = false;
+        int mostOpen = 0;
+        f.boxes.whileOpen([&](QMessageBox*) {
+            int open = 0;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (qobject_cast<QMessageBox*>(w) && w->isVisible()) ++open;
+            mostOpen = std::max(mostOpen, open);
+            if (!fed) {
+                fed = true;
+                f.feed(exceptionMessage(0, "No answer from TCU"));
+                f.feed(exceptionMessage(0, "Write failed"));
+                f.feed(exceptionMessage(0, "Write failed"));
+                f.feed(exceptionMessage(0, "No answer from TCU"));
+                return false;
+            }
+            // Give the queue time to run while this box is open.
+            return f.window.queue().empty();
+        });
+        f.feed(exceptionMessage(0, "No answer from TCU"));
+        QTRY_VERIFY_WITH_TIMEOUT(fed && f.boxes.seen().size() == 2 && !f.boxes.openBox(), 20000);
+        QTest::qWait(100);
+        QCOMPARE(mostOpen, 1);
+        QStringList texts;
+        for (const auto& b : f.boxes.seen()) texts << b.text;
+        QCOMPARE(texts, (QStringList{"TCU on /dev/ttyUSB0: no answer from TCU", "TCU on /dev/ttyUSB0: write failed"}));
     }
 
+    void tabsOfTheirOwnClassFollowTheWindow() {
+        struct CountingTab : gui::PadTab {
+            int drivers = 0;
+            int lists = 0;
+            int selected = -2;
+            QString title() const override { return QStringLiteral("Counting"); }
+            void driverChanged(Driver* d) override { drivers += d ? 1 : 0; }
+            void tcusChanged(const gui::TcuList&) override { ++lists; }
+            void tcuSelected(const gui::TcuEntry* e) override { selected = e ? e->channel : -1; }
+        };
+        Fixture f;
+        auto* tab = new CountingTab;
+        f.window.addTab(tab);
+        QCOMPARE(f.ui.tabWidget->tabText(2), QString("Counting"));
+        QCOMPARE(tab->selected, -1);
+        f.window.attachDriver();
+        QCOMPARE(tab->drivers, 1);
+        f.feed(channelsEvent({0, 1}));
+        QCOMPARE(tab->selected, 0);
+        const int lists = tab->lists;
+        f.feed(connectIndication(12, 34, 1));
+        QVERIFY(tab->lists > lists);
+        f.window.selectChannel(1);
+        QCOMPARE(tab->selected, 1);
+    }
+
+    void screenshotOfEveryTab() {
+        Fixture f;
+        f.window.resize(980, 600);
+        f.window.attachDriver();
+        f.feed(info("{\"event\":\"greeter\",\"data\":{}}"));
+        f.feed(channelsEvent({0, 1}));
+        f.feed(connectIndication(12, 34, 0));
+        f.feed(connectIndication(13, 56, 1));
+        f.feed(info("{\"event\":\"init_done\"}"));
+        f.feed(frameMessage("TX", 12, 34, 0, 0, "xy128"));
+        f.feed(frameMessage("RX", 12, 134, 15, 0, "zz", "/200"));
+        QTRY_VERIFY_WITH_TIMEOUT(f.ui.sensor1ReadingGauge->isEnabled(), 10000);
+        const QList<QPair<QWidget*, QString>> tabs = {{f.ui.graphicTab, "instruments"}, {f.ui.monitorTab, "monitor"}};
+        for (const auto& [tab, name] : tabs) {
+            f.ui.tabWidget->setCurrentWidget(tab);
+            f.ui.logView->flush();
+            const QPixmap shot = f.window.grab();
+            QVERIFY(!shot.isNull());
+            QVERIFY2(shot.save(screenshotPath(name)), qPrintable(screenshotPath(name)));
+        }
+        // The states a technician meets: a lost TCU, and none at all.
+        f.ui.tabWidget->setCurrentWidget(f.ui.graphicTab);
+        f.feed(disconnectIndication(0));
+        QVERIFY(f.window.grab().save(screenshotPath("instruments-lost")));
+        f.feed(channelsEvent({}));
+        f.window.detachDriver();
+        Fixture none;
+        none.window.resize(980, 600);
+        none.window.attachDriver();
+        none.feed(channelsEvent({}));
+        none.feed(info("{\"event\":\"init_done\"}"));
+        QVERIFY(none.window.grab().save(screenshotPath("instruments-no-tcu")));
+    }
+
+    void screenshotInGerman() {
+        QTranslator* german = gui::installTranslation(*QCoreApplication::instance(), QLocale(QLocale::German));
+        QVERIFY(german);
+        {
+            Fixture f;
+            f.window.resize(980, 600);
+            f.window.attachDriver();
+            f.feed(channelsEvent({0}));
+            f.feed(connectIndication(12, 34, 0));
+            f.feed(info("{\"event\":\"init_done\"}"));
+            f.feed(frameMessage("TX", 12, 34, 0, 0, "xy128"));
+            f.feed(frameMessage("RX", 12, 134, 40, 0, "zz", "/200"));
+            QTRY_VERIFY_WITH_TIMEOUT(f.ui.sensor1ReadingGauge->isEnabled(), 10000);
+            QCOMPARE(f.ui.exitButton->text(), QString("Beenden"));
+            QCOMPARE(f.ui.driverStateLabel->text(), QString("Treiber: bereit"));
+            QVERIFY(f.window.grab().save(screenshotPath("instruments-de")));
+            f.ui.tabWidget->setCurrentWidget(f.ui.monitorTab);
+            f.ui.logView->flush();
+            QVERIFY(f.window.grab().save(screenshotPath("monitor-de")));
+        }
+        QCoreApplication::removeTranslator(german);
+        delete german;
+    }
     void framesMoveTheirRow() {
         Fixture f;
         f.connect1234();
@@ -268,6 +585,11 @@ private slots:
         // Frames of the old sensor no longer pass.
         f.feed(frameMessage("RX", 12, 134, 30, 4, "zz", "/234"));
         QVERIFY(f.window.queue().empty());
+        // Later news of the TCU keeps the operator's choice.
+        f.feed(info("{\"event\":\"init_done\"}"));
+        f.feed(channelsEvent({0, 1}));
+        QCOMPARE(f.window.id2().value(), 35);
+        QCOMPARE(f.window.monitor().filter2(), 35);
     }
 
     void framesUpdateWhileABoxIsOpen() {
@@ -322,37 +644,52 @@ private slots:
     void killedDriverLosesTheConnection() {
         QFETCH(bool, again);
         Fixture f;
-        f.boxes.answer("Enquiry", again ? QMessageBox::Yes : QMessageBox::No);
+        f.boxes.answer("Connection lost", again ? QMessageBox::Yes : QMessageBox::No);
         f.connect1234();
         Driver* first = f.window.driver();
         const qint64 pid = first->process()->processId();
         QVERIFY(pid > 0);
         ::kill(static_cast<pid_t>(pid), SIGKILL);
-        QTRY_VERIFY_WITH_TIMEOUT(f.boxes.count("Enquiry") == 1 && !f.boxes.openBox(), 10000);
-        QStringList titles;
-        for (const auto& b : f.boxes.seen()) titles << b.title;
-        QCOMPARE(titles, (QStringList{"Error", "Error", "Connection lost", "Enquiry"}));
-        QVERIFY(f.boxes.seen().at(0).text.contains("Driver error: " VARNO_FAKE_DRIVER ", [Error 1]"));
-        QVERIFY(f.boxes.seen().at(1).text.contains("Driver exit: [Exit code 9/1]"));
-        QCOMPARE(f.boxes.seen().at(2).text, QString("No answer from driver"));
-        QCOMPARE(f.boxes.seen().at(3).text, QString("Try again?"));
+        QTRY_VERIFY_WITH_TIMEOUT(f.boxes.count("Connection lost") == 1 && !f.boxes.openBox(), 10000);
+        // One incident, one box: what happened, the raw lines under it, the question.
+        QCOMPARE(f.boxes.seen().size(), 1);
+        const guitest::SeenBox box = f.boxes.seen().at(0);
+        QCOMPARE(box.text, QString("The driver crashed (signal 9)."));
+        QCOMPARE(box.informative, QString("Try again?"));
+        QVERIFY2(box.details.contains("<<ERROR>>Driver error: " VARNO_FAKE_DRIVER ", [Error 1]"), qPrintable(box.details));
+        QVERIFY2(box.details.contains("<<EVENT>>Driver exit: [Exit code 9/1]"), qPrintable(box.details));
+        // The raw tagged lines still reach the monitor.
+        QVERIFY(f.log().contains("<<EVENT>>Driver exit: [Exit code 9/1]"));
         QVERIFY(f.window.isVisible());
         if (again) {
             QVERIFY(!f.window.isDetached());
             QVERIFY(f.window.driver());
             QCOMPARE(f.window.driver()->process()->state(), QProcess::Running);
+            QCOMPARE(f.ui.driverStateLabel->text(), QString("Driver: starting"));
         } else {
             QVERIFY(f.window.isDetached());
             QVERIFY(!f.window.driver());
             QCOMPARE(f.window.cursor().shape(), Qt::ArrowCursor);
             QVERIFY(!f.ui.id2_1->isEnabled());
+            QCOMPARE(f.ui.driverStateLabel->text(), QString("Driver: stopped"));
         }
         QCOMPARE(f.window.exitCode(), 0);
     }
 
+    void driverExitIsOneReadableBox() {
+        qputenv("VARNO_FAKE_EXIT", "15");
+        Fixture f;
+        f.window.attachDriver();
+        QTRY_VERIFY_WITH_TIMEOUT(f.boxes.count("Connection lost") == 1 && !f.boxes.openBox(), 10000);
+        QCOMPARE(f.boxes.seen().size(), 1);
+        QCOMPARE(f.boxes.seen().at(0).text, QString("The driver stopped (exit code 15)."));
+        QCOMPARE(f.boxes.seen().at(0).details, QString("<<EVENT>>Driver exit: [Exit code 15/0]"));
+        QVERIFY(f.window.isDetached());
+    }
+
     void failedReattachEndsTheProgram() {
         Fixture f;
-        f.boxes.answer("Enquiry", QMessageBox::Yes);
+        f.boxes.answer("Connection lost", QMessageBox::Yes);
         f.connect1234();
         f.settings.driver = f.dir.filePath("gone/VarnoTCU");
         ::kill(static_cast<pid_t>(f.window.driver()->process()->processId()), SIGKILL);

@@ -1,13 +1,21 @@
-// The monitor: frame decoding, filters, the log view and its trimming.
+// The monitor: frame decoding on every channel, filters, and the log: its
+// entries, its bound, pause, filters, search, save and scrolling.
 #include <QRandomGenerator>
 #include <QSignalSpy>
-#include <QTextBrowser>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
 #include "gui/Driver.h"
 #include "gui/FrameDecoder.h"
-#include "gui/LogTrim.h"
+#include "gui/LogEntry.h"
+#include "gui/LogView.h"
 #include "gui/MessageQueue.h"
 #include "gui/Monitor.h"
 
@@ -27,29 +35,19 @@ QString frameLine(const QString& direction, int ip0, int ip1, int g18, int g19, 
         .arg(bracket, tail);
 }
 
-// The trimming rule exactly as the log applies it, one step at a time.
-QString trimStepwise(QString text) {
-    while (text.size() > gui::kLogLimit) {
-        int p = text.indexOf(QLatin1Char('\r'));
-        if (p < 0) p = text.indexOf(QLatin1Char('\n'));
-        if (p >= gui::kLogTrimStep) {
-            text.remove(0, p + 1);
-        } else if (text.size() <= gui::kLogTrimStep) {
-            break;
-        } else {
-            text.remove(0, gui::kLogTrimStep);
-        }
-    }
-    return text;
-}
-
 struct MonitorFixture {
     QTimer timer;
     MessageQueue queue{&timer};
-    QTextBrowser view;
+    gui::LogView view;
     Monitor monitor{nullptr, &queue};
-    MonitorFixture() { monitor.setView(&view); }
-    QString lastLine() const { return view.toPlainText().section(QLatin1Char('\n'), -1); }
+    MonitorFixture() {
+        monitor.setView(&view);
+        view.resize(600, 300);
+    }
+    QString lastLine() const {
+        return view.history().entries().empty() ? QString() : view.history().entries().back().text;
+    }
+    QString text() const { return view.historyText(); }
 };
 
 }  // namespace
@@ -170,7 +168,7 @@ private slots:
         const QString line = frameLine("RX", ip0, ip1, 30, 1, "xy1", "/50");
         f.monitor.on_monitor(line);
         QCOMPARE(f.queue.size(), passes ? std::size_t(1) : std::size_t(0));
-        QCOMPARE(f.view.toPlainText().contains(line), passes);
+        QCOMPARE(f.text().contains(line), passes);
         if (passes) {
             const Message m = f.queue.take();
             QCOMPARE(m.kind, Message::MonitorFrame);
@@ -182,9 +180,9 @@ private slots:
         MonitorFixture f;
         f.monitor.setFilter(12, 34);
         QCOMPARE(f.lastLine(), QString("<<FILTER>>: 012.034"));
-        const QString before = f.view.toPlainText();
+        const QString before = f.text();
         f.monitor.setFilter(12, 34);
-        QCOMPARE(f.view.toPlainText(), before);
+        QCOMPARE(f.text(), before);
         f.monitor.setFilter(0, 0);
         QCOMPARE(f.lastLine(), QString("<<FILTER>>: 000.000"));
     }
@@ -202,7 +200,7 @@ private slots:
         MonitorFixture f;
         f.monitor.on_monitor("first");
         f.monitor.on_monitor(line);
-        QCOMPARE(f.view.toPlainText(), "first\n" + line);
+        QCOMPARE(f.text(), "first\n" + line);
         QCOMPARE(f.queue.size(), std::size_t(0));
     }
 
@@ -219,63 +217,234 @@ private slots:
         QCOMPARE(f.lastLine(), QString("EV: Disconnect"));
     }
 
-    void trimCountFollowsTheRule_data() {
-        QTest::addColumn<QString>("text");
-        auto lines = [](int count, int width, QChar end) {
-            QString s;
-            for (int i = 0; i < count; ++i) s += QString(width, QChar('a' + i % 26)) + end;
-            return s;
-        };
-        QTest::newRow("at the limit") << QString(gui::kLogLimit, 'x');
-        QTest::newRow("one over, no breaks") << QString(gui::kLogLimit + 1, 'x');
-        QTest::newRow("1 MB, no breaks") << QString(1 << 20, 'x');
-        QTest::newRow("short lines") << lines(300, 49, '\n');
-        QTest::newRow("long lines") << lines(100, 149, '\n');
-        QTest::newRow("long lines with CR") << lines(100, 149, '\r');
-        QTest::newRow("huge first line") << QString(50000, 'y') + "\n" + lines(10, 30, '\n');
-        QTest::newRow("early CR, later LF") << QString(50, 'c') + "\r" + QString(300, 'd') + "\n" + QString(10000, 'e');
-        QTest::newRow("late CR, early LF") << QString(120, 'c') + "\n" + QString(400, 'd') + "\r" + QString(10000, 'e');
-        QRandomGenerator random(7);
-        for (int n = 0; n < 20; ++n) {
-            QString s;
-            const int length = gui::kLogLimit + random.bounded(5000);
-            while (s.size() < length) {
-                const int r = random.bounded(100);
-                s += r < 3 ? QChar('\r') : r < 8 ? QChar('\n') : QChar('a' + r % 26);
-            }
-            QTest::newRow(qPrintable(QString("random %1").arg(n))) << s;
-        }
+    void framesOfEveryChannelAreDecoded_data() {
+        QTest::addColumn<int>("lineChannel");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<bool>("posted");
+        QTest::newRow("channel 0 selected") << 0 << 0 << true;
+        QTest::newRow("channel 1 selected") << 1 << 1 << true;
+        QTest::newRow("channel 12 selected") << 12 << 12 << true;
+        QTest::newRow("channel 1, 0 selected") << 1 << 0 << false;
+        QTest::newRow("channel 0, 1 selected") << 0 << 1 << false;
+        QTest::newRow("none selected") << 0 << -1 << false;
     }
 
-    void trimCountFollowsTheRule() {
-        QFETCH(QString, text);
-        const QString expected = trimStepwise(text);
-        QCOMPARE(gui::logTrimCount(text), text.size() - expected.size());
-    }
-
-    void viewKeepsTheNewestLinesInOrder() {
+    void framesOfEveryChannelAreDecoded() {
+        QFETCH(int, lineChannel);
+        QFETCH(int, selected);
+        QFETCH(bool, posted);
         MonitorFixture f;
-        QString expected;
-        for (int i = 0; i < 600; ++i) {
-            const QString line = QString("line %1 ").arg(i) + QString(i % 170, 'x');
-            if (expected.size() > gui::kLogLimit) expected = trimStepwise(expected);
-            expected += (i == 0 ? QString() : QString("\n")) + line;
-            f.monitor.on_monitor(line);
+        f.monitor.setChannel(selected);
+        const QString line =
+            frameLine("TX", 12, 34, 0, 0, "xy128").replace("RX[0]", QString("RX[%1]").arg(lineChannel));
+        f.monitor.on_monitor(line, lineChannel);
+        QCOMPARE(f.queue.size(), posted ? std::size_t(1) : std::size_t(0));
+        if (posted) {
+            const QJsonObject obj = QJsonDocument::fromJson(f.queue.take().text).object();
+            QCOMPARE(obj.value("ch").toInt(), lineChannel);
+            QCOMPARE(obj.value("value").toInt(), 128);
         }
-        QCOMPARE(f.view.toPlainText(), expected);
-        QVERIFY(f.view.toPlainText().size() <= gui::kLogLimit + 200);
+        // Shown and decoded whichever TCU is followed.
+        const gui::LogEntry& entry = f.view.history().entries().back();
+        QCOMPARE(entry.kind, gui::LogKind::Frame);
+        QCOMPARE(entry.channel, lineChannel);
+        QCOMPARE(entry.decoded, QString("sent by the TCU 012.034.056.078, value 128"));
     }
 
-    void hugeLineIsShownNotDecodedAndTrimmedAway() {
+    void entriesKnowTheirKindAndChannel_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("channel");  // as the client gives it
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("entryChannel");
+        QTest::newRow("sent text") << "05.007: TX[1]: [?]" << -1 << int(gui::LogKind::TX) << 1;
+        QTest::newRow("received text") << "05.007: RX[3]: [:]" << 3 << int(gui::LogKind::RX) << 3;
+        QTest::newRow("link event") << "05.007: EV[0]: Connect" << 0 << int(gui::LogKind::EV) << 0;
+        QTest::newRow("link error") << "05.007: ER[2]: Read failed" << 2 << int(gui::LogKind::ER) << 2;
+        QTest::newRow("exception") << "<<EXCEPTION>>: 05.007: Input/output error" << 1 << int(gui::LogKind::ER) << 1;
+        QTest::newRow("process error") << "<<ERROR>>Driver error: x, [Error 1]" << -1 << int(gui::LogKind::ER) << -1;
+        QTest::newRow("process event") << "<<EVENT>>Driver started" << -1 << int(gui::LogKind::EV) << -1;
+        QTest::newRow("information") << "05.007: <<INFO>>: {}" << -1 << int(gui::LogKind::EV) << -1;
+        QTest::newRow("command") << "<<TX>>{\"cmd\":\"quit\"}" << -1 << int(gui::LogKind::TX) << -1;
+        QTest::newRow("response") << "05.007: <<RX>>: {\"ch\":0}" << 0 << int(gui::LogKind::RX) << 0;
+        QTest::newRow("frame") << frameLine("RX", 12, 134, 30, 1, "zz", "/99") << 0 << int(gui::LogKind::Frame) << 0;
+    }
+
+    void entriesKnowTheirKindAndChannel() {
+        QFETCH(QString, line);
+        QFETCH(int, channel);
+        QFETCH(int, kind);
+        QFETCH(int, entryChannel);
+        MonitorFixture f;
+        f.monitor.on_monitor(line, channel);
+        QCOMPARE(int(f.view.history().entries().back().kind), kind);
+        QCOMPARE(f.view.history().entries().back().channel, entryChannel);
+    }
+
+    void stampsBecomeWallClockTimes_data() {
+        QTest::addColumn<qint64>("now");
+        QTest::addColumn<int>("tm");
+        QTest::addColumn<qint64>("expected");
+        const qint64 minute = 1798718400000;  // a whole minute
+        QTest::newRow("same second") << minute + 5100 << 5007 << minute + 5007;
+        QTest::newRow("start of the minute") << minute + 10 << 0 << minute;
+        QTest::newRow("stamp from the minute before") << minute + 200 << 59900 << minute - 100;
+        QTest::newRow("clock read a little early") << minute + 5000 << 5400 << minute + 5400;
+    }
+
+    void stampsBecomeWallClockTimes() {
+        QFETCH(qint64, now);
+        QFETCH(int, tm);
+        QFETCH(qint64, expected);
+        QCOMPARE(gui::wallTimeOfStamp(now, tm), expected);
+    }
+
+    void lineShowsTheWallClockAndTheDecodedFrame() {
+        MonitorFixture f;
+        const QDateTime at(QDate(2026, 12, 31), QTime(10, 11, 12, 345));
+        f.monitor.setClock([&] { return at.toMSecsSinceEpoch(); });
+        f.monitor.on_monitor(frameLine("RX", 12, 134, 30, 4, "zz", "/234", "12.300"), 0);
+        const QString shown = gui::formatEntry(f.view.history().entries().back());
+        QVERIFY2(shown.startsWith("10:11:12.300  RX[0]: [#RX/"), qPrintable(shown));
+        QVERIFY2(shown.endsWith("   \u2192 from the sensor 012.134.056.078, value 120, signal 234"), qPrintable(shown));
+        f.view.flush();
+        QCOMPARE(f.view.shownText(), shown);
+    }
+
+    void historyKeepsTheNewestLines() {
+        MonitorFixture f;
+        f.view.setLimit(100);
+        for (int i = 0; i < 250; ++i) f.monitor.on_monitor(QString("line %1").arg(i));
+        f.view.flush();
+        QCOMPARE(int(f.view.history().entries().size()), 100);
+        QCOMPARE(f.view.history().entries().front().text, QString("line 150"));
+        QCOMPARE(f.lastLine(), QString("line 249"));
+        QCOMPARE(f.view.textArea()->document()->blockCount(), 100);
+        QVERIFY(f.view.shownText().endsWith("line 249"));
+        QVERIFY(!f.view.shownText().contains("line 149"));
+    }
+
+    void hugeLineIsShownNotDecoded() {
         MonitorFixture f;
         const QString huge = frameLine("TX", 12, 34, 0, 0, "xy5" + QString(1 << 20, 'z'));
         f.monitor.on_monitor(huge);
         QCOMPARE(f.queue.size(), std::size_t(0));
-        QCOMPARE(f.view.toPlainText(), huge);
+        QCOMPARE(f.text(), huge);
+        QCOMPARE(f.view.history().entries().back().kind, gui::LogKind::RX);
+    }
+
+    void pauseHoldsTheViewAndResumeCatchesUp() {
+        MonitorFixture f;
+        f.monitor.on_monitor("before");
+        f.view.flush();
+        f.view.pauseButton()->click();
+        QVERIFY(f.view.isPaused());
+        QCOMPARE(f.view.pauseButton()->text(), QString("Resume"));
+        f.monitor.on_monitor("while paused");
+        f.view.flush();
+        QVERIFY(f.view.shownText().endsWith("before"));
+        QVERIFY(!f.view.shownText().contains("while paused"));
+        f.view.pauseButton()->click();
+        QVERIFY(!f.view.isPaused());
+        QVERIFY(f.view.shownText().endsWith("while paused"));
+        QCOMPARE(f.view.pauseButton()->text(), QString("Pause"));
+    }
+
+    void linesReachTheViewInBatches() {
+        MonitorFixture f;
+        for (int i = 0; i < 50; ++i) f.monitor.on_monitor(QString("line %1").arg(i));
+        // Nothing is laid out per line; one batch brings all of them.
+        QCOMPARE(f.view.shownText(), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(f.view.shownText().endsWith("line 49"), 5000);
+        QCOMPARE(f.view.textArea()->document()->blockCount(), 50);
+    }
+
+    void filtersChooseTheShownLines() {
+        MonitorFixture f;
+        f.monitor.setChannel(-1);
+        f.monitor.on_monitor("05.007: TX[0]: [?]", 0);
+        f.monitor.on_monitor("05.008: RX[1]: [:]", 1);
+        f.monitor.on_monitor("<<EXCEPTION>>: 05.009: Input/output error", 1);
+        f.monitor.on_monitor(frameLine("TX", 12, 34, 0, 0, "xy7"), 0);
+        f.view.flush();
+        auto shown = [&] { return f.view.shownText().split('\n', Qt::SkipEmptyParts).size(); };
+        QCOMPARE(shown(), 4);
+
+        f.view.channelBox()->setCurrentIndex(f.view.channelBox()->findData(1));
+        QCOMPARE(f.view.filter().channel, 1);
+        QCOMPARE(shown(), 2);
+        QVERIFY(f.view.shownText().contains("RX[1]") && f.view.shownText().contains("Input/output error"));
+
+        f.view.kindBox(gui::LogKind::ER)->setChecked(false);
+        QCOMPARE(shown(), 1);
+        QVERIFY(f.view.shownText().contains("RX[1]"));
+
+        f.view.channelBox()->setCurrentIndex(0);
+        f.view.kindBox(gui::LogKind::ER)->setChecked(true);
+        f.view.kindBox(gui::LogKind::Frame)->setChecked(false);
+        QCOMPARE(shown(), 3);
+        QVERIFY(!f.view.shownText().contains("[#TX/"));
+
+        // The search matches the raw line and the decoded words, in any case.
+        f.view.kindBox(gui::LogKind::Frame)->setChecked(true);
+        f.view.searchField()->setText("VALUE 7");
+        QCOMPARE(shown(), 1);
+        QVERIFY(f.view.shownText().contains("[#TX/"));
+        f.view.searchField()->setText("output");
+        QCOMPARE(shown(), 1);
+        QVERIFY(f.view.shownText().contains("Input/output error"));
+        // A later line that matches joins; one that does not stays out.
+        f.monitor.on_monitor("<<EXCEPTION>>: 05.010: output again", 1);
+        f.monitor.on_monitor("05.011: TX[0]: [x]", 0);
+        f.view.flush();
+        QCOMPARE(shown(), 2);
+    }
+
+    void saveWritesTheShownLines() {
+        MonitorFixture f;
+        const QDateTime at(QDate(2026, 12, 31), QTime(8, 9, 10, 11));
+        f.monitor.setClock([&] { return at.toMSecsSinceEpoch(); });
+        f.monitor.on_monitor("<<EVENT>>Driver started");
+        f.monitor.on_monitor("05.007: TX[0]: [?]", 0);
+        f.view.searchField()->setText("TX[0]");
+        QTemporaryDir dir;
+        QString error;
+        QVERIFY(f.view.saveTo(dir.filePath("log.txt"), &error));
+        QFile file(dir.filePath("log.txt"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("08:09:05.007  TX[0]: [?]\n"));
+        QVERIFY(!f.view.saveTo(dir.filePath("no/such/folder/log.txt"), &error));
+        QVERIFY(!error.isEmpty());
+    }
+
+    void clearEmptiesHistoryAndView() {
+        MonitorFixture f;
+        f.monitor.on_monitor("one");
+        f.view.flush();
+        f.view.clearButton()->click();
+        QVERIFY(f.view.history().entries().empty());
+        QCOMPARE(f.view.shownText(), QString());
+        f.monitor.on_monitor("two");
+        f.view.flush();
+        QCOMPARE(f.view.shownText().right(3), QString("two"));
+    }
+
+    void viewFollowsUnlessScrolledUp() {
+        MonitorFixture f;
+        f.view.show();
+        for (int i = 0; i < 300; ++i) f.monitor.on_monitor(QString("line %1").arg(i));
+        f.view.flush();
+        QScrollBar* bar = f.view.textArea()->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), bar->maximum());
         f.monitor.on_monitor("next");
-        const QString text = f.view.toPlainText();
-        QVERIFY(text.endsWith("z]]\nnext"));
-        QVERIFY(text.size() <= gui::kLogLimit + 5);
+        f.view.flush();
+        QCOMPARE(bar->value(), bar->maximum());
+        // Scrolled up, the operator's place stays while lines come in.
+        bar->setValue(10);
+        for (int i = 0; i < 50; ++i) f.monitor.on_monitor(QString("more %1").arg(i));
+        f.view.flush();
+        QCOMPARE(bar->value(), 10);
+        QVERIFY(bar->maximum() > 10);
     }
 };
 

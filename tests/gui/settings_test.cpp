@@ -183,6 +183,33 @@ private slots:
 
     // --- the file --------------------------------------------------------------------
 
+    void logLineCount_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("absent") << QByteArray("{\"driver\":\"x\"}") << 5000;
+        QTest::newRow("set") << QByteArray("{\"driver\":\"x\",\"monitorlines\":20000}") << 20000;
+        QTest::newRow("too small") << QByteArray("{\"driver\":\"x\",\"monitorlines\":5}") << 5000;
+        QTest::newRow("not a number") << QByteArray("{\"driver\":\"x\",\"monitorlines\":\"many\"}") << 5000;
+    }
+
+    void logLineCount() {
+        QFETCH(QByteArray, file);
+        QFETCH(int, lines);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("pad.cnf");
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(file);
+        out.close();
+        Settings s;
+        s.load(path);
+        QCOMPARE(s.logLines, lines);
+        QVERIFY(s.save());
+        Settings again;
+        again.load(path);
+        QCOMPARE(again.logLines, lines);
+    }
+
     void firstRunCreatesTheFile() {
         QTemporaryDir dir;
         const QString path = dir.filePath("sub/VarnoPad.cnf");

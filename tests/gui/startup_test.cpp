@@ -1,15 +1,21 @@
-// Start-up: the help text without a display, the splash, and whole sessions
-// run in this process from the settings record to the end of the event loop.
+// Start-up: the help text and the refusal without a display, the splash, the
+// translations, and whole sessions run in this process from the settings
+// record to the end of the event loop.
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 
 #include "BoxAnswerer.h"
 #include "LogCapture.h"
 #include "common/EventId.h"
+#include "gui/DisplayCheck.h"
 #include "gui/MainWindow.h"
+#include "gui/TcuList.h"
+#include "gui/Translations.h"
 #include "gui/Settings.h"
 #include "gui/Splash.h"
 #include "gui/Startup.h"
@@ -19,7 +25,6 @@ namespace {
 gui::StartupConfig quickStart() {
     gui::StartupConfig config;
     config.splashMs = 300;
-    config.splashSleepMs = 20;
     return config;
 }
 
@@ -68,6 +73,89 @@ private slots:
                  err.constData());
     }
 
+    void noDisplayEndsWithCode1() {
+        QProcess pad;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+        pad.setProcessEnvironment(env);
+        pad.start(VARNO_PAD, QStringList());
+        QVERIFY(pad.waitForFinished(30000));
+        QCOMPARE(pad.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(pad.exitCode(), 1);
+        const QByteArray err = pad.readAllStandardError();
+        QVERIFY2(err.contains("VarnoPad needs a display (DISPLAY or WAYLAND_DISPLAY); `varno` works in a console\n"),
+                 err.constData());
+        QVERIFY2(!err.contains("Reinstalling"), err.constData());
+    }
+
+    void displayCheck_data() {
+        QTest::addColumn<QByteArray>("display");
+        QTest::addColumn<QByteArray>("wayland");
+        QTest::addColumn<QByteArray>("platform");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("can");
+        QTest::newRow("nothing") << QByteArray() << QByteArray() << QByteArray() << QStringList{"pad"} << false;
+        QTest::newRow("X display") << QByteArray(":0") << QByteArray() << QByteArray() << QStringList{"pad"} << true;
+        QTest::newRow("Wayland") << QByteArray() << QByteArray("wayland-0") << QByteArray() << QStringList{"pad"}
+                                 << true;
+        QTest::newRow("offscreen for tests") << QByteArray() << QByteArray() << QByteArray("offscreen")
+                                             << QStringList{"pad"} << true;
+        QTest::newRow("platform argument") << QByteArray() << QByteArray() << QByteArray()
+                                           << QStringList{"pad", "-platform", "offscreen"} << true;
+        QTest::newRow("other arguments") << QByteArray() << QByteArray() << QByteArray()
+                                         << QStringList{"pad", "-c", "site"} << false;
+    }
+
+    void displayCheck() {
+        QFETCH(QByteArray, display);
+        QFETCH(QByteArray, wayland);
+        QFETCH(QByteArray, platform);
+        QFETCH(QStringList, args);
+        QFETCH(bool, can);
+        std::vector<QByteArray> bytes;
+        for (const QString& a : args) bytes.push_back(a.toLocal8Bit());
+        std::vector<char*> argv;
+        for (QByteArray& b : bytes) argv.push_back(b.data());
+        QCOMPARE(gui::canOpenWindows(display, wayland, platform, int(argv.size()), argv.data()), can);
+    }
+
+    void translationsFollowTheLocale_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("context");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("German exit") << QLocale(QLocale::German, QLocale::Germany) << "MainWindow" << "Exit" << "Beenden";
+        QTest::newRow("German tab keeps its text") << QLocale(QLocale::German, QLocale::Austria) << "MainWindow"
+                                                   << "Instrumente" << "Instrumente";
+        QTest::newRow("German state") << QLocale(QLocale::German) << "TcuList" << "connected" << "verbunden";
+        QTest::newRow("German log control") << QLocale(QLocale::German) << "gui::LogView" << "Pause" << "Anhalten";
+        QTest::newRow("German list column") << QLocale(QLocale::German) << "gui::TcuTable" << "Port" << "Anschluss";
+        QTest::newRow("German incident") << QLocale(QLocale::German) << "Incident"
+                                         << "The driver stopped (exit code %1)." << "Der Treiber wurde beendet (Exit-Code %1).";
+        QTest::newRow("English tab") << QLocale(QLocale::English, QLocale::UnitedKingdom) << "MainWindow"
+                                     << "Instrumente" << "Instruments";
+        QTest::newRow("English sensor") << QLocale(QLocale::English) << "BrSensor" << "  Zu dunkel: %v%"
+                                        << "  Too dark: %v%";
+        QTest::newRow("English keeps English") << QLocale(QLocale::English) << "MainWindow" << "Exit" << "Exit";
+        QTest::newRow("French reads English") << QLocale(QLocale::French) << "BrSensor" << "Zu hell: +%v%  "
+                                              << "Too bright: +%v%  ";
+    }
+
+    void translationsFollowTheLocale() {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, context);
+        QFETCH(QString, source);
+        QFETCH(QString, shown);
+        QTranslator* translator = gui::installTranslation(*QCoreApplication::instance(), locale);
+        QVERIFY(translator);
+        const QString text = QCoreApplication::translate(qPrintable(context), qPrintable(source));
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+        QCOMPARE(text, shown);
+        // Without a translation the source text shows.
+        QCOMPARE(QCoreApplication::translate(qPrintable(context), qPrintable(source)), source);
+    }
+
     void splashComesBackWhenClickedAway() {
         guitest::LogCapture log;
         const QPixmap pixmap(":/img/splash.png");
@@ -83,6 +171,18 @@ private slots:
         log.clear();
         QVERIFY(!keeper.check(&window));  // still up: nothing to do
         QVERIFY(!log.contains("ReOpen splash"));
+    }
+
+    void splashShowsTheVersionAndWhatHappens() {
+        SplashKeeper keeper(QPixmap(":/img/splash.png"), 60000, "VarnoPad 1.0.2\nStarting driver…");
+        QCOMPARE(keeper.splash()->message(), QString("VarnoPad 1.0.2\nStarting driver…"));
+        QDir().mkpath(VARNO_SCREENSHOT_DIR);
+        QVERIFY(keeper.splash()->grab().save(QDir(VARNO_SCREENSHOT_DIR).filePath("splash.png")));
+        // Shown again after a click, it says the same.
+        QTest::mouseClick(keeper.splash(), Qt::LeftButton);
+        QWidget window;
+        QVERIFY(!keeper.check(&window));
+        QCOMPARE(keeper.splash()->message(), QString("VarnoPad 1.0.2\nStarting driver…"));
     }
 
     void splashEndsAfterItsTime() {
@@ -102,12 +202,24 @@ private slots:
         Settings settings;
         settings.load(dir.filePath("pad.cnf"));
         settings.driver = VARNO_FAKE_DRIVER;
-        bool sawSplashFirst = false;
+        bool sawSplash = false;
+        bool sawSplashOverWindow = false;
+        bool sawGap = false;
+        QString message;
         bool sawAttached = false;
         QTimer watcher;
         QObject::connect(&watcher, &QTimer::timeout, [&] {
+            Splash* splash = nullptr;
             for (QWidget* w : QApplication::topLevelWidgets())
-                if (qobject_cast<Splash*>(w) && w->isVisible() && !visibleMainWindow()) sawSplashFirst = true;
+                if (auto* s = qobject_cast<Splash*>(w); s && s->isVisible()) splash = s;
+            if (splash) {
+                sawSplash = true;
+                message = splash->message();
+                if (visibleMainWindow()) sawSplashOverWindow = true;
+            } else if (sawSplash && !sawAttached && !visibleMainWindow()) {
+                sawGap = true;  // nothing on screen between the splash and the window
+            }
+            if (splash) return;
             MainWindow* window = visibleMainWindow();
             if (!window || !window->driver()) return;
             if (!window->form() || window->cursor().shape() != Qt::ArrowCursor) return;  // until init_done
@@ -117,7 +229,11 @@ private slots:
         watcher.start(20);
         const int rc = gui::runSession(settings, quickStart());
         QCOMPARE(rc, 0);
-        QVERIFY(sawSplashFirst);
+        QVERIFY(sawSplash);
+        QCOMPARE(message, QString("VarnoPad 1.0.2\nStarting driver…"));
+        // The window was up under the splash: the splash gives way to it.
+        QVERIFY(sawSplashOverWindow);
+        QVERIFY(!sawGap);
         QVERIFY(sawAttached);
         QVERIFY(QFile::exists(dir.filePath("pad.cnf")));
         Settings saved;
@@ -132,9 +248,6 @@ private slots:
         QTest::newRow("missing driver") << "/nonexistent/VarnoTCU" << QByteArray()
                                         << "/nonexistent/VarnoTCU: Unable to attach driver\nNo such file or directory";
         QTest::newRow("no driver configured") << "" << QByteArray() << "No driver configured";
-        QTest::newRow("no receiver") << VARNO_FAKE_DRIVER << QByteArray("[]") << "No receiver connected";
-        QTest::newRow("two receivers") << VARNO_FAKE_DRIVER << QByteArray("[{},{}]")
-                                       << "More than one receiver connected";
     }
 
     void failuresEndTheSessionWithCode1() {

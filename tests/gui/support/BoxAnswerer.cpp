@@ -18,7 +18,7 @@ void BoxAnswerer::poll() {
     if (!box || !box->isVisible()) return;
     if (box != lastSeen_) {
         lastSeen_ = box;
-        seen_.append(SeenBox{box->windowTitle(), box->text()});
+        seen_.append(SeenBox{box->windowTitle(), box->text(), box->informativeText(), box->detailedText()});
         openFor_.start();
     }
     if (whileOpen_ && !whileOpen_(box) && openFor_.elapsed() < boundMs_) return;

@@ -17,6 +17,8 @@ namespace guitest {
 struct SeenBox {
     QString title;
     QString text;
+    QString informative;  // the box's informative text (a question under it)
+    QString details;      // the text under "Show details"
 };
 
 class BoxAnswerer : public QObject {

@@ -1,0 +1,31 @@
+// A tab of the main window as its own widget class: the window adds it and
+// tells it about the driver client and the TCUs; the tab does its own work.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include "gui/TcuList.h"
+
+class Driver;
+
+namespace gui {
+
+class PadTab : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    ~PadTab() override;
+
+    // The tab's title (translated).
+    virtual QString title() const = 0;
+    // The current driver client (null while detached). A tab sends its
+    // commands with Driver::request.
+    virtual void driverChanged(Driver* driver) { (void)driver; }
+    // The TCU list changed (a new list, a state, an address).
+    virtual void tcusChanged(const TcuList& list) { (void)list; }
+    // The TCU the window follows; null when there is none.
+    virtual void tcuSelected(const TcuEntry* entry) { (void)entry; }
+};
+
+}  // namespace gui
