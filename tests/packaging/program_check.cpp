@@ -1,7 +1,10 @@
 // Checks an installed program against what ships with it, one check per
 // ctest test:
-//   program_check man <program> <page>      the page has the sections a man
-//       page has, and its OPTIONS are exactly those the program's -h lists
+//   program_check man <program> <page> [COMMAND ...]
+//       the page has the sections a man page has, and its OPTIONS are exactly
+//       those the program's -h lists together with those of each COMMAND's
+//       --help (a COMMAND of several words, such as "scenery download", is
+//       one argument)
 //   program_check version <program> <name> <version>
 //       --version prints "<name> <version>" on standard output and exits 0
 #include <fstream>
@@ -10,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ManPage.h"
 #include "RunProgram.h"
@@ -29,7 +33,14 @@ std::set<std::string> without(const std::set<std::string>& a, const std::set<std
     return rest;
 }
 
-int checkManPage(const std::string& program, const std::string& pagePath) {
+std::vector<std::string> words(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+int checkManPage(const std::string& program, const std::string& pagePath, const std::vector<std::string>& commands) {
     std::ifstream in(pagePath);
     if (!in) {
         std::cerr << "cannot read " << pagePath << "\n";
@@ -57,10 +68,21 @@ int checkManPage(const std::string& program, const std::string& pagePath) {
         std::cerr << program << " -h did not exit with 0\n" << help.err;
         return 1;
     }
-    const std::set<std::string> listed = packaging::helpOptions(help.out + help.err);
+    std::set<std::string> listed = packaging::helpOptions(help.out + help.err);
     if (listed.empty()) {
         std::cerr << program << " -h lists no options:\n" << help.out << help.err;
         ++failures;
+    }
+    for (const std::string& command : commands) {
+        std::vector<std::string> args = words(command);
+        args.push_back("--help");
+        const packaging::ProgramRun commandHelp = packaging::runProgram(program, args);
+        if (commandHelp.exitCode != 0) {
+            std::cerr << program << " " << command << " --help did not exit with 0\n" << commandHelp.err;
+            return 1;
+        }
+        const std::set<std::string> own = packaging::helpOptions(commandHelp.out + commandHelp.err);
+        listed.insert(own.begin(), own.end());
     }
     if (documented != listed) {
         std::cerr << "options of " << program << " -h and of " << pagePath << " differ\n"
@@ -98,8 +120,8 @@ int checkVersion(const std::string& program, const std::string& name, const std:
 
 int main(int argc, char* argv[]) {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "man" && argc == 4) return checkManPage(argv[2], argv[3]);
+    if (mode == "man" && argc >= 4) return checkManPage(argv[2], argv[3], std::vector<std::string>(argv + 4, argv + argc));
     if (mode == "version" && argc == 5) return checkVersion(argv[2], argv[3], argv[4]);
-    std::cerr << "Usage: " << argv[0] << " man <program> <page> | version <program> <name> <version>\n";
+    std::cerr << "Usage: " << argv[0] << " man <program> <page> [COMMAND ...] | version <program> <name> <version>\n";
     return 2;
 }
