@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "common/System.h"
+
 namespace common {
 
 namespace {
@@ -31,8 +33,27 @@ int timeoutDivisor() {
 std::string sysfsRoot() {
     const char* root = std::getenv("VARNO_SYSFS_ROOT");
     if (root == nullptr || *root == '\0')
-        return "/sys";
+        return systemDeviceRoot();
     return root;
+}
+
+std::vector<std::string> testPorts() {
+    std::vector<std::string> ports;
+    const char* text = std::getenv("VARNO_TEST_PORTS");
+    if (text == nullptr)
+        return ports;
+    std::string rest = text;
+    std::size_t start = 0;
+    while (start <= rest.size()) {
+        const std::size_t comma = rest.find(',', start);
+        const std::string name = rest.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (!name.empty())
+            ports.push_back(name);
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    return ports;
 }
 
 }  // namespace common

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace common {
 
@@ -11,7 +12,14 @@ namespace common {
 // line on standard error says what is in force.
 int timeoutDivisor();
 
-// VARNO_SYSFS_ROOT when set and not empty, else "/sys".
+// VARNO_SYSFS_ROOT when set and not empty, else the system's device root
+// ("/sys" on Linux).
 std::string sysfsRoot();
+
+// VARNO_TEST_PORTS: a comma-separated list of port names that the Windows
+// port listing reports as CP210x bridges instead of asking the system, for
+// tests on machines (wine) whose device set cannot show such a port. Empty
+// when the variable is not set.
+std::vector<std::string> testPorts();
 
 }  // namespace common

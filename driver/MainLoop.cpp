@@ -157,7 +157,7 @@ void MainLoop::startup() {
     if (searchPorts())
         output_.startup(channelsEvent(table_.ports()));
     else
-        output_.startup(unableToConnect());
+        output_.startup(unableToConnect(openFailures_));
     endSearch();
     try {
         init_.begin();
@@ -182,8 +182,10 @@ bool MainLoop::searchPorts() {
             tcu::TCU_Thread& added = table_.add({std::move(channel), port.name(), port.description()});
             const bool opened = setup_.openChannel(added, port.name());
             init_.track(added, opened);
-            if (!opened)
+            if (!opened) {
                 ok = false;
+                noteOpenFailure(added);
+            }
         }
     } catch (const std::exception& e) {
         jsonx::json failure;
@@ -197,6 +199,20 @@ bool MainLoop::searchPorts() {
         ok = false;
     }
     return ok;
+}
+
+void MainLoop::noteOpenFailure(const tcu::TCU_Thread& channel) {
+    const std::string reason = channel.openFailure();
+    if (reason.empty())
+        return;
+    failedPorts_.emplace_back(channel.portName(), reason);
+    if (failedPorts_.size() == 1) {
+        openFailures_ = reason;
+        return;
+    }
+    openFailures_.clear();
+    for (const auto& [name, why] : failedPorts_)
+        openFailures_ += (openFailures_.empty() ? "" : "; ") + name + ": " + why;
 }
 
 tcu::Event MainLoop::failureEvent(tcu::TCU_Thread& channel, const std::string& text) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/Semaphore.h"
@@ -68,6 +69,9 @@ private:
     void installDefaultHooks();
     void startup();
     bool searchPorts();
+    // Adds a channel's reason for a failed open to openFailures_: the bare
+    // reason for the first, "name: reason" once there are several.
+    void noteOpenFailure(const tcu::TCU_Thread& channel);
     void handle(tcu::Event& event);
     void dispatch(tcu::Event& event);
     void hostCommand(tcu::TCU_Thread& channel, const jsonx::json& command);
@@ -100,6 +104,8 @@ private:
     tcu::TCU_Thread defaultChannel_;
     ChannelTable table_;
     Initialisation init_;
+    std::string openFailures_;  // main thread
+    std::vector<std::pair<std::string, std::string>> failedPorts_;  // name, reason
     std::unique_ptr<StdinReader> reader_;
 };
 

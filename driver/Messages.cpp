@@ -47,10 +47,12 @@ jsonx::json channelsEvent(const std::vector<PortEntry>& ports) {
     return message;
 }
 
-jsonx::json unableToConnect() {
+jsonx::json unableToConnect(const std::string& reason) {
     jsonx::json message;
     message.member("id") = eventId();
     message.member("exception") = "Unable to connect";
+    if (!reason.empty())
+        message.member("reason") = reason;
     return message;
 }
 

@@ -30,7 +30,8 @@ struct ChannelIdentity {
 
 jsonx::json greeter();
 jsonx::json channelsEvent(const std::vector<PortEntry>& ports);
-jsonx::json unableToConnect();
+// reason: why the ports did not open, when known; carried as "reason".
+jsonx::json unableToConnect(const std::string& reason = {});
 jsonx::json initDone();
 jsonx::json connectIndication(const ChannelIdentity& identity);
 

@@ -1,7 +1,8 @@
 #include "driver/Output.h"
 
-#include <csignal>
 #include <iostream>
+
+#include "common/System.h"
 
 namespace driver {
 
@@ -44,7 +45,7 @@ void Output::put(const std::string& text, bool leadingLf, bool flush) {
 }
 
 void ignoreBrokenPipe() {
-    std::signal(SIGPIPE, SIG_IGN);
+    common::ignoreBrokenPipe();
 }
 
 }  // namespace driver

@@ -1,33 +1,18 @@
 #include "driver/StdinReader.h"
 
-#include <cerrno>
-#include <cstring>
 #include <exception>
 #include <iostream>
 #include <stdexcept>
-#include <system_error>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
 
 #include "json/utf.h"
 
 namespace driver {
 
 StdinReader::StdinReader(int fd, Output& output, Accept accept, Ended ended)
-    : fd_(fd), output_(output), accept_(std::move(accept)), ended_(std::move(ended)) {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
-        throw std::system_error(errno, std::generic_category(), "StdinReader: wake pipe");
-    wakeRead_ = fds[0];
-    wakeWrite_ = fds[1];
-}
+    : input_(fd), output_(output), accept_(std::move(accept)), ended_(std::move(ended)) {}
 
 StdinReader::~StdinReader() {
     stop();
-    ::close(wakeRead_);
-    ::close(wakeWrite_);
 }
 
 void StdinReader::start() {
@@ -38,13 +23,8 @@ void StdinReader::start() {
 }
 
 void StdinReader::stop() {
-    if (running_.exchange(false)) {
-        const char byte = 0;
-        ssize_t written;
-        do {
-            written = ::write(wakeWrite_, &byte, 1);
-        } while (written < 0 && errno == EINTR);
-    }
+    if (running_.exchange(false))
+        wake_.signal();
     if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id())
         thread_.join();
 }
@@ -57,26 +37,15 @@ void StdinReader::loop() {
         try {
             // Wait for input or for stop(); the thread never spins while the
             // host is silent and stop() never has to wait for the host.
-            pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
-            const int ready = ::poll(fds, 2, -1);
-            if (ready < 0) {
-                if (errno == EINTR)
-                    continue;
-                throw std::system_error(errno, std::generic_category(), "poll");
-            }
-            if (!running_ || (fds[1].revents & POLLIN) != 0)
+            const int count = input_.read(buffer, sizeof buffer, wake_);
+            if (!running_ || count == common::InputSource::kWoken)
                 break;
-            if (fds[0].revents == 0)
-                continue;
-            const ssize_t count = ::read(fd_, buffer, sizeof buffer);
-            if (count < 0 && (errno == EINTR || errno == EAGAIN))
-                continue;
-            if (count < 0) {
-                std::cerr << "Standard input failed: " << std::strerror(errno) << std::endl;
+            if (count == common::InputSource::kFailed) {
+                std::cerr << "Standard input failed: " << input_.failure() << std::endl;
                 inputEnded = true;
                 break;
             }
-            if (count == 0) {
+            if (count == common::InputSource::kEnded) {
                 inputEnded = true;
                 break;
             }

@@ -11,6 +11,8 @@
 #include <thread>
 
 #include "driver/CommandFramer.h"
+#include "common/InputSource.h"
+#include "common/Wake.h"
 #include "driver/Output.h"
 #include "json/jsonx.h"
 
@@ -24,6 +26,7 @@ public:
     // Called once when the input has ended or failed.
     using Ended = std::function<void()>;
 
+    // fd: the C runtime's file number of the input (0: standard input).
     StdinReader(int fd, Output& output, Accept accept, Ended ended);
     ~StdinReader();
     StdinReader(const StdinReader&) = delete;
@@ -40,12 +43,11 @@ private:
     void reportOverlong(const std::string& held);
     void report(const std::string& message);
 
-    int fd_;
+    common::InputSource input_;
     Output& output_;
     Accept accept_;
     Ended ended_;
-    int wakeRead_ = -1;
-    int wakeWrite_ = -1;
+    common::Wake wake_;
     std::atomic<bool> running_{false};
     std::thread thread_;
 };

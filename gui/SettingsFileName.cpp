@@ -1,9 +1,9 @@
 #include "gui/SettingsFileName.h"
 
-#include <unistd.h>
-
 #include <QDir>
 #include <QFileInfo>
+
+#include "common/System.h"
 
 namespace gui {
 
@@ -36,14 +36,15 @@ bool systemProgramFolder(const QString& executablePath) {
 }
 
 QString runningExecutablePath(const char* argv0) {
-    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    const std::string own = common::executablePath();
+    const QString self = own.empty() ? QString() : QFileInfo(QFile::decodeName(own.c_str())).canonicalFilePath();
     if (!self.isEmpty()) return self;
     return QFileInfo(QString::fromLocal8Bit(argv0 ? argv0 : "")).absoluteFilePath();
 }
 
 bool folderWritable(const QString& filePath) {
     const QByteArray dir = QFile::encodeName(QFileInfo(filePath).absolutePath());
-    return ::access(dir.constData(), W_OK) == 0;
+    return common::folderWritable(dir.toStdString());
 }
 
 }  // namespace gui

@@ -1,9 +1,13 @@
-// The portable half of RS232::Serial: identity, settings and ownership.
+// The portable half of RS232::Serial: identity, settings, ownership and the
+// failure of an open.
 #include "link/Serial.h"
 
 #include <utility>
 
 namespace RS232 {
+
+OpenError::OpenError(const std::string& message, SerialError error, int osCode, std::string reason)
+    : std::runtime_error(message), error_(error), osCode_(osCode), reason_(std::move(reason)) {}
 
 Serial::Serial(std::string name, std::string description)
     : name_(std::move(name)), description_(std::move(description)) {}
@@ -32,13 +36,20 @@ void Serial::takeFrom(Serial& other) noexcept {
     byteSize_ = std::exchange(other.byteSize_, std::uint8_t{8});
     stopBits_ = std::exchange(other.stopBits_, 0);
     parity_ = std::exchange(other.parity_, 0);
-    fd_ = other.fd_.exchange(-1);
+    sharedWith_ = std::move(other.sharedWith_);
+    other.sharedWith_.clear();
+    handle_ = other.handle_.exchange(common::kInvalidHandle);
     other.name_.clear();
     other.description_.clear();
 }
 
 bool Serial::isOpen() const {
-    return fd_ >= 0;
+    return handle_ != common::kInvalidHandle;
+}
+
+int Serial::waitReadable(int timeoutMs) {
+    common::Wake unused;
+    return waitReadable(timeoutMs, unused);
 }
 
 void Serial::setBaudRate(int baud) {

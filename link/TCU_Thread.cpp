@@ -1,9 +1,5 @@
 #include "link/TCU_Thread.h"
 
-#include <pthread.h>
-#include <sched.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -12,6 +8,7 @@
 #include <utility>
 
 #include "common/Env.h"
+#include "common/System.h"
 #include "link/PortList.h"
 
 namespace tcu {
@@ -27,9 +24,10 @@ constexpr auto kRetryPause = std::chrono::milliseconds(1000);
 constexpr auto kSettlePause = std::chrono::milliseconds(100);
 constexpr std::size_t kErrorTextLimit = 79;  // the text of an 80-byte buffer
 
-// The standard error text of a negative errno ("Input/output error").
-std::string errorText(int negativeErrno) {
-    std::string text = std::generic_category().message(-negativeErrno);
+// The system's text of a failed read ("Input/output error"), as an 80-byte
+// buffer would hold it.
+std::string errorText(const RS232::IoResult& failure) {
+    std::string text = failure.reason;
     if (text.size() > kErrorTextLimit)
         text.resize(kErrorTextLimit);
     return text;
@@ -63,8 +61,10 @@ TCU_Thread::TCU_Thread(int number, EventSink post)
             this->post(jobs::kException, jobs::exceptionPayload(number_, text, command.find("id").toText()));
         },
         [this] { return exchange_.load(); });
-    thread_ = std::thread([this] { linkLoop(); });
-    raisePriority();
+    thread_ = std::thread([this] {
+        raisePriority();
+        linkLoop();
+    });
 }
 
 TCU_Thread::~TCU_Thread() {
@@ -104,17 +104,12 @@ TCU_Thread::~TCU_Thread() {
 // scheduling needs a privilege that ordinary users lack, so without it the
 // channel still works, only at normal priority.
 void TCU_Thread::raisePriority() {
-    sched_param param{};
-    const int lowest = sched_get_priority_min(SCHED_FIFO);
-    const int highest = sched_get_priority_max(SCHED_FIFO);
-    param.sched_priority = lowest + (highest - lowest) / 2;
-    const int error = pthread_setschedparam(thread_.native_handle(), SCHED_FIFO, &param);
-    if (error == 0)
+    std::string why;
+    if (common::raiseCurrentThreadPriority(why))
         return;
     static std::atomic<bool> told{false};
     if (!told.exchange(true))
-        std::cerr << "Link threads run at normal priority: real-time scheduling refused ("
-                  << std::generic_category().message(error) << ")" << std::endl;
+        std::cerr << "Link threads run at normal priority: " << why << std::endl;
 }
 
 void TCU_Thread::installHooks() {
@@ -131,7 +126,12 @@ void TCU_Thread::installHooks() {
         post(jobs::kJobResponse, result);
     };
     hooks.error = [this](jobs::JobOwner&, const std::string& text) {
-        post(jobs::kException, jobs::exceptionPayload(number_, text, runner_.id()));
+        jsonx::json payload = jobs::exceptionPayload(number_, text, runner_.id());
+        // A job that fails because the port never opened says why it did not.
+        const std::string reason = openFailure();
+        if (!attached_ && !reason.empty())
+            payload.member("reason") = reason;
+        post(jobs::kException, payload);
     };
     hooks.progress = [this](jobs::JobOwner&, int value) {
         post(jobs::kProgress, jobs::progressPayload(number_, value, runner_.id()));
@@ -188,6 +188,16 @@ std::string TCU_Thread::portDescription() const {
     return portDescription_;
 }
 
+std::string TCU_Thread::openFailure() const {
+    std::lock_guard<std::mutex> lock(openFailureLock_);
+    return openFailure_;
+}
+
+void TCU_Thread::setOpenFailure(std::string reason) {
+    std::lock_guard<std::mutex> lock(openFailureLock_);
+    openFailure_ = std::move(reason);
+}
+
 bool TCU_Thread::open(const std::string& portName) {
     if (number_ < 0)
         return false;
@@ -197,6 +207,7 @@ bool TCU_Thread::open(const std::string& portName) {
         close();
         portName_ = portName;
         portDescription_.clear();
+        setOpenFailure({});
         RS232::Serial found = RS232::findPort(portName);
         portDescription_ = found.description();
         promptWait_ = false;
@@ -210,6 +221,8 @@ bool TCU_Thread::open(const std::string& portName) {
             port_.open();
         }
         monitor("EV", "Open COM port " + port_.name());
+        if (!port_.sharedWith().empty())
+            monitor("EV", "Port " + port_.name() + " is also open in " + port_.sharedWith() + " (without a lock)");
         {
             // A carriage return wakes the console; the pause lets its answer
             // come before the channel is in use.
@@ -230,6 +243,9 @@ bool TCU_Thread::open(const std::string& portName) {
         stateChanged_.notify_all();
         rm_ = true;
         return true;
+    } catch (const RS232::OpenError& e) {
+        setOpenFailure(e.reason());
+        monitor("ER", e.what());
     } catch (const std::exception& e) {
         monitor("ER", e.what());
     } catch (...) {
@@ -286,7 +302,7 @@ bool TCU_Thread::write(const std::string& text) {
     const int size = static_cast<int>(text.size());
     {
         std::lock_guard<std::mutex> lock(portLock_);
-        if (port_.write(text.data(), size) != size)
+        if (port_.write(text.data(), size).count != size)
             return false;
         if (prompt)
             port_.flush();
@@ -299,7 +315,7 @@ bool TCU_Thread::write(const std::string& text) {
         return false;  // shut down while waiting
     std::lock_guard<std::mutex> lock(portLock_);
     const unsigned char cr = kCarriageReturn;
-    if (port_.write(&cr, 1) != 1)
+    if (port_.write(&cr, 1).count != 1)
         return false;
     port_.flush();
     return true;
@@ -371,14 +387,14 @@ void TCU_Thread::linkLoop() {
             continue;
         }
         try {
-            const int result = readChunk(buffer, kReadChunk);
-            if (result < 0) {
+            const RS232::IoResult result = readChunk(buffer, kReadChunk);
+            if (!result.ok()) {
                 readFailed(result);
-            } else if (result > 0) {
+            } else if (result.count > 0) {
                 readError_ = false;
                 // A close while the chunk is handled drops the rest, as it
                 // drops what the port still held.
-                for (int i = 0; i < result && running_ && attached_; ++i)
+                for (int i = 0; i < result.count && running_ && attached_; ++i)
                     handleByte(buffer[i]);
             }
         } catch (const std::exception& e) {
@@ -390,15 +406,15 @@ void TCU_Thread::linkLoop() {
 }
 
 // What the port holds, up to size bytes: the count read, 0 when the channel
-// stopped or was detached meanwhile, or a negative errno. The thread waits
+// stopped or was detached meanwhile, or the failure. The thread waits
 // on the port and the wake together, without a bound: while nothing comes
 // and nothing changes it does not run at all.
-int TCU_Thread::readChunk(unsigned char* buffer, int size) {
+RS232::IoResult TCU_Thread::readChunk(unsigned char* buffer, int size) {
     for (;;) {
         {
             std::lock_guard<std::mutex> lock(portLock_);
             if (!running_ || !attached_ || !port_.isOpen())
-                return 0;
+                return {};
         }
         // Waiting needs no lock: it only watches the descriptor, and the
         // read is made under the lock after the state is looked at again.
@@ -407,16 +423,20 @@ int TCU_Thread::readChunk(unsigned char* buffer, int size) {
             continue;
         std::lock_guard<std::mutex> lock(portLock_);
         if (!running_ || !attached_ || !port_.isOpen())
-            return 0;
-        if (ready < 0)
-            return ready;
-        const int result = port_.read(buffer, size);
-        if (result != 0)
+            return {};
+        if (ready == RS232::Serial::kFailed) {
+            RS232::IoResult failure;
+            failure.error = RS232::SerialError::kFailed;
+            failure.reason = "Waiting on the port failed";
+            return failure;
+        }
+        RS232::IoResult result = port_.read(buffer, size);
+        if (!result.ok() || result.count != 0)
             return result;
     }
 }
 
-void TCU_Thread::readFailed(int error) {
+void TCU_Thread::readFailed(const RS232::IoResult& error) {
     if (!readError_.exchange(true)) {
         const std::string text = errorText(error);
         monitor("ER", text);
@@ -424,7 +444,7 @@ void TCU_Thread::readFailed(int error) {
         worker_->failure(text);
     }
     if (readFailureObserver_)
-        readFailureObserver_(error);
+        readFailureObserver_(error.error);
     line_.clear();
     skipping_ = false;
     pause(kRetryPause);

@@ -71,14 +71,19 @@ public:
     void setAckTimeout(std::chrono::milliseconds timeout) { ackTimeoutMs_ = timeout.count(); }
     std::chrono::milliseconds ackTimeout() const { return std::chrono::milliseconds(ackTimeoutMs_.load()); }
 
-    // Called on the link thread with the negative errno of every failed
-    // read, reported or not (diagnostics; tests watch the silent repeats).
-    // Set before the channel is opened.
-    void setReadFailureObserver(std::function<void(int)> observer) { readFailureObserver_ = std::move(observer); }
+    // Called on the link thread with the kind of every failed read, reported
+    // or not (diagnostics; tests watch the silent repeats). Set before the
+    // channel is opened.
+    void setReadFailureObserver(std::function<void(RS232::SerialError)> observer) {
+        readFailureObserver_ = std::move(observer);
+    }
 
     // The port the channel was last opened on (for the "channels" event).
     std::string portName() const;
     std::string portDescription() const;
+    // Why the last open failed and what to do about it ("no such device"),
+    // or empty after a successful one. Any thread.
+    std::string openFailure() const;
 
     // The "rm" flag of the last initialisation (read by the link and the
     // main loop, hence atomic); open and close set it back to true.
@@ -86,11 +91,12 @@ public:
 
 private:
     void linkLoop();
-    int readChunk(unsigned char* buffer, int size);
+    RS232::IoResult readChunk(unsigned char* buffer, int size);
     // Wakes the link thread wherever it waits, after running_ or attached_
     // changed.
     void wakeLink();
-    void readFailed(int error);
+    void readFailed(const RS232::IoResult& error);
+    void setOpenFailure(std::string reason);
     void linkFault(const std::string& message);
     void handleByte(unsigned char byte);
     void deliverLine(const std::string& line);
@@ -110,7 +116,9 @@ private:
     std::atomic<bool> rm_{true};
     jobs::UploadState upload_;
     std::atomic<std::int64_t> ackTimeoutMs_;
-    std::function<void(int)> readFailureObserver_;
+    std::function<void(RS232::SerialError)> readFailureObserver_;
+    mutable std::mutex openFailureLock_;
+    std::string openFailure_;  // under openFailureLock_
 
     // One lock around the port: every read, write, open and close of its
     // descriptor happens under it, so a close racing a read or write never
@@ -131,7 +139,7 @@ private:
     // the port.
     std::mutex stateMutex_;
     std::condition_variable stateChanged_;
-    RS232::Wake portWake_;
+    common::Wake portWake_;
     std::uint64_t attachCount_ = 0;  // under stateMutex_
 
     // Moves on when a job starts and with every write to the TCU; each line

@@ -1,9 +1,9 @@
 // RS232::Serial on Linux: termios on the device node that the port is named by.
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -11,28 +11,105 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
-#include <cstring>
 #include <iostream>
 #include <stdexcept>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "link/Serial.h"
-#include "link/SerialTermios.h"
-#include "link/Wake.h"
+#include "link/port_holders_linux.h"
+#include "link/serial_termios_linux.h"
 
 namespace RS232 {
 
 namespace {
 
-std::string reason(int error) {
-    return std::generic_category().message(error);
+const char* const kPermissionReason =
+    "permission denied: add the user to the dialout group (sudo adduser $USER dialout, then log in again)";
+
+SerialError errorOf(int error) {
+    switch (error) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+        return SerialError::kNoDevice;
+    case EBUSY:
+    case EWOULDBLOCK:
+        return SerialError::kBusy;
+    case EACCES:
+    case EPERM:
+        return SerialError::kNoPermission;
+    case EIO:
+        return SerialError::kHungUp;
+    case ETIMEDOUT:
+        return SerialError::kTimedOut;
+    case EINVAL:
+        return SerialError::kUnsupported;
+    default:
+        return SerialError::kFailed;
+    }
+}
+
+IoResult failed(int error) {
+    IoResult result;
+    result.error = errorOf(error);
+    result.osCode = error;
+    result.reason = std::generic_category().message(error);
+    return result;
+}
+
+IoResult moved(int count) {
+    IoResult result;
+    result.count = count;
+    return result;
+}
+
+std::string joined(const std::vector<std::string>& parts) {
+    std::string text;
+    for (const std::string& part : parts)
+        text += (text.empty() ? "" : ", ") + part;
+    return text;
+}
+
+// Who holds a busy device: the process with the lock when /proc shows it,
+// else the others that have it open.
+std::string busyReason(const std::string& path) {
+    struct stat device {};
+    if (::stat(path.c_str(), &device) == 0) {
+        std::string holder = lockHolder(device);
+        if (holder.empty())
+            holder = joined(otherOpeners(device));
+        if (!holder.empty())
+            return "in use by " + holder;
+    }
+    return "in use by another program";
+}
+
+// The reason an operator can act on, for an errno of opening or locking.
+std::string openReason(const std::string& path, int error) {
+    switch (errorOf(error)) {
+    case SerialError::kNoDevice:
+        return "no such device";
+    case SerialError::kBusy:
+        return busyReason(path);
+    case SerialError::kNoPermission:
+        return kPermissionReason;
+    default:
+        return std::generic_category().message(error);
+    }
 }
 
 // The message a caller sees is fixed; why it happened (busy, permission) is
-// what an operator needs, so it goes to standard error beside it.
-[[noreturn]] void fail(const std::string& message, const std::string& why) {
+// what an operator needs, so it travels beside it, and goes to standard
+// error too.
+[[noreturn]] void fail(const std::string& message, SerialError error, int osCode, const std::string& why) {
     std::cerr << message << " (" << why << ")" << std::endl;
-    throw std::runtime_error(message);
+    throw OpenError(message, error, osCode, why);
+}
+
+[[noreturn]] void failErrno(const std::string& message, const std::string& path, int error) {
+    fail(message, errorOf(error), error, openReason(path, error));
 }
 
 // A hang-up (device unplugged, the other end of a pseudo-terminal closed)
@@ -44,101 +121,89 @@ bool hungUp(int fd) {
 
 }  // namespace
 
-// An eventfd: its counter is the pending signal, reading it consumes it.
-Wake::Wake() : handle_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
-    if (handle_ < 0)
-        throw std::system_error(errno, std::generic_category(), "Unable to create the link's wake-up");
-}
-
-Wake::~Wake() {
-    ::close(handle_);
-}
-
-void Wake::signal() {
-    const std::uint64_t one = 1;
-    // The counter cannot overflow in practice; a full one is still a signal.
-    while (::write(handle_, &one, sizeof one) < 0 && errno == EINTR) {
-    }
-}
-
-bool Wake::consume() {
-    std::uint64_t count = 0;
-    for (;;) {
-        if (::read(handle_, &count, sizeof count) == static_cast<ssize_t>(sizeof count))
-            return true;
-        if (errno != EINTR)
-            return false;
-    }
-}
-
 void Serial::open() {
     if (isOpen())
         throw std::runtime_error("Already open: " + name_);
+    sharedWith_.clear();
 
     const int fd = ::open(name_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        fail("Unable to open file: " + name_, reason(errno));
-    auto closeAndFail = [fd](const std::string& message, const std::string& why) {
+        failErrno("Unable to open file: " + name_, name_, errno);
+    auto closeAndFail = [fd](const std::string& message, SerialError error, int osCode, const std::string& why) {
         ::ioctl(fd, TIOCNXCL);
         ::close(fd);
-        fail(message, why);
+        fail(message, error, osCode, why);
     };
     // Nothing is shared: another program holding the port makes this fail.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(fd);
-        fail("Unable to open file: " + name_, error == EWOULDBLOCK ? "port in use by another program" : reason(error));
+        failErrno("Unable to open file: " + name_, name_, error);
     }
     termios tio{};
-    if (::tcgetattr(fd, &tio) != 0)
-        closeAndFail("Unable to get COMM state: " + name_, reason(errno));
-    if (::ioctl(fd, TIOCEXCL) != 0)
-        closeAndFail("Unable to open file: " + name_, reason(errno));
+    if (::tcgetattr(fd, &tio) != 0) {
+        const int error = errno;
+        closeAndFail("Unable to get COMM state: " + name_, errorOf(error), error, std::generic_category().message(error));
+    }
+    if (::ioctl(fd, TIOCEXCL) != 0) {
+        const int error = errno;
+        closeAndFail("Unable to open file: " + name_, errorOf(error), error, openReason(name_, error));
+    }
     std::string why;
     if (!configureLine(tio, baudRate_, byteSize_, stopBits_, parity_, why))
-        closeAndFail("Unable to set COMM state: " + name_, why);
-    if (::tcsetattr(fd, TCSANOW, &tio) != 0)
-        closeAndFail("Unable to set COMM state: " + name_, reason(errno));
+        closeAndFail("Unable to set COMM state: " + name_, SerialError::kUnsupported, EINVAL, why);
+    if (::tcsetattr(fd, TCSANOW, &tio) != 0) {
+        const int error = errno;
+        closeAndFail("Unable to set COMM state: " + name_, errorOf(error), error, std::generic_category().message(error));
+    }
     ::tcflush(fd, TCIOFLUSH);
-    fd_ = fd;
+    // A program that opened the device without a lock (a shell's exec 3<>)
+    // does not stop us; the caller tells the operator who it is.
+    struct stat device {};
+    if (::fstat(fd, &device) == 0)
+        sharedWith_ = joined(otherOpeners(device));
+    handle_ = fd;
 }
 
 void Serial::close() {
-    const int fd = fd_.exchange(-1);
-    if (fd < 0)
+    const common::NativeHandle handle = handle_.exchange(common::kInvalidHandle);
+    if (handle == common::kInvalidHandle)
         return;
+    const int fd = static_cast<int>(handle);
     // The exclusive flag belongs to the terminal, not to this descriptor: a
     // pseudo-terminal outlives our close and must be openable again.
     ::ioctl(fd, TIOCNXCL);
     ::close(fd);
 }
 
-int Serial::read(void* buffer, int count) {
-    const int fd = fd_;
-    if (fd < 0)
+IoResult Serial::read(void* buffer, int count) {
+    const common::NativeHandle handle = handle_;
+    if (handle == common::kInvalidHandle)
         throw std::runtime_error("Serial port is not open: " + name_);
+    const int fd = static_cast<int>(handle);
     if (count <= 0)
-        return 0;
+        return moved(0);
     for (;;) {
         const ssize_t n = ::read(fd, buffer, static_cast<size_t>(count));
         if (n > 0)
-            return static_cast<int>(n);
+            return moved(static_cast<int>(n));
         if (n == 0)
-            return -EIO;  // end of file on a terminal: it has hung up
+            return failed(EIO);  // end of file on a terminal: it has hung up
         if (errno == EINTR)
             continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK)
-            return hungUp(fd) ? -EIO : 0;
-        return -errno;
+            return hungUp(fd) ? failed(EIO) : moved(0);
+        return failed(errno);
     }
 }
 
-int Serial::write(const void* buffer, int count) {
-    const int fd = fd_;
-    if (fd < 0)
+IoResult Serial::write(const void* buffer, int count) {
+    const common::NativeHandle handle = handle_;
+    if (handle == common::kInvalidHandle)
         throw std::runtime_error("Serial port is not open: " + name_);
+    const int fd = static_cast<int>(handle);
     if (count <= 0)
-        return 0;
+        return moved(0);
     // A write waits for room as long as its bytes need on the line, twice
     // over, and at least a second; a port that takes nothing for that long is
     // stuck, and the short count says so.
@@ -147,6 +212,7 @@ int Serial::write(const void* buffer, int count) {
     const auto deadline = std::chrono::steady_clock::now() + bound;
     const char* bytes = static_cast<const char*>(buffer);
     int written = 0;
+    auto partial = [&written](int error) { return written > 0 ? moved(written) : failed(error); };
     while (written < count) {
         const ssize_t n = ::write(fd, bytes + written, static_cast<size_t>(count - written));
         if (n > 0) {
@@ -156,61 +222,39 @@ int Serial::write(const void* buffer, int count) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
-            return written > 0 ? written : -errno;
+            return partial(errno);
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             break;
         pollfd p{fd, POLLOUT, 0};
         const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
         if (ready < 0 && errno != EINTR)
-            return written > 0 ? written : -errno;
+            return partial(errno);
         if (ready > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
-            return written > 0 ? written : -EIO;
+            return partial(EIO);
     }
-    return written > 0 ? written : -ETIMEDOUT;
+    return partial(ETIMEDOUT);
 }
 
-int Serial::flush() {
-    const int fd = fd_;
-    if (fd < 0)
+IoResult Serial::flush() {
+    const common::NativeHandle handle = handle_;
+    if (handle == common::kInvalidHandle)
         throw std::runtime_error("Serial port is not open: " + name_);
-    return ::tcdrain(fd) == 0 ? 0 : -errno;
+    return ::tcdrain(static_cast<int>(handle)) == 0 ? moved(0) : failed(errno);
 }
 
-int Serial::waitReadable(int timeoutMs) {
-    const int fd = fd_;
-    if (fd < 0)
-        return -EBADF;
-    pollfd p{fd, POLLIN, 0};
-    const int ready = ::poll(&p, 1, std::max(timeoutMs, 0));
-    if (ready < 0)
-        return errno == EINTR ? 0 : -errno;
-    if (ready == 0)
-        return 0;
-    if ((p.revents & POLLNVAL) != 0)
-        return -EBADF;
-    return 1;
-}
-
-int Serial::waitReadable(int timeoutMs, Wake& wake) {
-    const int fd = fd_;
-    if (fd < 0)
-        return -EBADF;
-    pollfd p[2] = {{wake.handle_, POLLIN, 0}, {fd, POLLIN, 0}};
-    const int ready = ::poll(p, 2, timeoutMs < 0 ? -1 : timeoutMs);
-    if (ready < 0)
-        return errno == EINTR ? kTimedOut : -errno;
-    if (ready == 0)
-        return kTimedOut;
-    // The wake first: a close and reopen meanwhile may have left this wait
-    // on a descriptor number that now names something else.
-    if ((p[0].revents & POLLIN) != 0 && wake.consume())
+int Serial::waitReadable(int timeoutMs, common::Wake& wake) {
+    switch (common::waitReadableOrWoken(handle_, wake, timeoutMs)) {
+    case common::Ready::kReadable:
+        return kReadable;
+    case common::Ready::kWoken:
         return kWoken;
-    if (p[1].revents == 0)
-        return kTimedOut;  // the wake was taken by someone else
-    if ((p[1].revents & POLLNVAL) != 0)
-        return -EBADF;
-    return kReadable;
+    case common::Ready::kTimedOut:
+        return kTimedOut;
+    case common::Ready::kFailed:
+        break;
+    }
+    return kFailed;
 }
 
 }  // namespace RS232

@@ -3,7 +3,7 @@
 #include <string>
 #include <system_error>
 
-#include "link/SerialTermios.h"
+#include "link/serial_termios_linux.h"
 
 namespace RS232 {
 

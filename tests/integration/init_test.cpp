@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <regex>
@@ -383,12 +384,18 @@ TEST(OutsideItsTurn, AHeldPortIsGivenUpAndItsCommandsAreRefused) {
     HeldPort held(rig.tcu(0).portName());
     DriverProcess& driver = rig.start();
     ASSERT_TRUE(driver.nextRaw(30s).has_value());  // greeter
-    EXPECT_EQ(driver.nextRaw(30s),
-              std::optional<std::string>("{\"exception\":\"Unable to connect\",\"id\":\"" + E + "\"}"));
+    // The lock is this test's, so /proc names this process as the holder.
+    std::ifstream comm("/proc/self/comm");
+    std::string name;
+    std::getline(comm, name);
+    const std::string reason = "in use by process " + std::to_string(::getpid()) + " (" + name + ")";
+    EXPECT_EQ(driver.nextRaw(30s), std::optional<std::string>("{\"exception\":\"Unable to connect\",\"id\":\"" + E +
+                                                              "\",\"reason\":\"" + reason + "\"}"));
     rig.waitInitDone();
     const std::vector<jsonx::json> failures = rig.exceptionsOn(0);
     ASSERT_EQ(failures.size(), 1u) << rig.dump();
     EXPECT_EQ(failures[0].find("exception").text(), "COM port not attached");
+    EXPECT_EQ(failures[0].find("reason").text(), reason);
     EXPECT_EQ(rig.indications(0), 0u);
 
     struct Case {

@@ -276,8 +276,8 @@ TEST_F(ChannelTest, OpenFailuresAreMonitorLines) {
 // Counts the link thread's failed reads, reported or not.
 class FailureCount {
 public:
-    std::function<void(int)> observer() {
-        return [this](int error) {
+    std::function<void(RS232::SerialError)> observer() {
+        return [this](RS232::SerialError error) {
             std::lock_guard<std::mutex> lock(mutex_);
             errors_.push_back(error);
             changed_.notify_all();
@@ -287,7 +287,7 @@ public:
         std::unique_lock<std::mutex> lock(mutex_);
         return changed_.wait_for(lock, bound, [&] { return errors_.size() >= n; });
     }
-    std::vector<int> errors() const {
+    std::vector<RS232::SerialError> errors() const {
         std::lock_guard<std::mutex> lock(mutex_);
         return errors_;
     }
@@ -295,7 +295,7 @@ public:
 private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
-    std::vector<int> errors_;
+    std::vector<RS232::SerialError> errors_;
 };
 
 TEST_F(ChannelTest, HangUpMidLineIsReportedOnceWithItsErrorText) {
@@ -323,8 +323,8 @@ TEST_F(ChannelTest, HangUpMidLineIsReportedOnceWithItsErrorText) {
 
     // The link keeps trying; the repeats are silent.
     ASSERT_TRUE(failures.waitFor(3, 20s));
-    for (int error : failures.errors())
-        EXPECT_EQ(error, -EIO);
+    for (RS232::SerialError error : failures.errors())
+        EXPECT_EQ(error, RS232::SerialError::kHungUp);
     EXPECT_EQ(log_.count([](const Posted& e) { return e.kind == kMonitor && e.monitor().rfind("ER", 0) == 0; }), 1u);
     EXPECT_EQ(exceptions("Input/output error"), 2u);
     EXPECT_TRUE(recorder_.lines().empty());  // "AB" never ended, never delivered

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "link/Serial.h"
-#include "link/SerialTermios.h"
+#include "link/serial_termios_linux.h"
 #include "tests/link/Pty.h"
 #include "tests/support/PortHolder.h"
 
@@ -129,7 +129,7 @@ TEST(Serial, ChangingASettingOfAnOpenPortReopensIt) {
     pty.send("x");
     char byte = 0;
     ASSERT_EQ(port.waitReadable(10000), 1);
-    EXPECT_EQ(port.read(&byte, 1), 1);
+    EXPECT_EQ(port.read(&byte, 1).count, 1);
     EXPECT_EQ(byte, 'x');
 }
 
@@ -142,15 +142,15 @@ TEST(Serial, BytesPassUnchangedBothWays) {
     for (int b = 0; b < 256; ++b)
         all.push_back(static_cast<char>(b));
 
-    ASSERT_EQ(port.write(all.data(), static_cast<int>(all.size())), 256);
-    EXPECT_EQ(port.flush(), 0);
+    ASSERT_EQ(port.write(all.data(), static_cast<int>(all.size())).count, 256);
+    EXPECT_TRUE(port.flush().ok());
     EXPECT_EQ(pty.receive(256), all);
 
     pty.send(all);
     std::string got;
     char buffer[64];
     while (got.size() < all.size() && port.waitReadable(10000) == 1) {
-        const int n = port.read(buffer, sizeof buffer);
+        const int n = port.read(buffer, sizeof buffer).count;
         ASSERT_GE(n, 0);
         got.append(buffer, static_cast<std::size_t>(n));
     }
@@ -162,7 +162,7 @@ TEST(Serial, ReadWithNothingBufferedReturnsZero) {
     RS232::Serial port(pty.slaveName(), "");
     port.open();
     char byte = 0;
-    EXPECT_EQ(port.read(&byte, 1), 0);
+    EXPECT_EQ(port.read(&byte, 1).count, 0);
     EXPECT_EQ(port.waitReadable(0), 0);
 }
 
@@ -182,7 +182,7 @@ TEST(Serial, PendingInputIsDiscardedOnOpen) {
     char buffer[16] = {};
     std::string got;
     while (got.size() < 3 && port.waitReadable(10000) == 1) {
-        const int n = port.read(buffer, sizeof buffer);
+        const int n = port.read(buffer, sizeof buffer).count;
         ASSERT_GT(n, 0);
         got.append(buffer, static_cast<std::size_t>(n));
     }
@@ -196,9 +196,10 @@ TEST(Serial, HangUpReadsAsInputOutputError) {
     pty.hangUp();
     EXPECT_EQ(port.waitReadable(10000), 1);
     char byte = 0;
-    EXPECT_EQ(port.read(&byte, 1), -EIO);
-    EXPECT_EQ(port.read(&byte, 1), -EIO);
-    EXPECT_LT(port.write("x", 1), 0);
+    EXPECT_EQ(port.read(&byte, 1).error, RS232::SerialError::kHungUp);
+    EXPECT_EQ(port.read(&byte, 1).error, RS232::SerialError::kHungUp);
+    EXPECT_EQ(port.write("x", 1).count, 0);
+    EXPECT_FALSE(port.write("x", 1).ok());
 }
 
 // The link thread's wait: a signal is kept until a wait takes it, wins
@@ -207,7 +208,7 @@ TEST(Serial, WaitWithAWakeEndsForInputOrSignal) {
     Pty pty;
     RS232::Serial port(pty.slaveName(), "");
     port.open();
-    RS232::Wake wake;
+    common::Wake wake;
     EXPECT_EQ(port.waitReadable(0, wake), Serial::kTimedOut);
 
     wake.signal();
@@ -221,7 +222,7 @@ TEST(Serial, WaitWithAWakeEndsForInputOrSignal) {
     EXPECT_EQ(port.waitReadable(-1, wake), Serial::kWoken);
     EXPECT_EQ(port.waitReadable(-1, wake), Serial::kReadable);
     char byte = 0;
-    EXPECT_EQ(port.read(&byte, 1), 1);
+    EXPECT_EQ(port.read(&byte, 1).count, 1);
     EXPECT_EQ(byte, 'x');
 
     auto waited = std::async(std::launch::async, [&] { return port.waitReadable(-1, wake); });
@@ -237,13 +238,13 @@ TEST(Serial, WaitWithAWakeSeesAHangUpAndAClosedPort) {
     Pty pty;
     RS232::Serial port(pty.slaveName(), "");
     port.open();
-    RS232::Wake wake;
+    common::Wake wake;
     pty.hangUp();
     EXPECT_EQ(port.waitReadable(10000, wake), Serial::kReadable);
     char byte = 0;
-    EXPECT_EQ(port.read(&byte, 1), -EIO);
+    EXPECT_EQ(port.read(&byte, 1).error, RS232::SerialError::kHungUp);
     port.close();
-    EXPECT_EQ(port.waitReadable(-1, wake), -EBADF);
+    EXPECT_EQ(port.waitReadable(-1, wake), Serial::kFailed);
 }
 
 TEST(Serial, FailureTexts) {
@@ -340,7 +341,7 @@ TEST(Serial, MoveTakesEverythingAndLeavesTheInitialState) {
     assigned.open();
     assigned = std::move(target);
     EXPECT_TRUE(other.waitSlaveClosed());
-    ASSERT_EQ(assigned.write("ok", 2), 2);
+    ASSERT_EQ(assigned.write("ok", 2).count, 2);
     EXPECT_EQ(pty.receive(2), "ok");
 }
 

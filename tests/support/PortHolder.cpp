@@ -7,7 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <spawn.h>
+
 #include <stdexcept>
+#include <system_error>
 
 namespace testsupport {
 
@@ -55,6 +58,47 @@ PortHolder::PortHolder(const std::string& device) {
 
 PortHolder::~PortHolder() {
     ::close(release_);
+    ::waitpid(pid_, nullptr, 0);
+}
+
+UnlockedHolder::UnlockedHolder(const std::string& device) {
+    int input[2];
+    int output[2];
+    if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0)
+        throw std::runtime_error("no pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+    std::string script = "exec 3<>\"$0\" && echo k && read line";
+    std::string shell = "/bin/sh", dashC = "-c", path = device;
+    char* argv[] = {shell.data(), dashC.data(), script.data(), path.data(), nullptr};
+    char* envp[] = {nullptr};
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, "/bin/sh", &actions, nullptr, argv, envp);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(input[0]);
+    ::close(output[1]);
+    if (rc != 0) {
+        ::close(input[1]);
+        ::close(output[0]);
+        throw std::system_error(rc, std::generic_category(), "posix_spawn /bin/sh");
+    }
+    pid_ = pid;
+    input_ = input[1];
+    pollfd p{output[0], POLLIN, 0};
+    char status = 0;
+    const bool answered = ::poll(&p, 1, 10000) == 1 && ::read(output[0], &status, 1) == 1;
+    ::close(output[0]);
+    if (!answered || status != 'k') {
+        ::close(input_);
+        ::waitpid(pid_, nullptr, 0);
+        throw std::runtime_error("the shell could not open " + device);
+    }
+}
+
+UnlockedHolder::~UnlockedHolder() {
+    ::close(input_);
     ::waitpid(pid_, nullptr, 0);
 }
 
