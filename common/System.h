@@ -4,6 +4,7 @@
 // are system_linux.cpp and system_win.cpp.
 #pragma once
 
+#include <ctime>
 #include <string>
 
 namespace common {
@@ -24,7 +25,19 @@ std::string systemDeviceRoot();
 // process (no such signal on Windows).
 void ignoreBrokenPipe();
 
+// Makes standard input and output carry bytes unchanged (Windows' C runtime
+// would otherwise write a line feed as CR LF); nothing to do on Linux.
+void useBinaryStandardStreams();
+
+// The broken-down local time of a moment, thread-safe; false when the
+// system cannot give it.
+bool localTime(std::time_t moment, std::tm& local);
+
 // True when files can be created in folder.
 bool folderWritable(const std::string& folder);
+
+// The system's text for one of its error codes (an errno on Linux, a
+// GetLastError code on Windows), without a trailing line break.
+std::string systemErrorText(int code);
 
 }  // namespace common

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "common/InputSource.h"
+#include "common/System.h"
 
 namespace common {
 
@@ -58,7 +59,7 @@ struct InputSource::Platform {
             } else if (ok || error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) {
                 ended = true;  // a console's Ctrl-Z or the writer gone
             } else {
-                failure = std::system_category().message(static_cast<int>(error));
+                failure = systemErrorText(static_cast<int>(error));
                 ended = true;
             }
             ::SetEvent(ready);

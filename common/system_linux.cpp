@@ -39,8 +39,18 @@ void ignoreBrokenPipe() {
     std::signal(SIGPIPE, SIG_IGN);
 }
 
+void useBinaryStandardStreams() {}
+
 bool folderWritable(const std::string& folder) {
     return ::access(folder.c_str(), W_OK) == 0;
+}
+
+bool localTime(std::time_t moment, std::tm& local) {
+    return localtime_r(&moment, &local) != nullptr;
+}
+
+std::string systemErrorText(int code) {
+    return std::generic_category().message(code);
 }
 
 }  // namespace common

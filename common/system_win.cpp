@@ -1,5 +1,9 @@
 // common's process-wide services on Windows.
 #include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
 
 #include <string>
 #include <system_error>
@@ -52,11 +56,37 @@ std::string executablePath() {
     }
 }
 
+bool localTime(std::time_t moment, std::tm& local) {
+    return localtime_s(&local, &moment) == 0;
+}
+
+std::string systemErrorText(int code) {
+    wchar_t* text = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        static_cast<DWORD>(code), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), reinterpret_cast<wchar_t*>(&text), 0,
+        nullptr);
+    std::string result = length > 0 ? narrow(text, static_cast<int>(length)) : std::string();
+    if (text != nullptr)
+        ::LocalFree(text);
+    while (!result.empty() && (result.back() == '\n' || result.back() == '\r' || result.back() == ' ' || result.back() == '.'))
+        result.pop_back();
+    if (result.empty())
+        result = "system error " + std::to_string(code);
+    return result;
+}
+
 std::string systemDeviceRoot() {
     return {};
 }
 
 void ignoreBrokenPipe() {}
+
+void useBinaryStandardStreams() {
+    ::_setmode(::_fileno(stdin), _O_BINARY);
+    ::_setmode(::_fileno(stdout), _O_BINARY);
+    ::_setmode(::_fileno(stderr), _O_BINARY);
+}
 
 bool folderWritable(const std::string& folder) {
     const DWORD attributes = ::GetFileAttributesW(widen(folder).c_str());

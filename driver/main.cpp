@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string>
 
+#include "common/System.h"
 #include "common/VersionOption.h"
 #include "common/getopt.h"
 #include "driver/MainLoop.h"
@@ -41,6 +42,7 @@ int main(int argc, char* argv[]) {
         }
     }
     driver::ignoreBrokenPipe();
+    common::useBinaryStandardStreams();
     try {
         driver::MainLoop loop;
         return loop.run();

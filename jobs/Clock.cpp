@@ -4,6 +4,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "common/System.h"
+
 namespace jobs {
 
 namespace {
@@ -64,7 +66,7 @@ ClockFields clockFieldsFrom(const std::tm& local) {
 ClockFields localClockNow() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
-    if (localtime_r(&now, &local) == nullptr)
+    if (!common::localTime(now, local))
         throw std::runtime_error("Local time not available");
     return clockFieldsFrom(local);
 }

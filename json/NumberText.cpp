@@ -6,10 +6,11 @@
 
 #include "json/NumberText.h"
 
+#include "json/ClassicNumber.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
-#include <locale.h>
 #include <stdexcept>
 
 namespace jsonx {
@@ -34,15 +35,6 @@ const std::regex& compiled(int which) {
 
 // Compile the patterns before main, not on the first command.
 [[maybe_unused]] const std::regex& kForcePatterns = compiled(0);
-
-// Real tokens are converted in the "C" locale whatever the process locale is,
-// so a decimal comma locale cannot change what "0.5" means.
-locale_t cLocale() {
-    static const locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return loc;
-}
-
-[[maybe_unused]] const locale_t kForceLocale = cLocale();
 
 }  // namespace
 
@@ -129,7 +121,7 @@ double realFromToken(const std::string& token) {
     char* end = nullptr;
     const int savedErrno = errno;
     errno = 0;
-    const double value = strtod_l(begin, &end, cLocale());
+    const double value = strtodClassic(begin, &end);
     const int err = errno;
     errno = savedErrno;
     if (end == begin) throw std::invalid_argument("invalid stod argument");

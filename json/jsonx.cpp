@@ -44,10 +44,10 @@ json::json(const std::string& text) : kind_(String), s_(new std::string(text)) {
 json::json(std::string&& text) : kind_(String), s_(new std::string(std::move(text))) {}
 json::json(const char* text) : kind_(String), s_(new std::string(text)) {}
 
-json::json(std::int64_t value) noexcept : kind_(Integer), i_(value) {}
-json::json(std::uint64_t value) noexcept : kind_(Unsigned), u_(value) {}
 json::json(int value) noexcept : kind_(Integer), i_(value) {}
 json::json(unsigned value) noexcept : kind_(Unsigned), u_(value) {}
+json::json(long value) noexcept : kind_(Integer), i_(static_cast<std::int64_t>(value)) {}
+json::json(unsigned long value) noexcept : kind_(Unsigned), u_(static_cast<std::uint64_t>(value)) {}
 json::json(long long value) noexcept : kind_(Integer), i_(static_cast<std::int64_t>(value)) {}
 json::json(unsigned long long value) noexcept
     : kind_(Unsigned), u_(static_cast<std::uint64_t>(value)) {}
@@ -108,10 +108,10 @@ void json::setUnsigned(T value) noexcept {
     u_ = static_cast<std::uint64_t>(value);
 }
 
-json& json::operator=(std::int64_t value) { setInteger(value); return *this; }
-json& json::operator=(std::uint64_t value) { setUnsigned(value); return *this; }
 json& json::operator=(int value) { setInteger(value); return *this; }
 json& json::operator=(unsigned value) { setUnsigned(value); return *this; }
+json& json::operator=(long value) { setInteger(value); return *this; }
+json& json::operator=(unsigned long value) { setUnsigned(value); return *this; }
 json& json::operator=(long long value) { setInteger(value); return *this; }
 json& json::operator=(unsigned long long value) { setUnsigned(value); return *this; }
 

@@ -35,10 +35,12 @@ public:
     json(const std::string& text);
     json(std::string&& text);
     json(const char* text);
-    json(std::int64_t value) noexcept;
-    json(std::uint64_t value) noexcept;
+    // Every integer type: std::int64_t is long on some systems and long
+    // long on others, so both are named and the fixed-width names are not.
     json(int value) noexcept;                 // stored as Integer
     json(unsigned value) noexcept;            // stored as Unsigned
+    json(long value) noexcept;                // stored as Integer
+    json(unsigned long value) noexcept;       // stored as Unsigned
     json(long long value) noexcept;           // stored as Integer
     json(unsigned long long value) noexcept;  // stored as Unsigned
     json(bool value) noexcept;
@@ -51,10 +53,10 @@ public:
     json& operator=(json&& other) noexcept;
     json& operator=(const std::string& text);
     json& operator=(const char* text);
-    json& operator=(std::int64_t value);
-    json& operator=(std::uint64_t value);
     json& operator=(int value);
     json& operator=(unsigned value);
+    json& operator=(long value);
+    json& operator=(unsigned long value);
     json& operator=(long long value);
     json& operator=(unsigned long long value);
     json& operator=(bool value);

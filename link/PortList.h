@@ -1,4 +1,5 @@
-// The machine's serial ports with their device descriptions.
+// The machine's serial ports with their device descriptions; the listing
+// itself is portlist_linux.cpp or portlist_win.cpp.
 #pragma once
 
 #include <string>

@@ -158,13 +158,4 @@ std::vector<Serial> listPorts() {
     return ports;
 }
 
-Serial findPort(const std::string& name) {
-    std::vector<Serial> ports = listPorts();
-    for (Serial& port : ports) {
-        if (port.name() == name)
-            return std::move(port);
-    }
-    throw std::runtime_error("Not found: " + name);
-}
-
 }  // namespace RS232

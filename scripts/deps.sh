@@ -33,6 +33,8 @@ VARNO_FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 # the dependencies, lintian, man for the installed pages, the menu-entry
 # validator.
 VARNO_PACKAGE_PACKAGES=(dpkg-dev file lintian man-db desktop-file-utils)
+# The Windows cross-build and its run under wine (GoogleTest from its sources).
+VARNO_WINE_PACKAGES=(mingw-w64 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64)
 # The demo shows the GUI; xvfb only when a virtual display is wanted.
 VARNO_DEMO_PACKAGES=()
 

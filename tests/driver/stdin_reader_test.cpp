@@ -9,10 +9,8 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "CapturedOutput.h"
+#include "TestPipe.h"
 #include "driver/StdinReader.h"
 
 namespace {
@@ -117,7 +115,7 @@ class ReaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         int fds[2];
-        ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+        ASSERT_TRUE(drivertest::makePipe(fds));
         readEnd_ = fds[0];
         writeEnd_ = fds[1];
         reader_ = std::make_unique<driver::StdinReader>(
@@ -142,15 +140,15 @@ protected:
     void TearDown() override {
         reader_.reset();
         closeInput();
-        ::close(readEnd_);
+        drivertest::closeFile(readEnd_);
     }
 
     void write(const std::string& bytes) {
-        ASSERT_EQ(::write(writeEnd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        ASSERT_EQ(drivertest::writeTo(writeEnd_, bytes.data(), bytes.size()), static_cast<long>(bytes.size()));
     }
     void closeInput() {
         if (writeEnd_ >= 0)
-            ::close(writeEnd_);
+            drivertest::closeFile(writeEnd_);
         writeEnd_ = -1;
     }
     bool waitAccepted(std::size_t count) {
