@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "CapturedOutput.h"
-#include "TestPipe.h"
+#include "tests/common/TestPipe.h"
 #include "driver/StdinReader.h"
 
 namespace {
@@ -115,7 +115,7 @@ class ReaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         int fds[2];
-        ASSERT_TRUE(drivertest::makePipe(fds));
+        ASSERT_TRUE(testpipe::makePipe(fds));
         readEnd_ = fds[0];
         writeEnd_ = fds[1];
         reader_ = std::make_unique<driver::StdinReader>(
@@ -140,15 +140,15 @@ protected:
     void TearDown() override {
         reader_.reset();
         closeInput();
-        drivertest::closeFile(readEnd_);
+        testpipe::closeFile(readEnd_);
     }
 
     void write(const std::string& bytes) {
-        ASSERT_EQ(drivertest::writeTo(writeEnd_, bytes.data(), bytes.size()), static_cast<long>(bytes.size()));
+        ASSERT_EQ(testpipe::writeTo(writeEnd_, bytes.data(), bytes.size()), static_cast<long>(bytes.size()));
     }
     void closeInput() {
         if (writeEnd_ >= 0)
-            drivertest::closeFile(writeEnd_);
+            testpipe::closeFile(writeEnd_);
         writeEnd_ = -1;
     }
     bool waitAccepted(std::size_t count) {

@@ -1,4 +1,4 @@
-// A pipe of C runtime file numbers for the reader tests, on Linux and on
+// A pipe of C runtime file numbers for the input tests, on Linux and on
 // Windows alike.
 #pragma once
 
@@ -12,7 +12,7 @@
 #include <unistd.h>
 #endif
 
-namespace drivertest {
+namespace testpipe {
 
 inline bool makePipe(int fds[2]) {
 #ifdef _WIN32
@@ -39,4 +39,4 @@ inline void closeFile(int fd) {
 #endif
 }
 
-}  // namespace drivertest
+}  // namespace testpipe
