@@ -222,7 +222,7 @@ bool TCU_Thread::open(const std::string& portName) {
         }
         monitor("EV", "Open COM port " + port_.name());
         if (!port_.sharedWith().empty())
-            monitor("EV", "Port " + port_.name() + " is also open in " + port_.sharedWith() + " (without a lock)");
+            monitor("EV", "Port " + port_.name() + " is also open, without a lock, in " + port_.sharedWith());
         {
             // A carriage return wakes the console; the pause lets its answer
             // come before the channel is in use.

@@ -84,7 +84,7 @@ TEST_F(PortReason, APortOpenedWithoutALockIsSharedWithOneLineNamingTheOther) {
     testsupport::UnlockedHolder shell(tcu_.portName());
     DriverProcess& driver = start();
     const std::string line =
-        "EV[0]: Port " + tcu_.portName() + " is also open in " + processText(shell.pid()) + " (without a lock)";
+        "EV[0]: Port " + tcu_.portName() + " is also open, without a lock, in " + processText(shell.pid());
     driver.waitForEvent("init_done", 60s);
     const auto& history = driver.history();
     EXPECT_EQ(std::count_if(history.begin(), history.end(),
