@@ -425,6 +425,10 @@ RS232::IoResult TCU_Thread::readChunk(unsigned char* buffer, int size) {
         if (!running_ || !attached_ || !port_.isOpen())
             return {};
         if (ready == RS232::Serial::kFailed) {
+            // A read names what the system found wrong with the port.
+            RS232::IoResult result = port_.read(buffer, size);
+            if (!result.ok() || result.count > 0)
+                return result;
             RS232::IoResult failure;
             failure.error = RS232::SerialError::kFailed;
             failure.reason = "Waiting on the port failed";
