@@ -1,0 +1,55 @@
+#include "bridge/CommandCheck.h"
+
+#include <exception>
+
+#include "jobs/CommandTable.h"
+
+namespace bridge {
+
+bool usableId(const std::string& text) {
+    if (text.empty() || text.size() > kMaxIdLength) return false;
+    for (const char c : text) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                        c == '_' || c == '-' || c == ':';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+CheckResult checkCommand(const std::string& payload) {
+    if (payload.size() > kMaxCommandBytes)
+        return Refusal{"", "payload of " + std::to_string(payload.size()) + " bytes is larger than the " +
+                               std::to_string(kMaxCommandBytes) + " accepted"};
+    jsonx::json value;
+    try {
+        value = jsonx::json::parse(payload);
+    } catch (const std::exception& e) {
+        return Refusal{"", std::string("not valid JSON: ") + e.what()};
+    }
+    if (value.kind() != jsonx::json::Object) return Refusal{"", "not a JSON object"};
+
+    const jsonx::json& idValue = value.find("id");
+    std::string id;
+    if (idValue.kind() == jsonx::json::String && usableId(idValue.text())) id = idValue.text();
+
+    for (const auto& [key, member] : value.members()) {
+        (void)member;
+        if (key == "ch") return Refusal{id, "member \"ch\" is not accepted: the topic names the TCU"};
+        if (key != "cmd" && key != "id" && key != "data")
+            return Refusal{id, "member \"" + key + "\" is not accepted: a command has only \"cmd\", \"data\" and \"id\""};
+    }
+    if (idValue.kind() == jsonx::json::Undefined) return Refusal{"", "member \"id\" is missing"};
+    if (id.empty())
+        return Refusal{"", "member \"id\" must be a string of 1 to 64 characters A-Z a-z 0-9 . _ - :"};
+
+    const jsonx::json& cmdValue = value.find("cmd");
+    if (cmdValue.kind() == jsonx::json::Undefined) return Refusal{id, "member \"cmd\" is missing"};
+    if (cmdValue.kind() != jsonx::json::String) return Refusal{id, "member \"cmd\" is not a string"};
+    const std::string& cmd = cmdValue.text();
+    if (cmd == "quit") return Refusal{id, "command \"quit\" is not accepted from the broker: it would end the driver"};
+    if (jobs::commandTable().count(cmd) == 0) return Refusal{id, "unknown command \"" + cmd + "\""};
+
+    return CheckedCommand{cmd, id, value.find("data")};
+}
+
+}  // namespace bridge

@@ -1,0 +1,200 @@
+#include "bridge/MqttSession.h"
+
+#include <mosquitto.h>
+#include <mqtt_protocol.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+namespace bridge {
+
+namespace {
+
+struct Properties {
+    mosquitto_property* list = nullptr;
+    ~Properties() { mosquitto_property_free_all(&list); }
+};
+
+std::optional<std::string> readString(const mosquitto_property* props, int id) {
+    char* value = nullptr;
+    if (!mosquitto_property_read_string(props, id, &value, false) || value == nullptr) return std::nullopt;
+    std::string text(value);
+    std::free(value);
+    return text;
+}
+
+std::optional<std::string> readBinary(const mosquitto_property* props, int id) {
+    void* value = nullptr;
+    uint16_t length = 0;
+    if (!mosquitto_property_read_binary(props, id, &value, &length, false)) return std::nullopt;
+    std::string data(static_cast<const char*>(value), length);
+    std::free(value);
+    return data;
+}
+
+}  // namespace
+
+MqttSession::MqttSession(const MqttSettings& settings, MqttCallbacks callbacks)
+    : settings_(settings), callbacks_(std::move(callbacks)) {
+    // A kept session: the broker holds the subscription and queues QoS 1
+    // commands while the bridge is away.
+    mosq_ = mosquitto_new(settings_.clientId.c_str(), false, this);
+    if (mosq_ == nullptr) throw std::runtime_error("cannot create the MQTT client");
+    check(mosquitto_int_option(mosq_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5), "MQTT version 5");
+    mosquitto_connect_v5_callback_set(mosq_, &MqttSession::onConnect);
+    mosquitto_disconnect_v5_callback_set(mosq_, &MqttSession::onDisconnect);
+    mosquitto_publish_v5_callback_set(mosq_, &MqttSession::onPublish);
+    mosquitto_message_v5_callback_set(mosq_, &MqttSession::onMessage);
+    check(mosquitto_will_set_v5(mosq_, settings_.willTopic.c_str(), static_cast<int>(settings_.willPayload.size()),
+                                settings_.willPayload.data(), 1, true, nullptr),
+          "last will");
+    if (!settings_.username.empty())
+        check(mosquitto_username_pw_set(mosq_, settings_.username.c_str(),
+                                        settings_.password.empty() ? nullptr : settings_.password.c_str()),
+              "user name and password");
+    if (settings_.tls) {
+        const char* caFile = settings_.caFile.empty() ? nullptr : settings_.caFile.c_str();
+        const char* caPath = settings_.caFile.empty() ? "/etc/ssl/certs" : nullptr;
+        check(mosquitto_tls_set(mosq_, caFile, caPath, nullptr, nullptr, nullptr), "TLS CA");
+        // The broker's certificate is verified and its name must match the host.
+        check(mosquitto_tls_opts_set(mosq_, 1, nullptr, nullptr), "TLS options");
+        check(mosquitto_tls_insecure_set(mosq_, false), "TLS host check");
+    }
+}
+
+MqttSession::~MqttSession() {
+    if (mosq_) mosquitto_destroy(mosq_);
+}
+
+void MqttSession::check(int rc, const char* what) {
+    if (rc != MOSQ_ERR_SUCCESS) {
+        if (mosq_) mosquitto_destroy(mosq_);
+        mosq_ = nullptr;
+        throw std::runtime_error(std::string("MQTT ") + what + ": " + mosquitto_strerror(rc));
+    }
+}
+
+bool MqttSession::connect(std::string& why) {
+    Properties props;
+    mosquitto_property_add_int32(&props.list, MQTT_PROP_SESSION_EXPIRY_INTERVAL, settings_.sessionExpiryS);
+    const int rc = mosquitto_connect_bind_v5(mosq_, settings_.broker.host.c_str(), settings_.broker.port,
+                                             settings_.keepaliveS, nullptr, props.list);
+    if (rc != MOSQ_ERR_SUCCESS) {
+        why = rc == MOSQ_ERR_ERRNO ? std::string(std::strerror(errno)) : std::string(mosquitto_strerror(rc));
+        return false;
+    }
+    socketOpen_ = true;
+    return true;
+}
+
+void MqttSession::disconnect() {
+    if (socketOpen_) {
+        mosquitto_disconnect_v5(mosq_, MQTT_RC_NORMAL_DISCONNECTION, nullptr);
+        // Flush the DISCONNECT; the library closes the socket.
+        mosquitto_loop_write(mosq_, 1);
+    }
+    socketOpen_ = false;
+    connected_ = false;
+}
+
+int MqttSession::socket() const { return socketOpen_ ? mosquitto_socket(mosq_) : -1; }
+
+bool MqttSession::wantWrite() const { return socketOpen_ && mosquitto_want_write(mosq_); }
+
+void MqttSession::lost(const std::string& why) {
+    const bool was = socketOpen_;
+    socketOpen_ = false;
+    connected_ = false;
+    // Only QoS 1 messages survive a lost connection (the library sends them
+    // again); the count starts afresh with the next connection.
+    inFlight_.clear();
+    if (was && callbacks_.disconnected) callbacks_.disconnected(why);
+}
+
+void MqttSession::onReadable() {
+    if (!socketOpen_) return;
+    const int rc = mosquitto_loop_read(mosq_, 16);
+    if (rc != MOSQ_ERR_SUCCESS && socketOpen_) lost(mosquitto_strerror(rc));
+}
+
+void MqttSession::onWritable() {
+    if (!socketOpen_) return;
+    const int rc = mosquitto_loop_write(mosq_, 16);
+    if (rc != MOSQ_ERR_SUCCESS && socketOpen_) lost(mosquitto_strerror(rc));
+}
+
+void MqttSession::onTick() {
+    if (!socketOpen_) return;
+    const int rc = mosquitto_loop_misc(mosq_);
+    if (rc != MOSQ_ERR_SUCCESS && socketOpen_) lost(mosquitto_strerror(rc));
+}
+
+bool MqttSession::canPublish() const { return connected_ && inFlight_.size() < kMaxInFlight; }
+
+bool MqttSession::publish(const OutMessage& message) {
+    if (!canPublish()) return false;
+    Properties props;
+    if (message.correlation)
+        mosquitto_property_add_binary(&props.list, MQTT_PROP_CORRELATION_DATA, message.correlation->data(),
+                                      static_cast<uint16_t>(message.correlation->size()));
+    int mid = 0;
+    const int rc = mosquitto_publish_v5(mosq_, &mid, message.topic.c_str(), static_cast<int>(message.payload.size()),
+                                        message.payload.data(), message.qos, message.retain, props.list);
+    if (rc == MOSQ_ERR_SUCCESS) {
+        inFlight_.insert(mid);
+        return true;
+    }
+    if (rc == MOSQ_ERR_NO_CONN || rc == MOSQ_ERR_CONN_LOST || rc == MOSQ_ERR_ERRNO) {
+        lost(mosquitto_strerror(rc));
+        return false;
+    }
+    // A message the library refuses for itself (a bad topic from a sender):
+    // said here, and not offered again.
+    std::fprintf(stderr, "VarnoBridge: cannot publish to %s: %s\n", message.topic.c_str(), mosquitto_strerror(rc));
+    return true;
+}
+
+bool MqttSession::subscribe(const std::string& pattern, int qos) {
+    const int rc = mosquitto_subscribe_v5(mosq_, nullptr, pattern.c_str(), qos, 0, nullptr);
+    if (rc != MOSQ_ERR_SUCCESS) {
+        lost(mosquitto_strerror(rc));
+        return false;
+    }
+    return true;
+}
+
+void MqttSession::onConnect(mosquitto*, void* self, int rc, int, const mosquitto_property*) {
+    auto* s = static_cast<MqttSession*>(self);
+    if (rc != 0) {
+        s->lost(std::string("the broker refused the connection: ") + mosquitto_reason_string(rc));
+        return;
+    }
+    s->connected_ = true;
+    if (s->callbacks_.connected) s->callbacks_.connected();
+}
+
+void MqttSession::onDisconnect(mosquitto*, void* self, int rc, const mosquitto_property*) {
+    auto* s = static_cast<MqttSession*>(self);
+    if (s->socketOpen_) s->lost(rc == 0 ? "disconnected" : std::string("connection lost: ") + mosquitto_reason_string(rc));
+}
+
+void MqttSession::onPublish(mosquitto*, void* self, int mid, int, const mosquitto_property*) {
+    static_cast<MqttSession*>(self)->inFlight_.erase(mid);
+}
+
+void MqttSession::onMessage(mosquitto*, void* self, const mosquitto_message* message, const mosquitto_property* props) {
+    auto* s = static_cast<MqttSession*>(self);
+    if (!s->callbacks_.message) return;
+    IncomingMessage in;
+    in.topic = message->topic ? message->topic : "";
+    if (message->payload && message->payloadlen > 0)
+        in.payload.assign(static_cast<const char*>(message->payload), static_cast<std::size_t>(message->payloadlen));
+    in.responseTopic = readString(props, MQTT_PROP_RESPONSE_TOPIC);
+    in.correlation = readBinary(props, MQTT_PROP_CORRELATION_DATA);
+    s->callbacks_.message(in);
+}
+
+}  // namespace bridge

@@ -1,0 +1,98 @@
+// One MQTT 5 client connection to the broker, driven by the bridge's own
+// loop (no library thread): connect with a last will and a kept session,
+// read and write when the socket is ready, publish with a bound on what is
+// in flight, and report connection changes and commands through callbacks.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "bridge/OutBuffer.h"
+#include "bridge/Options.h"
+
+struct mosquitto;
+struct mosquitto_message;
+typedef struct mqtt5__property mosquitto_property;
+
+namespace bridge {
+
+struct IncomingMessage {
+    std::string topic;
+    std::string payload;
+    std::optional<std::string> responseTopic;  // MQTT 5 request/response
+    std::optional<std::string> correlation;
+};
+
+struct MqttSettings {
+    BrokerAddress broker;
+    bool tls = false;
+    std::string caFile;  // empty with tls: the system's CA store
+    std::string clientId;
+    std::string username;  // empty: none
+    std::string password;
+    std::string willTopic;
+    std::string willPayload;
+    int keepaliveS = 30;
+    // How long the broker keeps the session (and the commands queued for it)
+    // while the bridge is away.
+    unsigned sessionExpiryS = 24 * 3600;
+};
+
+struct MqttCallbacks {
+    std::function<void()> connected;
+    std::function<void(const std::string& why)> disconnected;
+    std::function<void(const IncomingMessage&)> message;
+};
+
+class MqttSession {
+public:
+    // Throws std::runtime_error for settings the library refuses (TLS files).
+    MqttSession(const MqttSettings& settings, MqttCallbacks callbacks);
+    ~MqttSession();
+    MqttSession(const MqttSession&) = delete;
+    MqttSession& operator=(const MqttSession&) = delete;
+
+    // One connection attempt. False with why when it failed at once; true
+    // when the CONNECT is on its way (connected() follows the broker's answer).
+    bool connect(std::string& why);
+    // Ends the connection cleanly (no last will).
+    void disconnect();
+
+    int socket() const;  // -1 while not connected
+    bool wantWrite() const;
+    bool connected() const { return connected_; }
+    // Socket work; each reports a lost connection through the callback.
+    void onReadable();
+    void onWritable();
+    void onTick();  // keep-alive, at least once a second while connected
+
+    // Hands a message to the library. False when it was not taken (not
+    // connected, or too much in flight): the caller keeps it.
+    bool publish(const OutMessage& message);
+    bool canPublish() const;
+    std::size_t inFlight() const { return inFlight_.size(); }
+    // Publishes directly to a topic given by a sender (response topic).
+    bool subscribe(const std::string& pattern, int qos);
+
+private:
+    static void onConnect(mosquitto*, void* self, int rc, int flags, const mosquitto_property* props);
+    static void onDisconnect(mosquitto*, void* self, int rc, const mosquitto_property* props);
+    static void onPublish(mosquitto*, void* self, int mid, int reason, const mosquitto_property* props);
+    static void onMessage(mosquitto*, void* self, const mosquitto_message* message, const mosquitto_property* props);
+    void lost(const std::string& why);
+    void check(int rc, const char* what);
+
+    MqttSettings settings_;
+    MqttCallbacks callbacks_;
+    mosquitto* mosq_ = nullptr;
+    bool connected_ = false;
+    bool socketOpen_ = false;
+    std::set<int> inFlight_;  // message ids handed on and not yet completed
+};
+
+// The bound on messages handed to the library and not yet completed.
+inline constexpr std::size_t kMaxInFlight = 64;
+
+}  // namespace bridge

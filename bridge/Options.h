@@ -1,0 +1,38 @@
+// The bridge's command line: what it is given and how a broker address reads.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace bridge {
+
+struct BrokerAddress {
+    std::string host;
+    int port = 1883;
+    bool tls = false;  // mqtts://
+};
+
+// "mqtt://HOST[:PORT]" (default port 1883) or "mqtts://HOST[:PORT]" (TLS,
+// default 8883); an IPv6 host in brackets. Throws std::invalid_argument.
+BrokerAddress parseBrokerAddress(const std::string& url);
+
+struct Options {
+    BrokerAddress broker;
+    std::string site;
+    std::string prefix = "varno";
+    std::string tlsCa;        // CA file; its presence turns TLS on
+    std::string credentials;  // file with user name and password
+    std::string driver;       // the driver program; empty: found as VarnoPad finds it
+    bool useTls() const { return broker.tls || !tlsCa.empty(); }
+};
+
+// The outcome of parsing: options to run with, or an exit code with the text
+// already printed (--help, --version: 0; a usage error: 2).
+struct ParsedCommandLine {
+    std::optional<Options> options;
+    int exitCode = 0;
+};
+
+ParsedCommandLine parseCommandLine(int argc, char** argv);
+
+}  // namespace bridge

@@ -1,0 +1,95 @@
+#include "bridge/Topics.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace bridge {
+
+namespace {
+
+constexpr std::size_t kMaxLevel = 64;
+
+// Discovery node and object ids admit [a-zA-Z0-9_-] only.
+std::string discoverySafe(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        out += ok ? c : '_';
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::string> levelProblem(const std::string& level) {
+    if (level.empty()) return "is empty";
+    if (level.size() > kMaxLevel) return "is longer than 64 bytes";
+    for (const char c : level) {
+        if (c == '/') return "contains '/'";
+        if (c == '+' || c == '#') return "contains an MQTT wildcard ('+' or '#')";
+        if (c == '\0') return "contains a NUL byte";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> prefixProblem(const std::string& prefix) {
+    if (prefix.empty()) return "is empty";
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t slash = prefix.find('/', start);
+        const std::string level = prefix.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (auto problem = levelProblem(level)) return "has a level that " + *problem;
+        if (slash == std::string::npos) return std::nullopt;
+        start = slash + 1;
+    }
+}
+
+std::string tcuIdFromMac(int m0, int m1, int m2, int m3) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d-%02d-%02d-%02d", m0, m1, m2, m3);
+    return text;
+}
+
+std::string tcuIdForChannel(int ch) { return "ch" + std::to_string(ch); }
+
+TopicBuilder::TopicBuilder(std::string prefix, std::string site) : prefix_(std::move(prefix)), site_(std::move(site)) {
+    if (auto problem = prefixProblem(prefix_)) throw std::invalid_argument("prefix \"" + prefix_ + "\" " + *problem);
+    if (auto problem = levelProblem(site_)) throw std::invalid_argument("site \"" + site_ + "\" " + *problem);
+}
+
+std::string TopicBuilder::base(const std::string& tcu) const { return prefix_ + "/" + site_ + "/" + tcu; }
+
+std::string TopicBuilder::availability() const { return base("bridge") + "/availability"; }
+std::string TopicBuilder::bridgeMonitor() const { return base("bridge") + "/monitor"; }
+std::string TopicBuilder::state(const std::string& tcu) const { return base(tcu) + "/state"; }
+std::string TopicBuilder::gauges(const std::string& tcu) const { return base(tcu) + "/gauges"; }
+std::string TopicBuilder::monitor(const std::string& tcu) const { return base(tcu) + "/monitor"; }
+std::string TopicBuilder::command(const std::string& tcu) const { return base(tcu) + "/cmd"; }
+std::string TopicBuilder::replyRoot(const std::string& tcu) const { return base(tcu) + "/reply"; }
+std::string TopicBuilder::reply(const std::string& tcu, const std::string& id) const {
+    return replyRoot(tcu) + "/" + id;
+}
+std::string TopicBuilder::commandSubscription() const { return base("+") + "/cmd"; }
+
+std::optional<std::string> TopicBuilder::tcuOfCommand(const std::string& topic) const {
+    const std::string head = prefix_ + "/" + site_ + "/";
+    const std::string tail = "/cmd";
+    if (topic.size() <= head.size() + tail.size()) return std::nullopt;
+    if (topic.compare(0, head.size(), head) != 0) return std::nullopt;
+    if (topic.compare(topic.size() - tail.size(), tail.size(), tail) != 0) return std::nullopt;
+    std::string tcu = topic.substr(head.size(), topic.size() - head.size() - tail.size());
+    if (levelProblem(tcu) || tcu == "bridge") return std::nullopt;
+    return tcu;
+}
+
+std::string TopicBuilder::discoveryNode(const std::string& tcu) const {
+    return discoverySafe("varno_" + site_ + "_" + tcu);
+}
+
+std::string TopicBuilder::discovery(const std::string& tcu, const std::string& object) const {
+    return "homeassistant/sensor/" + discoveryNode(tcu) + "/" + discoverySafe(object) + "/config";
+}
+
+std::string TopicBuilder::clientId() const { return "varno-bridge-" + prefix_ + "-" + site_; }
+
+}  // namespace bridge
