@@ -12,8 +12,8 @@
 #include <variant>
 
 #include "bridge/CommandCheck.h"
-#include "bridge/FrameLines.h"
-#include "common/EventId.h"
+#include "client/FrameDecoder.h"
+#include "client/Protocol.h"
 
 namespace bridge {
 
@@ -237,7 +237,7 @@ void Bridge::onDriverMessage(const jsonx::json& message) {
         return;
     }
     if (message.find("monitor").kind() == jsonx::json::String) {
-        onMonitor(static_cast<int>(message.find("ch").toInt()), message.find("monitor").text());
+        onMonitor(message);
         return;
     }
     const std::string id = message.find("id").toText();
@@ -283,16 +283,22 @@ void Bridge::askClock(int ch) {
     driver_->writeSome();
 }
 
-void Bridge::onMonitor(int ch, const std::string& text) {
+void Bridge::onMonitor(const jsonx::json& message) {
+    const jsonx::json& chValue = message.find("ch");
+    const int ch = isInteger(chValue) ? static_cast<int>(chValue.toInt()) : -1;
     const TcuState* tcu = model_.channel(ch);
     jsonx::json line = jsonx::json::make(jsonx::json::Object);
     line.member("time") = isoNow();
-    line.member("line") = text;
+    line.member("line") = message.find("monitor").text();
     const std::string topic = tcu ? topics_.monitor(tcu->id()) : topics_.bridgeMonitor();
     push(OutMessage{topic, line.dump(), 0, false, MessageClass::Monitor, false, std::nullopt});
-    if (!tcu || !isRadioFrameLine(text)) return;
+    // Frames count once the TCU's address is known: it tells its own frames from other units'.
+    if (!tcu || !tcu->ip) return;
+    const std::optional<client::FrameRecord> frame = client::decodeFrame(client::monitorLine(message));
+    if (!frame || frame->channel != ch) return;
     GaugeSlot& slot = gauges_[ch];
-    slot.frame = text;
+    if (!slot.gauges.apply(*frame, (*tcu->ip)[0], (*tcu->ip)[1])) return;
+    slot.dirty = true;
     slot.frameUnixS = unixNow();
     if (!slot.sentOnce || Clock::now() - slot.lastSent >= kGaugeInterval) publishGauges(ch);
 }
@@ -300,12 +306,11 @@ void Bridge::onMonitor(int ch, const std::string& text) {
 void Bridge::publishGauges(int ch) {
     GaugeSlot& slot = gauges_[ch];
     const TcuState* tcu = model_.channel(ch);
-    if (!slot.frame || !tcu) return;
-    jsonx::json gauges = jsonx::json::make(jsonx::json::Object);
+    if (!slot.dirty || !tcu) return;
+    jsonx::json gauges = slot.gauges.toJson();
     gauges.member("time") = isoNow();
-    gauges.member("frame") = *slot.frame;
     push(OutMessage{topics_.gauges(tcu->id()), gauges.dump(), 0, false, MessageClass::Gauge, true, std::nullopt});
-    slot.frame.reset();
+    slot.dirty = false;
     slot.lastSent = Clock::now();
     slot.sentOnce = true;
     if (model_.setLastFrame(ch, slot.frameUnixS)) publishState(ch);
@@ -417,11 +422,16 @@ void Bridge::publishDiscovery(const std::string& tcu) {
         bool onGauges;
         const char* valueTemplate;
         const char* unit;
+        const char* deviceClass;
     };
     static const Sensor sensors[] = {
-        {"state", "State", false, "{{ value_json.state }}", nullptr},
-        {"clock_offset", "Clock offset", false, "{{ value_json.clock_offset_s }}", "s"},
-        {"last_frame", "Last radio frame", true, "{{ value_json.frame }}", nullptr},
+        {"state", "State", false, "{{ value_json.state }}", nullptr, nullptr},
+        {"clock_offset", "Clock offset", false, "{{ value_json.clock_offset_s }}", "s", "duration"},
+        {"brightness", "Brightness", true, "{{ value_json.brightness_pct }}", "%", nullptr},
+        {"signal", "Signal", true, "{{ value_json.signal_dbm }}", "dBm", "signal_strength"},
+        {"sensor_reading", "Sensor reading", true, "{{ value_json.sensor_reading }}", "%", nullptr},
+        {"sensor_state", "Sensor state", true, "{{ value_json.sensor_state }}", nullptr, nullptr},
+        {"sensor_signal", "Sensor signal", true, "{{ value_json.sensor_signal_dbm }}", "dBm", "signal_strength"},
     };
     const std::string node = topics_.discoveryNode(tcu);
     for (const Sensor& s : sensors) {
@@ -431,6 +441,7 @@ void Bridge::publishDiscovery(const std::string& tcu) {
         config.member("state_topic") = s.onGauges ? topics_.gauges(tcu) : topics_.state(tcu);
         config.member("value_template") = s.valueTemplate;
         if (s.unit) config.member("unit_of_measurement") = s.unit;
+        if (s.deviceClass) config.member("device_class") = s.deviceClass;
         config.member("availability_topic") = topics_.availability();
         config.member("payload_available") = "online";
         config.member("payload_not_available") = "offline";
@@ -481,7 +492,7 @@ int Bridge::run(int stopFd) {
         auto wake = nextTick;
         if (reconnectPending_) wake = std::min(wake, reconnectAt_);
         for (const auto& [ch, slot] : gauges_)
-            if (slot.frame) wake = std::min(wake, slot.lastSent + kGaugeInterval);
+            if (slot.dirty) wake = std::min(wake, slot.lastSent + kGaugeInterval);
         const auto now = Clock::now();
         const int timeout =
             wake <= now ? 0 : static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wake - now).count());
@@ -512,7 +523,7 @@ int Bridge::run(int stopFd) {
             nextTick = after + std::chrono::seconds(1);
         }
         for (auto& [ch, slot] : gauges_)
-            if (slot.frame && after - slot.lastSent >= kGaugeInterval) publishGauges(ch);
+            if (slot.dirty && after - slot.lastSent >= kGaugeInterval) publishGauges(ch);
         if (reconnectPending_ && after >= reconnectAt_) tryConnect();
         pump();
     }

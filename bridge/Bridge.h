@@ -11,6 +11,7 @@
 
 #include "bridge/Credentials.h"
 #include "bridge/DriverChild.h"
+#include "bridge/Gauges.h"
 #include "bridge/MqttSession.h"
 #include "bridge/Options.h"
 #include "bridge/OutBuffer.h"
@@ -58,7 +59,7 @@ private:
     // Driver side.
     void onDriverMessage(const jsonx::json& message);
     void onInfo(const jsonx::json& info);
-    void onMonitor(int ch, const std::string& text);
+    void onMonitor(const jsonx::json& message);
     void onAnswer(const jsonx::json& message, bool final);
     void onUnsolicitedException(const jsonx::json& message);
     int onDriverEnded();
@@ -88,7 +89,8 @@ private:
     std::map<std::string, bool> discoverySent_;   // TCU id -> discovery sent on this connection
 
     struct GaugeSlot {
-        std::optional<std::string> frame;  // the newest frame line not yet published
+        Gauges gauges;
+        bool dirty = false;  // a frame came since the last publication
         long long frameUnixS = 0;
         Clock::time_point lastSent{};
         bool sentOnce = false;

@@ -1,5 +1,7 @@
 #include "bridge/DriverChild.h"
 
+#include "client/Protocol.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -25,42 +27,12 @@ namespace {
 // skipped whole rather than kept growing.
 constexpr std::size_t kMaxMessage = 8 * 1024 * 1024;
 
-bool isExecutableFile(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
-
 void setNonBlocking(int fd) {
     const int flags = ::fcntl(fd, F_GETFL);
     ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
 }
 
 }  // namespace
-
-std::string resolveDriverProgram(const std::string& name, const std::string& programDir,
-                                 const std::string& searchPath) {
-    if (name.empty() || name.find('/') != std::string::npos) return name;
-    if (!programDir.empty() && isExecutableFile(programDir + "/" + name)) return programDir + "/" + name;
-    std::size_t start = 0;
-    while (start <= searchPath.size() && !searchPath.empty()) {
-        const std::size_t colon = searchPath.find(':', start);
-        std::string dir = searchPath.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
-        if (dir.empty()) dir = ".";  // an empty entry is the current folder, as the shell has it
-        if (isExecutableFile(dir + "/" + name)) return dir + "/" + name;
-        if (colon == std::string::npos) break;
-        start = colon + 1;
-    }
-    return name;
-}
-
-std::string ownProgramDir() {
-    char path[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return {};
-    std::string text(path, static_cast<std::size_t>(n));
-    const std::size_t slash = text.find_last_of('/');
-    return slash == std::string::npos ? std::string() : text.substr(0, slash);
-}
 
 DriverChild::DriverChild(const std::string& program) {
     int toChild[2], fromChild[2];
@@ -110,8 +82,7 @@ DriverChild::DriverChild(const std::string& program) {
 DriverChild::~DriverChild() { quit(); }
 
 void DriverChild::send(const jsonx::json& command) {
-    pendingInput_ += command.dump();
-    pendingInput_ += "\x02\n";
+    pendingInput_ += client::frameCommand(command);
 }
 
 bool DriverChild::writeSome() {

@@ -1,7 +1,8 @@
 // The bridge's side of the driver process: starts VarnoTCU with pipes, queues
 // commands for its standard input and cuts its standard output into
-// messages. Everything is non-blocking; the bridge's loop polls the two
-// descriptors. (Kept small so that the shared driver client can replace it.)
+// messages, bounded in size. Everything is non-blocking: the bridge's one
+// loop polls these descriptors beside the broker's socket, which the shared
+// client's waiting reads cannot offer.
 #pragma once
 
 #include <optional>
@@ -12,14 +13,6 @@
 #include "json/jsonx.h"
 
 namespace bridge {
-
-// The driver program for name: a name with a '/' as given; a bare name beside
-// the running program first, then on searchPath (colon-separated), as
-// VarnoPad looks for it. The name unchanged when nothing is found.
-std::string resolveDriverProgram(const std::string& name, const std::string& programDir,
-                                 const std::string& searchPath);
-// The folder of the running executable.
-std::string ownProgramDir();
 
 class DriverChild {
 public:

@@ -11,7 +11,7 @@
 
 #include "bridge/Bridge.h"
 #include "bridge/Credentials.h"
-#include "bridge/DriverChild.h"
+#include "client/DriverLookup.h"
 #include "bridge/Options.h"
 
 namespace {
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
 
     const char* path = std::getenv("PATH");
     const std::string driver = options.driver.empty()
-                                   ? bridge::resolveDriverProgram("VarnoTCU", bridge::ownProgramDir(), path ? path : "")
+                                   ? client::resolveDriverProgram(client::kDriverName, client::executableDir(), path ? path : "")
                                    : options.driver;
     MosquittoLibrary library;
     try {
