@@ -20,6 +20,7 @@ CheckResult checkCommand(const std::string& payload) {
     if (payload.size() > kMaxCommandBytes)
         return Refusal{"", "payload of " + std::to_string(payload.size()) + " bytes is larger than the " +
                                std::to_string(kMaxCommandBytes) + " accepted"};
+    if (payload.find_first_not_of(" \t\r\n") == std::string::npos) return Refusal{"", "the payload is empty"};
     jsonx::json value;
     try {
         value = jsonx::json::parse(payload);

@@ -1,0 +1,56 @@
+// Simulated TCUs, a real mosquitto and the real VarnoBridge (with its real
+// VarnoTCU) between them, plus a probe client that watches the broker.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "json/jsonx.h"
+#include "sim/FakeSysfs.h"
+#include "sim/Simulator.h"
+#include "tests/bridge/Broker.h"
+#include "tests/bridge/ChildProcess.h"
+#include "tests/bridge/MqttProbe.h"
+
+namespace bridgetest {
+
+using namespace std::chrono_literals;
+
+std::string bridgeProgram();
+
+class BridgeRig {
+public:
+    // count simulated TCUs with radio addresses 01-02-03-04, 01-02-03-05, ...
+    explicit BridgeRig(int count, BrokerSettings settings = {});
+
+    Broker& broker() { return broker_; }
+    sim::Simulator& tcu(int i) { return *tcus_.at(static_cast<std::size_t>(i)); }
+    static std::string tcuId(int i);
+    static std::string topic(int i, const std::string& leaf) { return "varno/lab/" + tcuId(i) + "/" + leaf; }
+
+    // Starts VarnoBridge against the plain listener (extra options after the
+    // usual ones; broker replaces the broker address when not empty).
+    ChildProcess& startBridge(const std::vector<std::string>& extra = {}, const std::string& broker = {});
+    ChildProcess& bridge() { return *bridge_; }
+    void stopBridge() { bridge_.reset(); }
+
+    // A probe subscribed to varno/# (persistent session when keepSession).
+    std::unique_ptr<MqttProbe> probe(bool keepSession = false, const std::string& clientId = {});
+    // Waits on probe for the state of TCU i whose "state" is state, among
+    // the messages from position from on.
+    jsonx::json waitState(MqttProbe& probe, int i, const std::string& state, std::size_t from = 0,
+                          std::chrono::milliseconds bound = 60s);
+    // Waits until every TCU is connected and its clock checked, then
+    // forgets what the TCUs received so far.
+    void waitReady(MqttProbe& probe);
+
+private:
+    sim::FakeSysfs sysfs_;
+    std::vector<std::unique_ptr<sim::Simulator>> tcus_;
+    Broker broker_;
+    std::unique_ptr<ChildProcess> bridge_;
+};
+
+}  // namespace bridgetest

@@ -1,0 +1,315 @@
+// VarnoBridge end to end: simulated TCUs, the real driver, the real bridge
+// and a real mosquitto on a free loopback port, watched by a probe client.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "json/jsonx.h"
+#include "tests/bridge/BridgeRig.h"
+
+namespace {
+
+using namespace bridgetest;
+using jsonx::json;
+
+bool isFinal(const Received& m) {
+    if (m.payload.empty()) return false;
+    const json reply = json::parse(m.payload);
+    return reply.find("progress").kind() == json::Undefined;
+}
+
+TEST(Bridge, RetainedStateOfTwoTcusAndOnlineAvailability) {
+    BridgeRig rig(2);
+    auto watch = rig.probe();
+    rig.startBridge();
+    rig.waitReady(*watch);
+
+    // A client that comes later gets the retained state of both at once.
+    auto late = rig.probe();
+    for (int i = 0; i < 2; ++i) {
+        const auto r = late->waitFor([&](const Received& m) { return m.topic == BridgeRig::topic(i, "state"); }, 10s);
+        ASSERT_TRUE(r) << i;
+        EXPECT_TRUE(r->retained);
+        const json state = json::parse(r->payload);
+        EXPECT_EQ(state.find("state").text(), "connected");
+        EXPECT_EQ(state.find("mac").text(), BridgeRig::tcuId(i));
+        EXPECT_EQ(state.find("ip").text(), "12." + std::to_string(34 + i));
+        EXPECT_EQ(state.find("mode").text(), "D");
+        EXPECT_EQ(state.find("port").text(), rig.tcu(i).portName());
+        EXPECT_EQ(state.find("ch").toInt(), i);
+        EXPECT_EQ(state.find("clock_offset_s").toInt(), 0);
+    }
+    const auto online = late->waitForTopic("varno/lab/bridge/availability", 10s);
+    ASSERT_TRUE(online);
+    EXPECT_TRUE(online->retained);
+    EXPECT_EQ(online->payload, "online");
+    // The placeholder under the channel number, from before the identity was known, is gone.
+    EXPECT_EQ(late->count([](const Received& m) { return m.topic == "varno/lab/ch0/state" && !m.payload.empty(); }), 0u);
+    // Discovery for the gauges of both, retained.
+    for (int i = 0; i < 2; ++i) {
+        const std::string node = "varno_lab_" + BridgeRig::tcuId(i);
+        auto ha = rig.probe();
+        ha->subscribe("homeassistant/sensor/" + node + "/+/config");
+        const auto config = ha->waitForTopic("homeassistant/sensor/" + node + "/brightness/config", 10s);
+        ASSERT_TRUE(config) << node;
+        const json c = json::parse(config->payload);
+        EXPECT_EQ(c.find("state_topic").text(), BridgeRig::topic(i, "gauges"));
+        EXPECT_EQ(c.find("availability_topic").text(), "varno/lab/bridge/availability");
+        EXPECT_EQ(c.find("unit_of_measurement").text(), "%");
+    }
+}
+
+TEST(Bridge, CommandRepliesOnItsReplyTopicAndOnTheResponseTopic) {
+    BridgeRig rig(2);
+    auto watch = rig.probe();
+    rig.startBridge();
+    rig.waitReady(*watch);
+    watch->subscribe("answers/#");
+
+    const std::size_t from = watch->mark();
+    watch->publish(BridgeRig::topic(1, "cmd"), R"({"cmd":"getMAC","id":"m1"})", 1, false, std::string("answers/m1"),
+                   std::string("\x01corr\xff", 6));
+    const auto reply =
+        watch->waitFor([](const Received& m) { return m.topic == BridgeRig::topic(1, "reply/m1") && isFinal(m); }, 20s, from);
+    ASSERT_TRUE(reply) << rig.bridge().output();
+    const json r = json::parse(reply->payload);
+    EXPECT_EQ(r.find("id").text(), "m1");
+    EXPECT_EQ(r.find("result").dump(), "[1,2,3,5]");
+    EXPECT_FALSE(reply->retained);
+
+    const auto viaResponse = watch->waitFor([](const Received& m) { return m.topic == "answers/m1" && isFinal(m); }, 10s, from);
+    ASSERT_TRUE(viaResponse);
+    EXPECT_EQ(viaResponse->payload, reply->payload);
+    ASSERT_TRUE(viaResponse->correlation);
+    EXPECT_EQ(*viaResponse->correlation, std::string("\x01corr\xff", 6));
+    // It ran on the TCU of the topic, not on the other one.
+    EXPECT_TRUE(rig.tcu(1).waitReceived("M", 1s));
+    for (const std::string& text : rig.tcu(0).received()) EXPECT_NE(text, "M");
+
+    // A command for a TCU that is not there is answered by the bridge.
+    const std::size_t before = watch->mark();
+    watch->publish("varno/lab/09-09-09-09/cmd", R"({"cmd":"getMAC","id":"m2"})");
+    const auto unknown = watch->waitForTopic("varno/lab/09-09-09-09/reply/m2", 10s, before);
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(json::parse(unknown->payload).find("exception").text(), "Unknown TCU");
+}
+
+TEST(Bridge, MalformedCommandsAreRefusedWithAReplyAndNeverReachTheDriver) {
+    BridgeRig rig(1);
+    auto watch = rig.probe();
+    rig.startBridge();
+    rig.waitReady(*watch);
+
+    struct Case {
+        const char* payload;
+        const char* replyLeaf;  // where the refusal goes
+    } cases[] = {
+        {"getRTC please", "reply"},
+        {"[]", "reply"},
+        {R"({"cmd":"getRTC"})", "reply"},
+        {R"({"cmd":"getRTC","id":"a b"})", "reply"},
+        {R"({"cmd":"quit","id":"q1"})", "reply/q1"},
+        {R"({"cmd":"getRTC","id":"c1","ch":0})", "reply/c1"},
+        {R"({"cmd":"noSuch","id":"n1"})", "reply/n1"},
+        {R"({"cmd":"getRTC","id":"x1","script":"rm -rf /"})", "reply/x1"},
+    };
+    for (const Case& c : cases) {
+        const std::size_t from = watch->mark();
+        watch->publish(BridgeRig::topic(0, "cmd"), c.payload);
+        const auto refusal = watch->waitForTopic(BridgeRig::topic(0, c.replyLeaf), 10s, from);
+        ASSERT_TRUE(refusal) << c.payload;
+        const json r = json::parse(refusal->payload);
+        EXPECT_EQ(r.find("exception").text(), "Command refused") << c.payload;
+        EXPECT_FALSE(r.find("reason").text().empty()) << c.payload;
+    }
+    // A good command afterwards: its dialogue is the only thing the TCU got.
+    const std::size_t from = watch->mark();
+    watch->publish(BridgeRig::topic(0, "cmd"), R"({"cmd":"getMAC","id":"ok"})");
+    ASSERT_TRUE(watch->waitFor([](const Received& m) { return m.topic == BridgeRig::topic(0, "reply/ok") && isFinal(m); }, 20s, from));
+    const std::vector<std::string> got = rig.tcu(0).received();
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.front(), "?");
+    EXPECT_EQ(std::count(got.begin(), got.end(), std::string("?")), 1) << "the TCU was woken more than once";
+}
+
+TEST(Bridge, BrokerRestartRepublishesStateAndAnswersACommandSentMeanwhileOnce) {
+    BridgeRig rig(2);
+    // Persistent sessions: the broker keeps what is published for the probe
+    // while it is away, so the bridge's republication is seen.
+    auto watch = rig.probe(true, "varno-test-watch");
+    rig.startBridge();
+    rig.waitReady(*watch);
+
+    ProbeSettings senderSettings;
+    senderSettings.port = rig.broker().port();
+    senderSettings.keepSession = true;
+    MqttProbe sender(senderSettings);
+    ASSERT_TRUE(sender.connect());
+
+    const std::size_t beforeOutage = watch->mark();
+    rig.broker().stop();
+    ASSERT_TRUE(rig.bridge().waitOutput("lost the broker", 20s)) << rig.bridge().output();
+    // Queued by the sender's library while there is no broker, sent when it is back.
+    sender.publish(BridgeRig::topic(0, "cmd"), R"({"cmd":"getMAC","id":"during"})", 1);
+    rig.broker().start();
+    ASSERT_TRUE(sender.connect());
+    ASSERT_TRUE(sender.waitPublished(20s));
+
+    ASSERT_TRUE(watch->connect());
+    const std::size_t from = beforeOutage;
+    const auto reply = watch->waitFor(
+        [](const Received& m) { return m.topic == BridgeRig::topic(0, "reply/during") && isFinal(m); }, 60s, from);
+    ASSERT_TRUE(reply) << rig.bridge().output() << rig.broker().log();
+    EXPECT_EQ(json::parse(reply->payload).find("result").dump(), "[1,2,3,4]");
+    // The state of both went out again after the reconnection: live, not
+    // the broker's retained copy.
+    for (int i = 0; i < 2; ++i) {
+        const std::string topic = BridgeRig::topic(i, "state");
+        const auto republished = watch->waitFor(
+            [&](const Received& m) {
+                return m.topic == topic && !m.retained && json::parse(m.payload).find("state").toText() == "connected";
+            },
+            30s, beforeOutage);
+        EXPECT_TRUE(republished) << BridgeRig::tcuId(i);
+    }
+    EXPECT_TRUE(rig.bridge().output().find("connected to the broker") != std::string::npos);
+
+    // Whatever the broker redelivered, "during" ran once and was answered once:
+    // a later command's answer comes after any second one would have.
+    const std::size_t later = watch->mark();
+    sender.publish(BridgeRig::topic(0, "cmd"), R"({"cmd":"getMAC","id":"after"})", 1);
+    ASSERT_TRUE(sender.waitPublished(10s));
+    ASSERT_TRUE(watch->waitFor([](const Received& m) { return m.topic == BridgeRig::topic(0, "reply/after") && isFinal(m); }, 20s, later));
+    EXPECT_EQ(watch->count([](const Received& m) { return m.topic == BridgeRig::topic(0, "reply/during") && isFinal(m); }), 1u);
+    const std::vector<std::string> got = rig.tcu(0).received();
+    EXPECT_EQ(std::count(got.begin(), got.end(), std::string("M")), 2) << "\"during\" and \"after\", once each";
+}
+
+TEST(Bridge, KilledBridgeGoesOfflineByItsLastWillAndItsDriverEnds) {
+    BridgeRig rig(1);
+    auto watch = rig.probe();
+    rig.startBridge();
+    rig.waitReady(*watch);
+    const std::size_t from = watch->mark();
+    rig.bridge().signal(SIGKILL);
+    const auto offline = watch->waitFor(
+        [](const Received& m) { return m.topic == "varno/lab/bridge/availability" && m.payload == "offline"; }, 30s, from);
+    ASSERT_TRUE(offline);
+    // The driver sees its input end and lets the port go.
+    EXPECT_TRUE(rig.tcu(0).waitDriverClosed(20s));
+    auto late = rig.probe();
+    const auto retained = late->waitForTopic("varno/lab/bridge/availability", 10s);
+    ASSERT_TRUE(retained);
+    EXPECT_EQ(retained->payload, "offline");
+}
+
+TEST(Bridge, StoppedBridgeSaysOfflineAndEndsItsDriver) {
+    BridgeRig rig(1);
+    auto watch = rig.probe();
+    rig.startBridge();
+    rig.waitReady(*watch);
+    const std::size_t from = watch->mark();
+    rig.bridge().signal(SIGTERM);
+    EXPECT_EQ(rig.bridge().waitExit(30s), 0);
+    EXPECT_TRUE(watch->waitFor([](const Received& m) { return m.topic == "varno/lab/bridge/availability" && m.payload == "offline"; }, 10s, from));
+    EXPECT_TRUE(rig.tcu(0).driverClosed());
+}
+
+// A CA and a broker certificate for 127.0.0.1 made with the openssl program.
+void makeCertificates(const TempDir& dir, const std::string& caName) {
+    const auto f = [&](const char* name) { return dir.file(caName + name); };
+    ASSERT_EQ(runProgram({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                          "-nodes", "-keyout", f("-ca.key"), "-out", f("-ca.pem"), "-days", "2", "-subj",
+                          "/CN=" + caName}),
+              0);
+    ASSERT_EQ(runProgram({"openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                          "-keyout", f("-server.key"), "-out", f("-server.csr"), "-subj", "/CN=localhost"}),
+              0);
+    dir.write(caName + "-ext.cnf", "subjectAltName=IP:127.0.0.1,DNS:localhost\n", 0600);
+    ASSERT_EQ(runProgram({"openssl", "x509", "-req", "-in", f("-server.csr"), "-CA", f("-ca.pem"), "-CAkey",
+                          f("-ca.key"), "-CAcreateserial", "-out", f("-server.pem"), "-days", "2", "-extfile",
+                          f("-ext.cnf")}),
+              0);
+}
+
+TEST(Bridge, TlsWithTheBrokersCaAndNoConnectionWithAnotherCa) {
+    TempDir certs;
+    ASSERT_NO_FATAL_FAILURE(makeCertificates(certs, "site"));
+    ASSERT_NO_FATAL_FAILURE(makeCertificates(certs, "stranger"));
+    BrokerSettings settings;
+    settings.tlsCert = certs.file("site-server.pem");
+    settings.tlsKey = certs.file("site-server.key");
+    BridgeRig rig(1, settings);
+    const std::string tlsUrl = "mqtts://127.0.0.1:" + std::to_string(rig.broker().tlsPort());
+
+    auto watch = rig.probe();
+    rig.startBridge({"--tls-ca", certs.file("stranger-ca.pem")}, tlsUrl);
+    ASSERT_TRUE(rig.bridge().waitOutput("broker", 30s));
+    ASSERT_TRUE(rig.bridge().waitOutput("ms\n", 30s)) << rig.bridge().output();  // a failure and its retry delay
+    EXPECT_EQ(rig.bridge().output().find("connected to the broker"), std::string::npos) << rig.bridge().output();
+    EXPECT_EQ(watch->count([](const Received& m) { return m.topic == "varno/lab/bridge/availability"; }), 0u);
+    rig.stopBridge();
+
+    const std::size_t from = watch->mark();
+    rig.startBridge({"--tls-ca", certs.file("site-ca.pem")}, tlsUrl);
+    const auto online = watch->waitFor(
+        [](const Received& m) { return m.topic == "varno/lab/bridge/availability" && m.payload == "online"; }, 30s, from);
+    ASSERT_TRUE(online) << rig.bridge().output();
+    rig.waitState(*watch, 0, "connected", from);
+}
+
+TEST(Bridge, CredentialsFromAPrivateFileOnly) {
+    TempDir dir;
+    dir.write("passwd", "", 0600);
+    ASSERT_EQ(runProgram({"mosquitto_passwd", "-b", dir.file("passwd"), "north", "pa55-Word"}), 0);
+    BrokerSettings settings;
+    settings.passwordFile = dir.file("passwd");
+    BridgeRig rig(1, settings);
+
+    // Readable by others: refused before anything starts, with the fix, without the secret.
+    dir.write("open", "north\npa55-Word\n", 0644);
+    ChildProcess& open = rig.startBridge({"--credentials", dir.file("open")});
+    EXPECT_EQ(open.waitExit(20s), 2);
+    EXPECT_NE(open.output().find("chmod 600 " + dir.file("open")), std::string::npos) << open.output();
+    EXPECT_EQ(open.output().find("pa55-Word"), std::string::npos);
+    EXPECT_TRUE(rig.tcu(0).received().empty()) << "no driver was started";
+
+    // The wrong password: refused by the broker, said, and the password never shown.
+    dir.write("wrong", "north\nnot-it\n", 0600);
+    ChildProcess& wrong = rig.startBridge({"--credentials", dir.file("wrong")});
+    ASSERT_TRUE(wrong.waitOutput("refused", 30s)) << wrong.output();
+    EXPECT_EQ(wrong.output().find("not-it"), std::string::npos);
+    rig.stopBridge();
+
+    dir.write("good", "north\npa55-Word\n", 0600);
+    ProbeSettings probeSettings;
+    probeSettings.port = rig.broker().port();
+    probeSettings.username = "north";
+    probeSettings.password = "pa55-Word";
+    MqttProbe watch(probeSettings);
+    ASSERT_TRUE(watch.connect());
+    watch.subscribe("varno/#");
+    ChildProcess& good = rig.startBridge({"--credentials", dir.file("good")});
+    ASSERT_TRUE(watch.waitFor([](const Received& m) { return m.topic == "varno/lab/bridge/availability" && m.payload == "online"; }, 30s));
+    rig.waitState(watch, 0, "connected");
+    EXPECT_EQ(good.output().find("pa55-Word"), std::string::npos);
+}
+
+TEST(Bridge, HelpAndVersion) {
+    ChildProcess help(bridgeProgram(), {"--help"});
+    EXPECT_EQ(help.waitExit(10s), 0);
+    for (const char* option : {"--broker", "--site", "--prefix", "--tls-ca", "--credentials", "--driver", "--version"})
+        EXPECT_NE(help.output().find(option), std::string::npos) << option;
+    ChildProcess version(bridgeProgram(), {"--version"});
+    EXPECT_EQ(version.waitExit(10s), 0);
+    EXPECT_EQ(version.output(), std::string("VarnoBridge ") + VARNO_VERSION + "\n");
+    ChildProcess bad(bridgeProgram(), {"--broker", "tcp://x", "--site", "a"});
+    EXPECT_EQ(bad.waitExit(10s), 2);
+    EXPECT_NE(bad.output().find("mqtt://HOST:PORT"), std::string::npos) << bad.output();
+}
+
+}  // namespace

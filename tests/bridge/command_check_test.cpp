@@ -1,0 +1,69 @@
+// What a command topic accepts: only {"cmd","data","id"} with a known command.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+
+#include "bridge/CommandCheck.h"
+
+namespace {
+
+TEST(CommandCheck, AcceptsTheCommandShape) {
+    const auto r = bridge::checkCommand(R"({"cmd":"setMaxBr","data":{"br":50},"id":"k-1.a:b_c"})");
+    ASSERT_TRUE(std::holds_alternative<bridge::CheckedCommand>(r));
+    const auto& c = std::get<bridge::CheckedCommand>(r);
+    EXPECT_EQ(c.cmd, "setMaxBr");
+    EXPECT_EQ(c.id, "k-1.a:b_c");
+    EXPECT_EQ(c.data.dump(), R"({"br":50})");
+
+    const auto bare = bridge::checkCommand(R"({"cmd":"getRTC","id":"7"})");
+    ASSERT_TRUE(std::holds_alternative<bridge::CheckedCommand>(bare));
+    EXPECT_EQ(std::get<bridge::CheckedCommand>(bare).data.kind(), jsonx::json::Undefined);
+}
+
+TEST(CommandCheck, RefusesEverythingElseAndSaysWhy) {
+    struct Case {
+        std::string payload;
+        const char* id;      // the id the refusal keeps
+        const char* reason;  // part of the reason
+    } cases[] = {
+        {"", "", "empty"},
+        {"getRTC", "", "not valid JSON"},
+        {R"({"cmd":"getRTC","id":"7")", "", "not valid JSON"},
+        {"[1,2]", "", "not a JSON object"},
+        {R"("getRTC")", "", "not a JSON object"},
+        {R"({"cmd":"getRTC"})", "", "\"id\" is missing"},
+        {R"({"cmd":"getRTC","id":""})", "", "\"id\" must be"},
+        {R"({"cmd":"getRTC","id":"a/b"})", "", "\"id\" must be"},
+        {R"({"cmd":"getRTC","id":"+"})", "", "\"id\" must be"},
+        {R"({"cmd":"getRTC","id":7})", "", "\"id\" must be"},
+        {R"({"cmd":"getRTC","id":")" + std::string(65, 'x') + "\"}", "", "\"id\" must be"},
+        {R"({"id":"9"})", "9", "\"cmd\" is missing"},
+        {R"({"cmd":5,"id":"9"})", "9", "\"cmd\" is not a string"},
+        {R"({"cmd":"getrtc","id":"9"})", "9", "unknown command \"getrtc\""},
+        {R"({"cmd":"","id":"9"})", "9", "unknown command"},
+        {R"({"cmd":"quit","id":"9"})", "9", "\"quit\" is not accepted"},
+        {R"({"cmd":"getRTC","id":"9","ch":1})", "9", "\"ch\" is not accepted"},
+        {R"({"cmd":"getRTC","id":"9","extra":true})", "9", "\"extra\" is not accepted"},
+        {std::string(bridge::kMaxCommandBytes + 1, ' '), "", "larger than"},
+        {" \n", "", "empty"},
+    };
+    for (const Case& c : cases) {
+        const auto r = bridge::checkCommand(c.payload);
+        ASSERT_TRUE(std::holds_alternative<bridge::Refusal>(r)) << c.payload.substr(0, 80);
+        const auto& refusal = std::get<bridge::Refusal>(r);
+        EXPECT_EQ(refusal.id, c.id) << c.payload.substr(0, 80);
+        EXPECT_NE(refusal.reason.find(c.reason), std::string::npos) << c.payload.substr(0, 80) << " -> " << refusal.reason;
+    }
+}
+
+TEST(CommandCheck, EveryDriverCommandButQuitPasses) {
+    for (const char* cmd : {"debugOn", "debugOff", "getCS", "getFixed", "getIP", "getMAC", "getMaxBr", "getMode",
+                            "getRTC", "init", "PCclear", "PCdownload", "reboot", "restart", "SceneryDownload",
+                            "SceneryUpload", "setBR", "setCS", "setFixed", "setMaxBr", "setPC", "setRTC"}) {
+        const auto r = bridge::checkCommand(std::string(R"({"cmd":")") + cmd + R"(","id":"x"})");
+        EXPECT_TRUE(std::holds_alternative<bridge::CheckedCommand>(r)) << cmd;
+    }
+}
+
+}  // namespace

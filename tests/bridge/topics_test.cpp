@@ -1,0 +1,69 @@
+// Topic names and the checks of the parts they are built from.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "bridge/Topics.h"
+
+namespace {
+
+TEST(TopicBuilder, BuildsEveryTopicUnderPrefixAndSite) {
+    const bridge::TopicBuilder t("varno", "north");
+    EXPECT_EQ(t.availability(), "varno/north/bridge/availability");
+    EXPECT_EQ(t.state("01-02-03-04"), "varno/north/01-02-03-04/state");
+    EXPECT_EQ(t.gauges("01-02-03-04"), "varno/north/01-02-03-04/gauges");
+    EXPECT_EQ(t.monitor("01-02-03-04"), "varno/north/01-02-03-04/monitor");
+    EXPECT_EQ(t.command("01-02-03-04"), "varno/north/01-02-03-04/cmd");
+    EXPECT_EQ(t.reply("01-02-03-04", "r7"), "varno/north/01-02-03-04/reply/r7");
+    EXPECT_EQ(t.commandSubscription(), "varno/north/+/cmd");
+    EXPECT_EQ(t.discovery("01-02-03-04", "signal"), "homeassistant/sensor/varno_north_01-02-03-04/signal/config");
+}
+
+TEST(TopicBuilder, DiscoveryNodeKeepsOnlyCharactersDiscoveryAccepts) {
+    const bridge::TopicBuilder t("a/b", "Site 1.x");
+    EXPECT_EQ(t.discoveryNode("01-02-03-04"), "varno_Site_1_x_01-02-03-04");
+    EXPECT_EQ(t.state("ch0"), "a/b/Site 1.x/ch0/state");
+}
+
+TEST(TopicBuilder, CommandTopicGivesItsTcuAndNothingElseDoes) {
+    const bridge::TopicBuilder t("varno", "north");
+    struct Case {
+        const char* topic;
+        const char* tcu;  // nullptr: not a command topic of this site
+    } cases[] = {
+        {"varno/north/01-02-03-04/cmd", "01-02-03-04"},
+        {"varno/north/ch3/cmd", "ch3"},
+        {"varno/south/01-02-03-04/cmd", nullptr},
+        {"varno/north/01-02-03-04/state", nullptr},
+        {"varno/north/a/b/cmd", nullptr},
+        {"varno/north//cmd", nullptr},
+        {"varno/north/bridge/cmd", nullptr},
+        {"varno/north/cmd", nullptr},
+        {"varnox/north/01-02-03-04/cmd", nullptr},
+    };
+    for (const Case& c : cases) {
+        const auto tcu = t.tcuOfCommand(c.topic);
+        if (c.tcu) {
+            ASSERT_TRUE(tcu.has_value()) << c.topic;
+            EXPECT_EQ(*tcu, c.tcu) << c.topic;
+        } else {
+            EXPECT_FALSE(tcu.has_value()) << c.topic;
+        }
+    }
+}
+
+TEST(TopicBuilder, RefusesSitesAndPrefixesThatAreNoTopicLevels) {
+    for (const char* site : {"", "a/b", "a+", "#", "x#y"}) EXPECT_THROW(bridge::TopicBuilder("varno", site), std::invalid_argument) << site;
+    for (const char* prefix : {"", "/varno", "varno/", "va//rno", "v+"})
+        EXPECT_THROW(bridge::TopicBuilder(prefix, "north"), std::invalid_argument) << prefix;
+    EXPECT_THROW(bridge::TopicBuilder("varno", std::string(65, 'a')), std::invalid_argument);
+    EXPECT_NO_THROW(bridge::TopicBuilder("plant/varno", std::string(64, 'a')));
+}
+
+TEST(TcuId, RadioAddressInTwoDigitGroupsAndChannelPlaceholder) {
+    EXPECT_EQ(bridge::tcuIdFromMac(1, 2, 3, 4), "01-02-03-04");
+    EXPECT_EQ(bridge::tcuIdFromMac(99, 0, 10, 7), "99-00-10-07");
+    EXPECT_EQ(bridge::tcuIdForChannel(12), "ch12");
+}
+
+}  // namespace
