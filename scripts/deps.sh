@@ -26,7 +26,8 @@ varno_need_packages() {
 # What building and testing everything needs.
 VARNO_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libcli11-dev
-    qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools)
+    qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools
+    libmosquitto-dev mosquitto mosquitto-clients openssl)
 # The fuzz target needs clang with its libFuzzer and sanitizer runtimes.
 VARNO_FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 # Building the Debian package and checking it: dpkg-shlibdeps and file for

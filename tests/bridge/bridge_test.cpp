@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "json/jsonx.h"
+#include "sim/Frames.h"
 #include "tests/bridge/BridgeRig.h"
 
 namespace {
@@ -96,6 +97,67 @@ TEST(Bridge, CommandRepliesOnItsReplyTopicAndOnTheResponseTopic) {
     const auto unknown = watch->waitForTopic("varno/lab/09-09-09-09/reply/m2", 10s, before);
     ASSERT_TRUE(unknown);
     EXPECT_EQ(json::parse(unknown->payload).find("exception").text(), "Unknown TCU");
+}
+
+// Milliseconds of the day of a bridge time stamp "YYYY-MM-DDTHH:MM:SS.mmmZ".
+long dayMillis(const std::string& iso) {
+    return ((std::stol(iso.substr(11, 2)) * 60 + std::stol(iso.substr(14, 2))) * 60 + std::stol(iso.substr(17, 2))) * 1000 +
+           std::stol(iso.substr(20, 3));
+}
+
+TEST(Bridge, GaugesFromRadioFramesAtMostOnceASecondAndMonitorLines) {
+    BridgeRig rig(1);
+    auto watch = rig.probe();
+    rig.startBridge();
+    rig.waitReady(*watch);
+    const std::size_t from = watch->mark();
+    for (int i = 0; i < 40; ++i) rig.tcu(0).sendFrame(sim::tcuFrame("TX", 12, 34, i, -1));
+    rig.tcu(0).sendFrame(sim::tcuFrame("RX", 12, 34, 255, 234));
+    rig.tcu(0).sendFrame(sim::sensorFrame(12, 34, 76, 8));
+    rig.tcu(0).sendFrame(sim::tcuFrame("RX", 12, 35, 0, 8));  // another TCU's frame: not this one's gauges
+    // Traffic for the driver, so the simulator lets its queued lines go.
+    watch->publish(BridgeRig::topic(0, "cmd"), R"({"cmd":"getMAC","id":"nudge"})");
+
+    const std::string topic = BridgeRig::topic(0, "gauges");
+    const auto last = watch->waitFor(
+        [&](const Received& m) {
+            if (m.topic != topic) return false;
+            const json g = json::parse(m.payload);
+            return g.find("sensor_state").kind() == json::String && g.find("brightness_pct").toInt() == 100;
+        },
+        20s, from);
+    ASSERT_TRUE(last) << rig.bridge().output();
+    const json g = json::parse(last->payload);
+    EXPECT_EQ(g.find("signal_dbm").toInt(), 0);
+    EXPECT_EQ(g.find("sensor_reading").toInt(), 0);
+    EXPECT_EQ(g.find("sensor_state").text(), "ok");
+    EXPECT_EQ(g.find("sensor_signal_dbm").toInt(), -120);
+
+    // 43 frames within moments: a few gauge messages, a second or more apart.
+    std::vector<long> times;
+    for (std::size_t k = from; k < watch->received().size(); ++k)
+        if (watch->received()[k].topic == topic)
+            times.push_back(dayMillis(json::parse(watch->received()[k].payload).find("time").text()));
+    ASSERT_GE(times.size(), 2u);
+    EXPECT_LE(times.size(), 5u);
+    for (std::size_t k = 1; k < times.size(); ++k) EXPECT_GE(times[k] - times[k - 1], 995) << k;
+
+    // Every frame line is on the monitor topic too, with its time.
+    const auto line = watch->waitFor(
+        [](const Received& m) {
+            return m.topic == BridgeRig::topic(0, "monitor") && m.payload.find("012.035.000.001") != std::string::npos;
+        },
+        10s, from);
+    ASSERT_TRUE(line);
+    const json monitor = json::parse(line->payload);
+    EXPECT_EQ(monitor.find("line").text().rfind("RX[0]: [#RX/", 0), 0u) << line->payload;
+    EXPECT_EQ(monitor.find("time").text().size(), 24u);
+    // The state carries the time of the last frame.
+    EXPECT_TRUE(watch->waitFor(
+        [](const Received& m) {
+            return m.topic == BridgeRig::topic(0, "state") && json::parse(m.payload).find("last_frame_s").kind() != json::Null;
+        },
+        10s, from));
 }
 
 TEST(Bridge, MalformedCommandsAreRefusedWithAReplyAndNeverReachTheDriver) {
