@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,8 @@ TEST(Bridge, RetainedStateOfTwoTcusAndOnlineAvailability) {
         EXPECT_EQ(state.find("mode").text(), "D");
         EXPECT_EQ(state.find("port").text(), rig.tcu(i).portName());
         EXPECT_EQ(state.find("ch").toInt(), i);
-        EXPECT_EQ(state.find("clock_offset_s").toInt(), 0);
+        // The simulated clock runs with this PC's; a second may turn between the two readings.
+        EXPECT_LE(std::abs(state.find("clock_offset_s").toInt()), 1);
     }
     const auto online = late->waitForTopic("varno/lab/bridge/availability", 10s);
     ASSERT_TRUE(online);
