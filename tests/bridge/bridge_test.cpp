@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@ TEST(Bridge, RetainedStateOfTwoTcusAndOnlineAvailability) {
 
     // A client that comes later gets the retained state of both at once.
     auto late = rig.probe();
+    std::set<std::int64_t> channels;
     for (int i = 0; i < 2; ++i) {
         const auto r = late->waitFor([&](const Received& m) { return m.topic == BridgeRig::topic(i, "state"); }, 10s);
         ASSERT_TRUE(r) << i;
@@ -42,10 +44,12 @@ TEST(Bridge, RetainedStateOfTwoTcusAndOnlineAvailability) {
         EXPECT_EQ(state.find("ip").text(), "12." + std::to_string(34 + i));
         EXPECT_EQ(state.find("mode").text(), "D");
         EXPECT_EQ(state.find("port").text(), rig.tcu(i).portName());
-        EXPECT_EQ(state.find("ch").toInt(), i);
+        // Channels follow the port names, not the order the simulators were made in.
+        channels.insert(state.find("ch").toInt());
         // The simulated clock runs with this PC's; a second may turn between the two readings.
         EXPECT_LE(std::abs(state.find("clock_offset_s").toInt()), 1);
     }
+    EXPECT_EQ(channels, (std::set<std::int64_t>{0, 1}));
     const auto online = late->waitForTopic("varno/lab/bridge/availability", 10s);
     ASSERT_TRUE(online);
     EXPECT_TRUE(online->retained);
