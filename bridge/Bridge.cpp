@@ -178,6 +178,13 @@ void Bridge::refuse(const std::string& tcu, const std::string& id, const Incomin
 void Bridge::onCommand(const IncomingMessage& message) {
     const std::optional<std::string> tcu = topics_.tcuOfCommand(message.topic);
     if (!tcu) return;  // not a command topic of this site
+    if (stopping_) {
+        const CheckResult checked = checkCommand(message.payload);
+        const auto* command = std::get_if<CheckedCommand>(&checked);
+        const std::string id = command ? command->id : std::string();
+        refuse(*tcu, id, message, "Bridge stopping", "the bridge is shutting down: send the command again when it is back");
+        return;
+    }
     CheckResult checked = checkCommand(message.payload);
     if (auto* refusal = std::get_if<Refusal>(&checked)) {
         refuse(*tcu, refusal->id, message, "Command refused", refusal->reason);
@@ -369,6 +376,7 @@ void Bridge::onUnsolicitedException(const jsonx::json& message) {
 }
 
 int Bridge::onDriverEnded() {
+    stopping_ = true;  // no driver to take commands any more
     const std::optional<int> status = driver_->waitExit(2000);
     const std::string how = status ? "driver ended (exit status " + std::to_string(*status) + ")" : "driver ended";
     std::cerr << "VarnoBridge: the " << how << "\n";
@@ -384,7 +392,6 @@ int Bridge::onDriverEnded() {
     publishStates(model_.onDriverEnded(how));
     push(OutMessage{topics_.availability(), "offline", 1, true, MessageClass::State, true, std::nullopt});
     flush(std::chrono::seconds(5));
-    stopping_ = true;
     session_->disconnect();
     return 1;
 }
@@ -467,6 +474,7 @@ bool Bridge::flush(std::chrono::milliseconds bound) {
         if (::poll(&p, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) return false;
         if (p.revents & (POLLIN | POLLHUP | POLLERR)) session_->onReadable();
         if (p.revents & POLLOUT) session_->onWritable();
+        session_->dispatch();  // commands that come now are answered that the bridge stops
         pump();
     }
     return out_.empty();
@@ -511,6 +519,7 @@ int Bridge::run(int stopFd) {
         }
         if (fds[broker].revents & (POLLIN | POLLHUP | POLLERR)) session_->onReadable();
         if (fds[broker].revents & POLLOUT) session_->onWritable();
+        session_->dispatch();
         if (fds[driverIn].revents) driver_->writeSome();
         if (fds[driverOut].revents) {
             for (const jsonx::json& message : driver_->readSome()) onDriverMessage(message);
@@ -522,10 +531,12 @@ int Bridge::run(int stopFd) {
             session_->onTick();
             nextTick = after + std::chrono::seconds(1);
         }
+        session_->dispatch();
         for (auto& [ch, slot] : gauges_)
             if (slot.dirty && after - slot.lastSent >= kGaugeInterval) publishGauges(ch);
         if (reconnectPending_ && after >= reconnectAt_) tryConnect();
         pump();
+        session_->dispatch();
     }
 }
 

@@ -111,7 +111,7 @@ void MqttSession::lost(const std::string& why) {
     // Only QoS 1 messages survive a lost connection (the library sends them
     // again); the count starts afresh with the next connection.
     inFlight_.clear();
-    if (was && callbacks_.disconnected) callbacks_.disconnected(why);
+    if (was && callbacks_.disconnected) defer([this, why] { callbacks_.disconnected(why); });
 }
 
 void MqttSession::onReadable() {
@@ -130,6 +130,14 @@ void MqttSession::onTick() {
     if (!socketOpen_) return;
     const int rc = mosquitto_loop_misc(mosq_);
     if (rc != MOSQ_ERR_SUCCESS && socketOpen_) lost(mosquitto_strerror(rc));
+}
+
+void MqttSession::dispatch() {
+    while (!deferred_.empty()) {
+        std::vector<std::function<void()>> batch;
+        batch.swap(deferred_);
+        for (auto& call : batch) call();
+    }
 }
 
 bool MqttSession::canPublish() const { return connected_ && inFlight_.size() < kMaxInFlight; }
@@ -173,7 +181,7 @@ void MqttSession::onConnect(mosquitto*, void* self, int rc, int, const mosquitto
         return;
     }
     s->connected_ = true;
-    if (s->callbacks_.connected) s->callbacks_.connected();
+    if (s->callbacks_.connected) s->defer([s] { s->callbacks_.connected(); });
 }
 
 void MqttSession::onDisconnect(mosquitto*, void* self, int rc, const mosquitto_property*) {
@@ -194,7 +202,7 @@ void MqttSession::onMessage(mosquitto*, void* self, const mosquitto_message* mes
         in.payload.assign(static_cast<const char*>(message->payload), static_cast<std::size_t>(message->payloadlen));
     in.responseTopic = readString(props, MQTT_PROP_RESPONSE_TOPIC);
     in.correlation = readBinary(props, MQTT_PROP_CORRELATION_DATA);
-    s->callbacks_.message(in);
+    s->defer([s, in = std::move(in)] { s->callbacks_.message(in); });
 }
 
 }  // namespace bridge

@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "bridge/OutBuffer.h"
 #include "bridge/Options.h"
@@ -67,6 +68,10 @@ public:
     void onReadable();
     void onWritable();
     void onTick();  // keep-alive, at least once a second while connected
+    // Runs the callbacks for what happened in the library's calls. The
+    // library's own callbacks only record it: publishing from inside them
+    // would take the library's locks in an order it does not expect.
+    void dispatch();
 
     // Hands a message to the library. False when it was not taken (not
     // connected, or too much in flight): the caller keeps it.
@@ -82,6 +87,7 @@ private:
     static void onPublish(mosquitto*, void* self, int mid, int reason, const mosquitto_property* props);
     static void onMessage(mosquitto*, void* self, const mosquitto_message* message, const mosquitto_property* props);
     void lost(const std::string& why);
+    void defer(std::function<void()> call) { deferred_.push_back(std::move(call)); }
     void check(int rc, const char* what);
 
     MqttSettings settings_;
@@ -90,6 +96,7 @@ private:
     bool connected_ = false;
     bool socketOpen_ = false;
     std::set<int> inFlight_;  // message ids handed on and not yet completed
+    std::vector<std::function<void()>> deferred_;
 };
 
 // The bound on messages handed to the library and not yet completed.

@@ -42,9 +42,8 @@ MqttProbe::MqttProbe(ProbeSettings settings) : settings_(std::move(settings)) {
     mosquitto_connect_v5_callback_set(mosq_, [](mosquitto*, void* self, int rc, int, const mosquitto_property*) {
         auto* p = static_cast<MqttProbe*>(self);
         p->connected_ = rc == 0;
-        if (rc == 0)
-            for (const auto& [pattern, qos] : p->subscriptions_)
-                mosquitto_subscribe_v5(p->mosq_, nullptr, pattern.c_str(), qos, 0, nullptr);
+        // Subscribed again after the library call returns, not inside its callback.
+        p->resubscribe_ = rc == 0;
     });
     mosquitto_disconnect_v5_callback_set(mosq_, [](mosquitto*, void* self, int, const mosquitto_property*) {
         static_cast<MqttProbe*>(self)->connected_ = false;
@@ -80,6 +79,11 @@ MqttProbe::~MqttProbe() {
 bool MqttProbe::step(int timeoutMs) {
     const int rc = mosquitto_loop(mosq_, timeoutMs, 1);
     if (rc != MOSQ_ERR_SUCCESS) connected_ = false;
+    if (resubscribe_) {
+        resubscribe_ = false;
+        for (const auto& [pattern, qos] : subscriptions_)
+            mosquitto_subscribe_v5(mosq_, nullptr, pattern.c_str(), qos, 0, nullptr);
+    }
     return rc == MOSQ_ERR_SUCCESS;
 }
 

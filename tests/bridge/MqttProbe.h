@@ -63,6 +63,7 @@ private:
     ProbeSettings settings_;
     mosquitto* mosq_ = nullptr;
     bool connected_ = false;
+    bool resubscribe_ = false;
     int unacked_ = 0;
     int subacks_ = 0;
     std::vector<Received> received_;
