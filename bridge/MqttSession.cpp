@@ -44,6 +44,8 @@ MqttSession::MqttSession(const MqttSettings& settings, MqttCallbacks callbacks)
     mosq_ = mosquitto_new(settings_.clientId.c_str(), false, this);
     if (mosq_ == nullptr) throw std::runtime_error("cannot create the MQTT client");
     check(mosquitto_int_option(mosq_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5), "MQTT version 5");
+    // Small messages go out at once rather than waiting for the peer's delayed acknowledgement.
+    check(mosquitto_int_option(mosq_, MOSQ_OPT_TCP_NODELAY, 1), "TCP_NODELAY");
     mosquitto_connect_v5_callback_set(mosq_, &MqttSession::onConnect);
     mosquitto_disconnect_v5_callback_set(mosq_, &MqttSession::onDisconnect);
     mosquitto_publish_v5_callback_set(mosq_, &MqttSession::onPublish);
@@ -140,7 +142,11 @@ void MqttSession::dispatch() {
     }
 }
 
-bool MqttSession::canPublish() const { return connected_ && inFlight_.size() < kMaxInFlight; }
+// Only what the socket takes now is handed on: while the library still
+// holds unwritten packets, messages wait in the bridge's bounded buffer.
+bool MqttSession::canPublish() const {
+    return connected_ && inFlight_.size() < kMaxInFlight && !mosquitto_want_write(mosq_);
+}
 
 bool MqttSession::publish(const OutMessage& message) {
     if (!canPublish()) return false;
@@ -152,7 +158,9 @@ bool MqttSession::publish(const OutMessage& message) {
     const int rc = mosquitto_publish_v5(mosq_, &mid, message.topic.c_str(), static_cast<int>(message.payload.size()),
                                         message.payload.data(), message.qos, message.retain, props.list);
     if (rc == MOSQ_ERR_SUCCESS) {
-        inFlight_.insert(mid);
+        // QoS 0 completes as it is written (its callback may come inside this
+        // call); QoS 1 when the broker acknowledges it.
+        if (message.qos > 0) inFlight_.insert(mid);
         return true;
     }
     if (rc == MOSQ_ERR_NO_CONN || rc == MOSQ_ERR_CONN_LOST || rc == MOSQ_ERR_ERRNO) {

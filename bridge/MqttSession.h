@@ -95,11 +95,11 @@ private:
     mosquitto* mosq_ = nullptr;
     bool connected_ = false;
     bool socketOpen_ = false;
-    std::set<int> inFlight_;  // message ids handed on and not yet completed
+    std::set<int> inFlight_;  // QoS 1 message ids handed on and not yet acknowledged
     std::vector<std::function<void()>> deferred_;
 };
 
-// The bound on messages handed to the library and not yet completed.
+// The bound on QoS 1 messages handed to the library and not yet acknowledged.
 inline constexpr std::size_t kMaxInFlight = 64;
 
 }  // namespace bridge

@@ -82,7 +82,8 @@ bool Broker::installed() { return ::access(program(), X_OK) == 0; }
 
 Broker::Broker(BrokerSettings settings) : settings_(std::move(settings)), port_(freePort()) {
     if (!settings_.tlsCert.empty()) tlsPort_ = freePort();
-    std::string config = "per_listener_settings false\n";
+    // Small messages at once, as a broker for interactive use is set up.
+    std::string config = "per_listener_settings false\nset_tcp_nodelay true\n";
     // Started as root, mosquitto would change to its own user and lose the test's private folder.
     const passwd* self = ::getpwuid(::geteuid());
     if (self) config += std::string("user ") + self->pw_name + "\n";

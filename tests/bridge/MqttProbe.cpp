@@ -37,6 +37,7 @@ MqttProbe::MqttProbe(ProbeSettings settings) : settings_(std::move(settings)) {
     mosq_ = mosquitto_new(settings_.clientId.c_str(), !settings_.keepSession, this);
     if (!mosq_) throw std::runtime_error("mosquitto_new failed");
     mosquitto_int_option(mosq_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
+    mosquitto_int_option(mosq_, MOSQ_OPT_TCP_NODELAY, 1);
     if (!settings_.username.empty())
         mosquitto_username_pw_set(mosq_, settings_.username.c_str(), settings_.password.c_str());
     mosquitto_connect_v5_callback_set(mosq_, [](mosquitto*, void* self, int rc, int, const mosquitto_property*) {
