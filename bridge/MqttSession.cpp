@@ -3,6 +3,7 @@
 #include <mosquitto.h>
 #include <mqtt_protocol.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -57,6 +58,9 @@ MqttSession::MqttSession(const MqttSettings& settings, MqttCallbacks callbacks)
         check(mosquitto_username_pw_set(mosq_, settings_.username.c_str(),
                                         settings_.password.empty() ? nullptr : settings_.password.c_str()),
               "user name and password");
+    // The library keeps its own copy; none stays here.
+    std::fill(settings_.password.begin(), settings_.password.end(), '\0');
+    settings_.password.clear();
     if (settings_.tls) {
         const char* caFile = settings_.caFile.empty() ? nullptr : settings_.caFile.c_str();
         const char* caPath = settings_.caFile.empty() ? "/etc/ssl/certs" : nullptr;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -285,6 +286,52 @@ TEST(Bridge, StoppedBridgeSaysOfflineAndEndsItsDriver) {
     EXPECT_EQ(rig.bridge().waitExit(30s), 0);
     EXPECT_TRUE(watch->waitFor([](const Received& m) { return m.topic == "varno/lab/bridge/availability" && m.payload == "offline"; }, 10s, from));
     EXPECT_TRUE(rig.tcu(0).driverClosed());
+}
+
+// The driver the bridge started, from the kernel's list of its children.
+int driverOf(int bridgePid) {
+    std::ifstream children("/proc/" + std::to_string(bridgePid) + "/task/" + std::to_string(bridgePid) + "/children");
+    int pid = -1;
+    children >> pid;
+    return pid;
+}
+
+TEST(Bridge, DriverEndIsPublishedEveryTcuLostAndTheBridgeEnds) {
+    BridgeRig rig(2);
+    auto watch = rig.probe();
+    rig.startBridge();
+    rig.waitReady(*watch);
+    const int driver = driverOf(rig.bridge().pid());
+    ASSERT_GT(driver, 0);
+    const std::size_t from = watch->mark();
+    ASSERT_EQ(::kill(driver, SIGKILL), 0);
+    for (int i = 0; i < 2; ++i) {
+        const json lost = rig.waitState(*watch, i, "lost", from, 20s);
+        EXPECT_EQ(lost.find("reason").text(), "driver ended (exit status 137)") << lost.dump();
+    }
+    EXPECT_TRUE(watch->waitFor([](const Received& m) { return m.topic == "varno/lab/bridge/availability" && m.payload == "offline"; }, 10s, from));
+    EXPECT_EQ(rig.bridge().waitExit(20s), 1);
+    EXPECT_NE(rig.bridge().output().find("driver ended"), std::string::npos);
+}
+
+TEST(Bridge, TcuThatNeverAnswersIsGivenUpUnderItsChannel) {
+    BridgeRig rig(2);
+    rig.tcu(1).setSilent(true);
+    auto watch = rig.probe();
+    rig.startBridge();
+    rig.waitState(*watch, 0, "connected");
+    const auto givenUp = watch->waitFor(
+        [](const Received& m) {
+            if (m.topic.find("/ch") == std::string::npos || m.topic.find("/state") == std::string::npos || m.payload.empty())
+                return false;
+            return json::parse(m.payload).find("state").toText() == "given up";
+        },
+        60s);
+    ASSERT_TRUE(givenUp) << rig.bridge().output();
+    const json state = json::parse(givenUp->payload);
+    EXPECT_EQ(state.find("port").text(), rig.tcu(1).portName());
+    EXPECT_FALSE(state.find("reason").text().empty());
+    EXPECT_EQ(state.find("mac").kind(), json::Null);
 }
 
 // A CA and a broker certificate for 127.0.0.1 made with the openssl program.
