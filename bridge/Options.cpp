@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "bridge/Topics.h"
-#include "bridge/Version.h"
+#include "common/VersionOption.h"
 
 namespace bridge {
 
@@ -77,7 +77,7 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
     app.add_option("--credentials", options.credentials,
                    "File with the broker user name (first line) and password (second line); mode 0600");
     app.add_option("--driver", options.driver, "The driver program (default: VarnoTCU beside VarnoBridge, else on PATH)");
-    app.set_version_flag("--version", std::string("VarnoBridge ") + kVersion);
+    app.set_version_flag("--version", std::string("VarnoBridge ") + common::versionText());
 
     ParsedCommandLine result;
     try {
