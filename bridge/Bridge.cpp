@@ -104,8 +104,8 @@ void Bridge::onConnected() {
     std::cerr << "VarnoBridge: connected to the broker " << options_.broker.host << ":" << options_.broker.port
               << "\n";
     session_->subscribe(topics_.commandSubscription(), 1);
-    OutMessage online{topics_.availability(), "online", 1, true, MessageClass::State, true, std::nullopt};
-    session_->publish(online);
+    // Availability first, ahead of whatever waited for the broker.
+    out_.unpop(OutMessage{topics_.availability(), "online", 1, true, MessageClass::State, true, std::nullopt});
     // The broker may have lost what it held: everything retained goes out again.
     discoverySent_.clear();
     for (const auto& [ch, tcu] : model_.channels()) {
