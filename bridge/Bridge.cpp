@@ -90,8 +90,12 @@ Bridge::~Bridge() = default;
 
 void Bridge::tryConnect() {
     reconnectPending_ = false;
+    session_->beginConnect();
+}
+
+void Bridge::onConnectAttemptEnded() {
     std::string why;
-    if (session_->connect(why)) return;
+    if (session_->finishConnect(why)) return;
     std::cerr << "VarnoBridge: cannot reach the broker " << options_.broker.host << ":" << options_.broker.port
               << ": " << why << "; trying again in " << backoff_.count() << " ms\n";
     reconnectPending_ = true;
@@ -486,7 +490,7 @@ int Bridge::run(int stopFd) {
     tryConnect();
     auto nextTick = Clock::now() + std::chrono::seconds(1);
     for (;;) {
-        pollfd fds[4];
+        pollfd fds[5];
         nfds_t n = 0;
         fds[n++] = pollfd{stopFd, POLLIN, 0};
         const nfds_t driverOut = n;
@@ -496,6 +500,8 @@ int Bridge::run(int stopFd) {
         const nfds_t broker = n;
         const int sock = session_->socket();
         fds[n++] = pollfd{sock, static_cast<short>(POLLIN | (session_->wantWrite() ? POLLOUT : 0)), 0};
+        const nfds_t connecting = n;
+        fds[n++] = pollfd{session_->connectFd(), POLLIN, 0};
 
         auto wake = nextTick;
         if (reconnectPending_) wake = std::min(wake, reconnectAt_);
@@ -517,6 +523,7 @@ int Bridge::run(int stopFd) {
             session_->disconnect();
             return 0;
         }
+        if (fds[connecting].revents) onConnectAttemptEnded();
         if (fds[broker].revents & (POLLIN | POLLHUP | POLLERR)) session_->onReadable();
         if (fds[broker].revents & POLLOUT) session_->onWritable();
         session_->dispatch();

@@ -49,6 +49,7 @@ private:
 
     // Broker side.
     void tryConnect();
+    void onConnectAttemptEnded();
     void onConnected();
     void onDisconnected(const std::string& why);
     void onCommand(const IncomingMessage& message);

@@ -1,7 +1,9 @@
 #include "bridge/MqttSession.h"
 
+#include <fcntl.h>
 #include <mosquitto.h>
 #include <mqtt_protocol.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -72,6 +74,9 @@ MqttSession::MqttSession(const MqttSettings& settings, MqttCallbacks callbacks)
 }
 
 MqttSession::~MqttSession() {
+    if (connector_.joinable()) connector_.join();
+    for (const int fd : connectPipe_)
+        if (fd >= 0) ::close(fd);
     if (mosq_) mosquitto_destroy(mosq_);
 }
 
@@ -83,13 +88,33 @@ void MqttSession::check(int rc, const char* what) {
     }
 }
 
-bool MqttSession::connect(std::string& why) {
-    Properties props;
-    mosquitto_property_add_int32(&props.list, MQTT_PROP_SESSION_EXPIRY_INTERVAL, settings_.sessionExpiryS);
-    const int rc = mosquitto_connect_bind_v5(mosq_, settings_.broker.host.c_str(), settings_.broker.port,
-                                             settings_.keepaliveS, nullptr, props.list);
-    if (rc != MOSQ_ERR_SUCCESS) {
-        why = rc == MOSQ_ERR_ERRNO ? std::string(std::strerror(errno)) : std::string(mosquitto_strerror(rc));
+void MqttSession::beginConnect() {
+    if (connecting_) return;
+    if (connectPipe_[0] < 0 && ::pipe2(connectPipe_, O_CLOEXEC) != 0)
+        throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+    connecting_ = true;
+    connector_ = std::thread([this] {
+        Properties props;
+        mosquitto_property_add_int32(&props.list, MQTT_PROP_SESSION_EXPIRY_INTERVAL, settings_.sessionExpiryS);
+        connectRc_ = mosquitto_connect_bind_v5(mosq_, settings_.broker.host.c_str(), settings_.broker.port,
+                                               settings_.keepaliveS, nullptr, props.list);
+        connectErrno_ = errno;
+        const char done = 1;
+        const ssize_t n = ::write(connectPipe_[1], &done, 1);
+        (void)n;  // a pipe of one byte per attempt cannot be full
+    });
+}
+
+bool MqttSession::finishConnect(std::string& why) {
+    if (!connecting_) return false;
+    char done = 0;
+    const ssize_t n = ::read(connectPipe_[0], &done, 1);
+    (void)n;
+    connector_.join();
+    connecting_ = false;
+    if (connectRc_ != MOSQ_ERR_SUCCESS) {
+        why = connectRc_ == MOSQ_ERR_ERRNO ? std::string(std::strerror(connectErrno_))
+                                           : std::string(mosquitto_strerror(connectRc_));
         return false;
     }
     socketOpen_ = true;
@@ -97,6 +122,10 @@ bool MqttSession::connect(std::string& why) {
 }
 
 void MqttSession::disconnect() {
+    if (connecting_) {
+        std::string ignored;
+        finishConnect(ignored);  // waits for the attempt; the library's client is free again after it
+    }
     if (socketOpen_) {
         mosquitto_disconnect_v5(mosq_, MQTT_RC_NORMAL_DISCONNECTION, nullptr);
         // Flush the DISCONNECT; the library closes the socket.

@@ -1,5 +1,7 @@
 // One MQTT 5 client connection to the broker, driven by the bridge's own
-// loop (no library thread): connect with a last will and a kept session,
+// loop (no library thread; only the TCP and TLS connect, which the library
+// does blocking, runs on a helper thread that owns the client meanwhile, so
+// an unreachable broker never stalls the driver's side): connect with a last will and a kept session,
 // read and write when the socket is ready, publish with a bound on what is
 // in flight, and report connection changes and commands through callbacks.
 #pragma once
@@ -8,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bridge/OutBuffer.h"
@@ -55,9 +58,15 @@ public:
     MqttSession(const MqttSession&) = delete;
     MqttSession& operator=(const MqttSession&) = delete;
 
-    // One connection attempt. False with why when it failed at once; true
-    // when the CONNECT is on its way (connected() follows the broker's answer).
-    bool connect(std::string& why);
+    // Starts one connection attempt on the helper thread; connectFd() becomes
+    // readable when it has ended, and finishConnect() then says how: false
+    // with why when it failed, true when the CONNECT is on its way
+    // (connected() follows the broker's answer). While an attempt runs,
+    // nothing else here touches the library.
+    void beginConnect();
+    bool connecting() const { return connecting_; }
+    int connectFd() const { return connecting_ ? connectPipe_[0] : -1; }
+    bool finishConnect(std::string& why);
     // Ends the connection cleanly (no last will).
     void disconnect();
 
@@ -97,6 +106,13 @@ private:
     bool socketOpen_ = false;
     std::set<int> inFlight_;  // QoS 1 message ids handed on and not yet acknowledged
     std::vector<std::function<void()>> deferred_;
+    // The connection attempt in progress: its thread, the pipe it reports
+    // its end on, and its result (read only after the thread is joined).
+    std::thread connector_;
+    int connectPipe_[2] = {-1, -1};
+    bool connecting_ = false;
+    int connectRc_ = 0;
+    int connectErrno_ = 0;
 };
 
 // The bound on QoS 1 messages handed to the library and not yet acknowledged.

@@ -258,6 +258,18 @@ TEST(Bridge, BrokerRestartRepublishesStateAndAnswersACommandSentMeanwhileOnce) {
     EXPECT_EQ(std::count(got.begin(), got.end(), std::string("M")), 2) << "\"during\" and \"after\", once each";
 }
 
+TEST(Bridge, BrokerThatComesLaterIsReachedByTheRetries) {
+    BridgeRig rig(1);
+    rig.broker().stop();
+    ChildProcess& bridge = rig.startBridge();
+    ASSERT_TRUE(bridge.waitOutput("cannot reach the broker", 20s)) << bridge.output();
+    ASSERT_TRUE(bridge.waitOutput("trying again in 1000 ms", 20s)) << bridge.output();  // the wait doubles
+    rig.broker().start();
+    auto watch = rig.probe();
+    rig.waitState(*watch, 0, "connected", 0, 60s);
+    ASSERT_TRUE(watch->waitFor([](const Received& m) { return m.topic == "varno/lab/bridge/availability" && m.payload == "online"; }, 10s));
+}
+
 TEST(Bridge, KilledBridgeGoesOfflineByItsLastWillAndItsDriverEnds) {
     BridgeRig rig(1);
     auto watch = rig.probe();
