@@ -98,6 +98,12 @@ TEST(Bridge, CommandRepliesOnItsReplyTopicAndOnTheResponseTopic) {
     EXPECT_TRUE(rig.tcu(1).waitReceived("M", 1s));
     for (const std::string& text : rig.tcu(0).received()) EXPECT_NE(text, "M");
 
+    // A response topic that is a command topic is not used: the reply would run as a command.
+    const std::size_t beforeLoop = watch->mark();
+    watch->publish(BridgeRig::topic(1, "cmd"), R"({"cmd":"getMAC","id":"m3"})", 1, false, BridgeRig::topic(0, "cmd"));
+    ASSERT_TRUE(watch->waitFor([](const Received& m) { return m.topic == BridgeRig::topic(1, "reply/m3") && isFinal(m); }, 20s, beforeLoop));
+    EXPECT_EQ(watch->count([](const Received& m) { return m.topic == BridgeRig::topic(0, "cmd") && m.payload.find("m3") != std::string::npos; }), 0u);
+
     // A command for a TCU that is not there is answered by the bridge.
     const std::size_t before = watch->mark();
     watch->publish("varno/lab/09-09-09-09/cmd", R"({"cmd":"getMAC","id":"m2"})");
@@ -165,6 +171,30 @@ TEST(Bridge, GaugesFromRadioFramesAtMostOnceASecondAndMonitorLines) {
             return m.topic == BridgeRig::topic(0, "state") && json::parse(m.payload).find("last_frame_s").kind() != json::Null;
         },
         10s, from));
+}
+
+TEST(Bridge, ACommandDeliveredTwiceRunsOnceAndAReusedIdIsRefused) {
+    BridgeRig rig(1);
+    auto watch = rig.probe();
+    rig.startBridge();
+    rig.waitReady(*watch);
+    const std::string command = R"({"cmd":"getMAC","id":"twice"})";
+    watch->publish(BridgeRig::topic(0, "cmd"), command);
+    watch->publish(BridgeRig::topic(0, "cmd"), command);  // as the broker redelivers an unacknowledged one
+    watch->publish(BridgeRig::topic(0, "cmd"), R"({"cmd":"getIP","id":"twice"})");
+    const std::string replyTopic = BridgeRig::topic(0, "reply/twice");
+    const auto refused = watch->waitFor(
+        [&](const Received& m) { return m.topic == replyTopic && m.payload.find("Command refused") != std::string::npos; }, 20s);
+    ASSERT_TRUE(refused) << rig.bridge().output();
+    EXPECT_NE(refused->payload.find("was used for another command"), std::string::npos) << refused->payload;
+    ASSERT_TRUE(watch->waitFor([&](const Received& m) { return m.topic == replyTopic && m.payload.find("\"result\"") != std::string::npos; }, 20s));
+    // A later command's answer comes after any second answer would have.
+    watch->publish(BridgeRig::topic(0, "cmd"), R"({"cmd":"getMAC","id":"later"})");
+    ASSERT_TRUE(watch->waitFor([](const Received& m) { return m.topic == BridgeRig::topic(0, "reply/later") && isFinal(m); }, 20s));
+    EXPECT_EQ(watch->count([&](const Received& m) { return m.topic == replyTopic && m.payload.find("\"result\"") != std::string::npos; }), 1u);
+    const std::vector<std::string> got = rig.tcu(0).received();
+    EXPECT_EQ(std::count(got.begin(), got.end(), std::string("M")), 2) << "\"twice\" and \"later\"";
+    EXPECT_EQ(std::count(got.begin(), got.end(), std::string("H")), 0) << "the reused id never ran";
 }
 
 TEST(Bridge, MalformedCommandsAreRefusedWithAReplyAndNeverReachTheDriver) {
