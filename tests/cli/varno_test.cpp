@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "VarnoRun.h"
 #include "json/jsonx.h"
 #include "sim/FakeSysfs.h"
@@ -61,7 +63,11 @@ bool matches(const std::string& text, const std::string& pattern) {
     return std::regex_search(text, std::regex(pattern, std::regex::ECMAScript));
 }
 
-std::string tempPath(const std::string& name) { return ::testing::TempDir() + "varno_cli_" + name; }
+// Named by the process too: test processes of other build trees may run at
+// the same time and share the temporary folder.
+std::string tempPath(const std::string& name) {
+    return ::testing::TempDir() + "varno_cli_" + std::to_string(::getpid()) + "_" + name;
+}
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path);
