@@ -33,10 +33,6 @@ bool Initialisation::givenUp(const tcu::TCU_Thread& channel) const {
     return found != records_.end() && found->second.givenUp;
 }
 
-void Initialisation::setState(const tcu::TCU_Thread& channel, int state) {
-    record(channel).state = state;
-}
-
 void Initialisation::begin() {
     next_ = 0;
     advance();

@@ -42,8 +42,6 @@ public:
     // The channel's state (idle for a channel the search did not create).
     int state(const tcu::TCU_Thread& channel) const;
     bool givenUp(const tcu::TCU_Thread& channel) const;
-    // For tests of the main loop's diagnostics.
-    void setState(const tcu::TCU_Thread& channel, int state);
 
     // A job response of the current channel in an initialisation state.
     void onResponse(tcu::TCU_Thread& channel, const jsonx::json& response);

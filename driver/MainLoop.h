@@ -62,8 +62,6 @@ public:
 
     // Interprets a job response by the channel's initialisation state.
     void handleTCUIN(tcu::TCU_Thread& channel, const jsonx::json& response);
-    // The start-up records of the channels (tests set states through it).
-    Initialisation& initialisation() { return init_; }
 
 private:
     void installDefaultHooks();
