@@ -141,8 +141,8 @@ TEST_F(Initialisation, OtherChannelsDoNotDriveTheInitialisation) {
     sync();
     EXPECT_EQ(exceptionsOn(1), 1u) << dump();
     EXPECT_EQ(count([](const jsonx::json& m) { return m.find("exception").text() == "Write failed"; }), 0u);
-    EXPECT_EQ(calls(), std::vector<std::string>{"init 0 null"});
     ASSERT_TRUE(waitCall("init 0"));
+    EXPECT_EQ(calls(), std::vector<std::string>{"init 0 null"});
     line(0, "go");
     waitForEvent("init_done");
     EXPECT_EQ(indications(0), 1u);
