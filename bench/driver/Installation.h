@@ -18,6 +18,9 @@ public:
     explicit Installation(int tcus);
 
     sim::Simulator& tcu(int i) { return *tcus_.at(static_cast<std::size_t>(i)); }
+    // The TCU behind the driver's channel ch: the driver numbers the ports
+    // in the byte order of their names, which need not be the order above.
+    sim::Simulator& onChannel(int ch);
     int size() const { return static_cast<int>(tcus_.size()); }
     // The environment entries that point a driver at this installation.
     std::map<std::string, std::string> environment() const;

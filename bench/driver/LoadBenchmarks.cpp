@@ -63,22 +63,31 @@ std::vector<double> exchanges(DriverChild& driver, int count, int from, int chan
 
 }  // namespace
 
+// Two drivers with two TCUs each, side by side: in one, channel 1's TCU is
+// silent and a command waits on it (5 s for its acknowledgement); the
+// other's are both healthy. Their channel-0 exchanges alternate, so a busy
+// machine disturbs both alike.
 IsolationRun runIsolation(const Settings& s) {
-    Installation installation(2);
-    DriverChild driver(s.driver, installation.environment());
-    awaitInitialised(driver, 2);
-    IsolationRun run;
-    exchanges(driver, s.warmup, -100000, 0);
-    run.aloneP99Ms = percentile(exchanges(driver, s.commands, 0, 0), 99);
-
-    // Channel 1 is kept waiting for its silent TCU's acknowledgement (5 s)
-    // and answer throughout the timed exchanges on channel 0.
-    installation.tcu(1).setSilent(true);
-    driver.send(getRtc("silent", 1));
+    Installation healthy(2), faulty(2);
+    DriverChild alone(s.driver, healthy.environment());
+    DriverChild beside(s.driver, faulty.environment());
+    awaitInitialised(alone, 2);
+    awaitInitialised(beside, 2);
+    exchanges(alone, s.warmup, -100000, 0);
+    exchanges(beside, s.warmup, -100000, 0);
+    faulty.onChannel(1).setSilent(true);
+    beside.send(getRtc("silent", 1));
+    std::vector<double> aloneMs, besideMs;
     const auto t0 = Clock::now();
-    run.besideSilentP99Ms = percentile(exchanges(driver, s.commands, 1000000, 0), 99);
+    for (int i = 0; i < s.commands; ++i) {
+        aloneMs.push_back(exchangeThroughDriver(alone, i, 0));
+        besideMs.push_back(exchangeThroughDriver(beside, i, 0));
+    }
     if (secondsSince(t0) > 5.0)
         std::cerr << "bench_driver: the exchanges beside the silent TCU outlasted its acknowledgement wait\n";
+    IsolationRun run;
+    run.aloneP99Ms = percentile(aloneMs, 99);
+    run.besideSilentP99Ms = percentile(besideMs, 99);
     return run;
 }
 

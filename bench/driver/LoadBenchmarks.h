@@ -10,8 +10,8 @@
 namespace bench {
 
 struct IsolationRun {
-    double aloneP99Ms = 0;         // getRTC on channel 0 while channel 1 is idle and healthy
-    double besideSilentP99Ms = 0;  // the same while channel 1's TCU is silent and a command waits on it
+    double aloneP99Ms = 0;         // getRTC on channel 0 of a driver whose channel 1 is idle and healthy
+    double besideSilentP99Ms = 0;  // the same in a driver whose channel 1's TCU is silent, a command waiting on it
 };
 IsolationRun runIsolation(const Settings& s);
 
