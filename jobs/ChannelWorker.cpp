@@ -6,8 +6,12 @@
 
 namespace jobs {
 
-ChannelWorker::ChannelWorker(JobRunner& runner, Refusal refuse, Exchange exchange)
-    : runner_(runner), refuse_(std::move(refuse)), exchange_(std::move(exchange)), thread_([this] { loop(); }) {}
+ChannelWorker::ChannelWorker(JobRunner& runner, Refusal refuse, Exchange exchange, std::function<void()> onStart)
+    : runner_(runner), refuse_(std::move(refuse)), exchange_(std::move(exchange)), thread_([this, onStart] {
+          if (onStart)
+              onStart();
+          loop();
+      }) {}
 
 ChannelWorker::~ChannelWorker() {
     stop();

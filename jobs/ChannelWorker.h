@@ -34,7 +34,9 @@ public:
     // a job writes to the TCU. Empty: every line is current.
     using Exchange = std::function<std::uint64_t()>;
 
-    ChannelWorker(JobRunner& runner, Refusal refuse, Exchange exchange = {});
+    // onStart runs first on the worker's own thread (its scheduling
+    // priority, for one).
+    ChannelWorker(JobRunner& runner, Refusal refuse, Exchange exchange = {}, std::function<void()> onStart = {});
     ~ChannelWorker();
     ChannelWorker(const ChannelWorker&) = delete;
     ChannelWorker& operator=(const ChannelWorker&) = delete;

@@ -60,7 +60,7 @@ TCU_Thread::TCU_Thread(int number, EventSink post)
         [this](const jsonx::json& command, const std::string& text) {
             this->post(jobs::kException, jobs::exceptionPayload(number_, text, command.find("id").toText()));
         },
-        [this] { return exchange_.load(); });
+        [this] { return exchange_.load(); }, [this] { raisePriority(); });
     thread_ = std::thread([this] {
         raisePriority();
         linkLoop();
@@ -100,7 +100,8 @@ TCU_Thread::~TCU_Thread() {
     }
 }
 
-// A link thread that waits behind ordinary threads answers late; real-time
+// A link thread that waits behind ordinary threads answers late, and so does
+// the worker that runs the channel's dialogue: each raises itself. Real-time
 // scheduling needs a privilege that ordinary users lack, so without it the
 // channel still works, only at normal priority.
 void TCU_Thread::raisePriority() {
