@@ -134,6 +134,11 @@ TEST_F(ChannelTest, ReceivedBytesBecomeLinesByTheByteTable) {
         {"the ACK byte is not stored", "A\x06" "B\r", {"AB"}},
         {"without a pending '?' a colon is text", "a:b\r:\r", {"a:b", ":"}},
         {"several lines in one burst", "one\rtwo\r\nthree\r", {"one", "two", "three"}},
+        // Past 4 KiB a line is cut: it reaches the monitor only, and the rest
+        // up to the carriage return is skipped, line feeds included.
+        {"a line longer than 4 KiB reaches no job", std::string(5000, 'x') + "\r", {}},
+        {"escapes count as what they are stored as", std::string(700, '\x01') + "\r", {}},
+        {"a line feed does not end the skipped rest", std::string(4100, 'y') + "\nZ\r", {}},
     };
     // A burst longer than one read: lines and escapes that straddle reads.
     Case burst{"a burst of many reads", "", {}};
@@ -158,6 +163,16 @@ TEST_F(ChannelTest, ReceivedBytesBecomeLinesByTheByteTable) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "RX[0]: [a:b]"), lines.end());
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "RX[0]: [C]"), 1);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "RX[0]: [AB]"), 1);  // the ACK case, not the dropped one
+    // Each cut line was traced once, by its first 4 KiB, marked as cut.
+    const std::string cutMark = "] (line cut at 4096 bytes)";
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "RX[0]: [" + std::string(4096, 'x') + cutMark), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "RX[0]: [" + std::string(4096, 'y') + cutMark), 1);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [&](const std::string& l) { return l.find(cutMark) != std::string::npos; }),
+              3);
+    for (const std::string& l : lines)
+        EXPECT_LE(l.size(), 4096u + 40u) << l.substr(0, 40);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "RX[0]: [Z]"), 0);
 }
 
 TEST_F(ChannelTest, PromptIsDeliveredAtOnceAfterQuestionMark) {
