@@ -2,7 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
+
+#include "client/ProgramListing.h"
 
 namespace cli {
 
@@ -95,18 +96,11 @@ std::string fixedTable(const jsonx::json& values) {
 
 std::string programTable(const jsonx::json& lines) {
     if (lines.items().empty()) return "no program entries\n";
-    // "GG WATTS" in decimal, or the "G;WWWW" form (group - 1, hexadecimal)
-    // that setPC writes.
-    static const std::regex decimal(R"(^\s*(\d{1,5})\s+(\d{1,9})\s*$)");
-    static const std::regex hex(R"(^\s*([0-9A-Fa-f]{1,4});([0-9A-Fa-f]{1,8})\s*$)");
     std::string text = "group  watts\n";
     for (const jsonx::json& line : lines.items()) {
         const std::string s = line.toText();
-        std::smatch m;
-        if (std::regex_match(s, m, decimal))
-            text += pad(std::to_string(std::stol(m.str(1))), 7) + std::to_string(std::stol(m.str(2))) + "\n";
-        else if (std::regex_match(s, m, hex))
-            text += pad(std::to_string(std::stol(m.str(1), nullptr, 16) + 1), 7) + std::to_string(std::stol(m.str(2), nullptr, 16)) + "\n";
+        if (const auto entry = client::parseProgramLine(s))
+            text += pad(std::to_string(entry->group), 7) + std::to_string(entry->watts) + "\n";
         else
             text += s + "\n";
     }

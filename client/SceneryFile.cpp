@@ -34,8 +34,9 @@ std::string rangeText(const SceneryField& f) {
                  : "0-" + std::to_string(f.max);
 }
 
-// A field's value from its text; the problem in words when there is none.
-bool fieldValue(const SceneryField& f, const std::string& text, int& value, std::string& problem) {
+}  // namespace
+
+bool parseSceneryField(const SceneryField& f, const std::string& text, int& value, std::string& problem) {
     std::string digits = text;
     int base = 10;
     bool negative = false;
@@ -72,6 +73,15 @@ bool fieldValue(const SceneryField& f, const std::string& text, int& value, std:
     value = static_cast<int>(v);
     return true;
 }
+
+std::string sceneryFieldText(const SceneryField& field, int value) {
+    if (!field.hex) return std::to_string(value);
+    char b[16];
+    std::snprintf(b, sizeof b, "0x%02x", value);
+    return b;
+}
+
+namespace {
 
 // A cell without the blanks around it, and without the quotes that
 // spreadsheets put around some cells.
@@ -118,7 +128,7 @@ std::vector<SceneryEntry> parseCsv(const std::string& text, const std::string& f
         SceneryEntry e;
         for (std::size_t i = 0; i < fields.size(); ++i) {
             std::string problem;
-            if (!fieldValue(fields[i], cells[i], e.*fields[i].member, problem))
+            if (!parseSceneryField(fields[i], cells[i], e.*fields[i].member, problem))
                 throw SceneryFileError(file, number, fields[i].name, problem);
         }
         entries.push_back(e);

@@ -35,6 +35,13 @@ SceneryFormat sceneryFormatFor(const std::string& path);
 std::vector<SceneryEntry> parseScenery(const std::string& text, SceneryFormat format, const std::string& fileName);
 std::string formatScenery(const std::vector<SceneryEntry>& entries, SceneryFormat format);
 
+// One field's value from its text as a file or an editor holds it (days:
+// 0x-prefixed hexadecimal or decimal), checked against the line's range;
+// false with the problem in words when it does not fit.
+bool parseSceneryField(const SceneryField& field, const std::string& text, int& value, std::string& problem);
+// A field's text as the CSV file writes it ("0x7f" for days, else decimal).
+std::string sceneryFieldText(const SceneryField& field, int value);
+
 // The file read and checked, or written whole; failures throw SceneryFileError.
 std::vector<SceneryEntry> readSceneryFile(const std::string& path);
 void writeSceneryFile(const std::string& path, const std::vector<SceneryEntry>& entries);

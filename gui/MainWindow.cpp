@@ -18,6 +18,10 @@
 #include "gui/Settings.h"
 #include "gui/TcuTable.h"
 #include "gui/Version.h"
+#include "gui/commissioning/BrightnessTab.h"
+#include "gui/commissioning/ProgramTab.h"
+#include "gui/commissioning/SceneryTab.h"
+#include "gui/commissioning/TcuTab.h"
 
 namespace {
 
@@ -79,6 +83,11 @@ MainWindow::MainWindow(QWidget* parent)
     });
     connect(ui_->tcuTable, &gui::TcuTable::channelChosen, this, &MainWindow::selectChannel);
     refreshTcus();
+    // The commissioning tabs, for the TCU selected in the list.
+    addTab(new gui::TcuTab);
+    addTab(new gui::BrightnessTab);
+    addTab(new gui::ProgramTab);
+    addTab(new gui::SceneryTab);
 }
 
 MainWindow::~MainWindow() {
@@ -103,6 +112,7 @@ void MainWindow::setSettings(Settings* settings) {
 void MainWindow::addTab(gui::PadTab* tab) {
     tabs_.push_back(tab);
     ui_->tabWidget->addTab(tab, tab->title());
+    connect(tab, &gui::PadTab::incident, this, [this](const gui::Incident& incident) { post(incident); });
     tab->driverChanged(driver_);
     tab->tcusChanged(tcus_);
     tab->tcuSelected(tcus_.find(selected_));
@@ -463,6 +473,18 @@ void MainWindow::on_secondTimer() {
 void MainWindow::on_exitButton_clicked() { close(); }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // Edits that live nowhere else are not dropped without a word.
+    for (gui::PadTab* tab : tabs_) {
+        if (!tab->hasUnsavedWork()) continue;
+        const auto answer = QMessageBox::question(
+            this, tr("Unsaved changes"), tr("The %1 tab has unsaved changes. Close VarnoPad and lose them?").arg(tab->title()),
+            QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel);
+        if (answer != QMessageBox::Discard) {
+            ui_->tabWidget->setCurrentWidget(tab);
+            event->ignore();
+            return;
+        }
+    }
     detachDriver();
     if (settings_) {
         settings_->winGeometry = QString::fromLatin1(saveGeometry().toBase64());

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "gui/Incident.h"
 #include "gui/TcuList.h"
 
 class Driver;
@@ -26,6 +27,12 @@ public:
     virtual void tcusChanged(const TcuList& list) { (void)list; }
     // The TCU the window follows; null when there is none.
     virtual void tcuSelected(const TcuEntry* entry) { (void)entry; }
+    // Work that closing the window would lose (edits not saved anywhere).
+    virtual bool hasUnsavedWork() const { return false; }
+
+signals:
+    // Something the operator must read, for the window's box.
+    void incident(const gui::Incident& incident);
 };
 
 }  // namespace gui

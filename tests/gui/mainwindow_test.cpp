@@ -449,7 +449,8 @@ private slots:
         Fixture f;
         auto* tab = new CountingTab;
         f.window.addTab(tab);
-        QCOMPARE(f.ui.tabWidget->tabText(2), QString("Counting"));
+        QCOMPARE(f.ui.tabWidget->indexOf(tab), f.ui.tabWidget->count() - 1);
+        QCOMPARE(f.ui.tabWidget->tabText(f.ui.tabWidget->count() - 1), QString("Counting"));
         QCOMPARE(tab->selected, -1);
         f.window.attachDriver();
         QCOMPARE(tab->drivers, 1);

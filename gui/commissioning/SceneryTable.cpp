@@ -1,0 +1,113 @@
+#include "gui/commissioning/SceneryTable.h"
+
+#include <algorithm>
+#include <tuple>
+
+#include "client/SceneryFile.h"
+
+namespace gui {
+
+namespace {
+
+// An entry's place in time order: when it switches, then which group.
+std::tuple<int, int, int, int, int, int, int> order(const client::SceneryEntry& e) {
+    return {e.month, e.dom, e.hour, e.minute, e.grNo, e.days, e.br};
+}
+
+}  // namespace
+
+const client::SceneryField& SceneryTable::field(int index) {
+    return client::sceneryFields().at(static_cast<std::size_t>(index));
+}
+
+QString SceneryTable::fieldName(int index) { return QString::fromLatin1(field(index).name); }
+
+void SceneryTable::setText(int row, int field, const QString& text) {
+    QString& cell = rows_.at(static_cast<std::size_t>(row))[static_cast<std::size_t>(field)];
+    if (cell == text) return;
+    cell = text;
+    modified_ = true;
+}
+
+QString SceneryTable::problem(int row, int f) const {
+    int value = 0;
+    std::string problem;
+    if (client::parseSceneryField(field(f), text(row, f).trimmed().toStdString(), value, problem)) return QString();
+    return QString::fromStdString(problem);
+}
+
+std::optional<SceneryTable::Fault> SceneryTable::firstFault() const {
+    for (int r = 0; r < rowCount(); ++r)
+        for (int f = 0; f < kFields; ++f) {
+            const QString p = problem(r, f);
+            if (!p.isEmpty()) return Fault{r, f, p};
+        }
+    return std::nullopt;
+}
+
+std::optional<client::SceneryEntry> SceneryTable::entry(const Row& row) const {
+    client::SceneryEntry e;
+    for (int f = 0; f < kFields; ++f) {
+        std::string problem;
+        if (!client::parseSceneryField(field(f), row[static_cast<std::size_t>(f)].trimmed().toStdString(),
+                                       e.*field(f).member, problem))
+            return std::nullopt;
+    }
+    return e;
+}
+
+int SceneryTable::addRow() {
+    Row row;
+    for (int f = 0; f < kFields; ++f)
+        row[static_cast<std::size_t>(f)] = QString::fromStdString(client::sceneryFieldText(field(f), 0));
+    rows_.push_back(row);
+    modified_ = true;
+    return rowCount() - 1;
+}
+
+int SceneryTable::duplicateRow(int row) {
+    const Row copy = rows_.at(static_cast<std::size_t>(row));
+    rows_.insert(rows_.begin() + row + 1, copy);
+    modified_ = true;
+    return row + 1;
+}
+
+void SceneryTable::removeRow(int row) {
+    rows_.erase(rows_.begin() + row);
+    modified_ = true;
+}
+
+void SceneryTable::sort() {
+    const std::vector<Row> before = rows_;
+    std::stable_sort(rows_.begin(), rows_.end(), [this](const Row& a, const Row& b) {
+        const auto ea = entry(a), eb = entry(b);
+        if (!ea || !eb) return ea.has_value() && !eb.has_value();
+        return order(*ea) < order(*eb);
+    });
+    if (rows_ != before) modified_ = true;
+}
+
+void SceneryTable::setEntries(const std::vector<client::SceneryEntry>& entries) {
+    rows_.clear();
+    rows_.reserve(entries.size());
+    for (const client::SceneryEntry& e : entries) {
+        Row row;
+        for (int f = 0; f < kFields; ++f)
+            row[static_cast<std::size_t>(f)] = QString::fromStdString(client::sceneryFieldText(field(f), e.*field(f).member));
+        rows_.push_back(row);
+    }
+    modified_ = false;
+}
+
+std::optional<std::vector<client::SceneryEntry>> SceneryTable::entries() const {
+    std::vector<client::SceneryEntry> out;
+    out.reserve(rows_.size());
+    for (const Row& row : rows_) {
+        const auto e = entry(row);
+        if (!e) return std::nullopt;
+        out.push_back(*e);
+    }
+    return out;
+}
+
+}  // namespace gui
