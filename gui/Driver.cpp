@@ -95,6 +95,7 @@ QString Driver::request(QJsonObject command, gui::ReplyHandler onReply, gui::Pro
     if (!process_ || process_->state() != QProcess::Running) {
         gui::Reply reply;
         reply.error = tr("The driver is not running");
+        reply.driverGone = true;
         if (onReply) onReply(reply);
         return QString();
     }

@@ -42,6 +42,7 @@ void PendingRequests::failAll(const QString& error) {
     while (!pending_.empty()) {
         Reply reply;
         reply.error = error;
+        reply.driverGone = true;
         finish(pending_.begin()->first, reply);
     }
 }

@@ -15,6 +15,7 @@ struct Reply {
     QJsonObject response;  // ok: the whole response message
     QString error;         // not ok: the exception's text, or why none came
     QString reason;        // not ok: the exception's "reason", when present
+    bool driverGone = false;  // not ok: no answer, the driver ended or was not running
 };
 
 using ReplyHandler = std::function<void(const Reply&)>;

@@ -1,5 +1,7 @@
 #include "gui/commissioning/CommissioningTab.h"
 
+#include <QShowEvent>
+
 namespace gui {
 
 CommissioningTab::CommissioningTab(QWidget* parent) : PadTab(parent), commands_(this) {
@@ -24,7 +26,19 @@ void CommissioningTab::tcuSelected(const TcuEntry* entry) {
     const int connected = entry && entry->state == TcuState::Connected ? entry->channel : -1;
     const bool justConnected = connected >= 0 && connected != connectedChannel_;
     connectedChannel_ = connected;
-    if (justConnected && commands_.ready()) tcuConnected();
+    if (connected < 0) readOnShow_ = false;
+    if (!justConnected || !commands_.ready()) return;
+    // Reading costs the TCU's time; a tab nobody looks at waits until shown.
+    if (isVisible()) tcuConnected();
+    else readOnShow_ = true;
+}
+
+void CommissioningTab::showEvent(QShowEvent* event) {
+    PadTab::showEvent(event);
+    if (readOnShow_ && commands_.ready()) {
+        readOnShow_ = false;
+        tcuConnected();
+    }
 }
 
 QString CommissioningTab::readAtText(const QDateTime& when) {

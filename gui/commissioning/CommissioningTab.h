@@ -31,12 +31,16 @@ protected:
     virtual void refreshControls() = 0;
     // The TCU the tab follows has just become connected (a new selection or
     // a connection): tabs that read on connect do it here.
+    // Tabs not in view read when they are next shown.
     virtual void tcuConnected() {}
     // Another TCU is followed (or none): what was read of the last one goes.
     virtual void tcuChanged() {}
 
+    void showEvent(QShowEvent* event) override;
+
 private:
     TcuCommands commands_;
+    bool readOnShow_ = false;    // connected while not in view
     int connectedChannel_ = -1;  // the channel last seen connected, -1: none
     int channel_ = -1;           // the channel followed, -1: none
 };

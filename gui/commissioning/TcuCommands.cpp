@@ -54,7 +54,8 @@ bool TcuCommands::send(const QString& control, QJsonObject command, const QStrin
         emit self->stateChanged();
         if (reply.ok) {
             if (onResult) onResult(reply.response.value(QStringLiteral("result")));
-        } else {
+        } else if (!reply.driverGone) {
+            // A driver that has gone is told by the window, once.
             emit self->incident(failure(what, port, channel, reply, command));
         }
     };
