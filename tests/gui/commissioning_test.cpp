@@ -1,0 +1,332 @@
+// The commissioning tabs' plain parts without a window (the scenery table's
+// checks and edits, the clock and value conversions, the command tracker),
+// and the tabs in the window with a stand-in driver: a failing command's
+// readable box, controls disabled while their command runs, and closing
+// with unsaved scenery edits.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "BoxAnswerer.h"
+#include "client/SceneryFile.h"
+#include "common/EventId.h"
+#include "gui/MainWindow.h"
+#include "gui/MainWindowForm.h"
+#include "gui/Settings.h"
+#include "gui/Startup.h"
+#include "gui/commissioning/BrightnessTab.h"
+#include "gui/commissioning/SceneryTab.h"
+#include "gui/commissioning/SceneryTable.h"
+#include "gui/commissioning/TcuCommands.h"
+#include "gui/commissioning/TcuIdentity.h"
+#include "gui/commissioning/TcuTab.h"
+#include "gui/commissioning/TcuValues.h"
+
+namespace {
+
+QByteArray framed(const QByteArray& json) { return "\n" + json + QByteArray(1, '\0'); }
+
+QByteArray info(const QByteArray& inner) {
+    return "{\"id\":\"" + QByteArray(common::kEventIdText) + "\",\"info\":" + inner + "}";
+}
+
+template <class T>
+T* tabOf(MainWindow& window) {
+    for (int i = 0; i < window.form()->tabWidget->count(); ++i)
+        if (auto* tab = qobject_cast<T*>(window.form()->tabWidget->widget(i))) return tab;
+    return nullptr;
+}
+
+// The window with the stand-in driver, one TCU on /dev/ttyUSB0 connected.
+struct Window {
+    QTemporaryDir dir;
+    Settings settings;
+    MainWindow window;
+    guitest::BoxAnswerer boxes;
+
+    Window() {
+        settings.fileName = dir.filePath("pad.cnf");
+        settings.driver = QStringLiteral(VARNO_FAKE_DRIVER);
+        window.setSettings(&settings);
+        window.show();
+        window.attachDriver();
+        feed(info(R"({"event":"channels","data":[{"channel":0,"port":{"name":"/dev/ttyUSB0","desc":"CP2102"}}]})"));
+        feed(info(R"({"event":"connect_indication","data":{"ch":0,"rm":false,"ip":[12,34],"mac":[1,2,3,4]},"ch":0})"));
+        feed(info(R"({"event":"init_done"})"));
+    }
+    void feed(const QByteArray& json) { window.driver()->receiveOutput(framed(json)); }
+};
+
+gui::TcuEntry connectedTcu(int channel, const QString& port) {
+    gui::TcuEntry e;
+    e.channel = channel;
+    e.port = port;
+    e.state = gui::TcuState::Connected;
+    return e;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(gui::Incident)
+
+class CommissioningTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        gui::initResources();
+        qRegisterMetaType<gui::Incident>();
+    }
+
+    void sceneryCellsAreCheckedAgainstTheLine_data() {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        // The widths of the TCU's line: two decimal digits, two hexadecimal
+        // digits for days, three digits for the group, 0-255 brightness.
+        QTest::newRow("hour 99") << 0 << "99" << true;
+        QTest::newRow("hour 100") << 0 << "100" << false;
+        QTest::newRow("hour negative") << 0 << "-1" << false;
+        QTest::newRow("minute empty") << 1 << "" << false;
+        QTest::newRow("minute letters") << 1 << "3a" << false;
+        QTest::newRow("days hex") << 2 << "0x7F" << true;
+        QTest::newRow("days decimal") << 2 << "127" << true;
+        QTest::newRow("days 0x100") << 2 << "0x100" << false;
+        QTest::newRow("days 256") << 2 << "256" << false;
+        QTest::newRow("grNo 999") << 5 << "999" << true;
+        QTest::newRow("grNo 1000") << 5 << "1000" << false;
+        QTest::newRow("br 255 with blanks") << 6 << " 255 " << true;
+        QTest::newRow("br 256") << 6 << "256" << false;
+    }
+    void sceneryCellsAreCheckedAgainstTheLine() {
+        QFETCH(int, field);
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        gui::SceneryTable table;
+        table.addRow();
+        table.addRow();
+        QVERIFY(!table.firstFault());
+        table.setText(1, field, text);
+        QCOMPARE(table.problem(1, field).isEmpty(), valid);
+        QCOMPARE(table.entries().has_value(), valid);
+        const auto fault = table.firstFault();
+        QCOMPARE(fault.has_value(), valid ? false : true);
+        if (fault) {
+            QCOMPARE(fault->row, 1);
+            QCOMPARE(fault->field, field);
+            QVERIFY(!fault->problem.isEmpty());
+        }
+    }
+
+    void sceneryEditsSortAndTheUnsavedMark() {
+        gui::SceneryTable table;
+        table.setEntries({{18, 0, 0x7f, 1, 12, 2, 200}, {6, 30, 0x01, 1, 1, 5, 100}, {6, 15, 0x01, 1, 1, 7, 0}});
+        QVERIFY(!table.modified());
+        QCOMPARE(table.text(0, 2), QString("0x7f"));
+        QCOMPARE(table.duplicateRow(1), 2);
+        QVERIFY(table.modified());
+        QCOMPARE(table.rowCount(), 4);
+        table.setText(2, 5, "9");
+        table.addRow();
+        table.setText(4, 0, "xx");  // at fault: sorted last
+        table.sort();
+        std::vector<int> groups;
+        for (int r = 0; r < 4; ++r) groups.push_back(table.text(r, 5).toInt());
+        QCOMPARE(groups, (std::vector<int>{7, 5, 9, 2}));
+        QCOMPARE(table.text(4, 0), QString("xx"));
+        table.removeRow(4);
+        const auto entries = table.entries();
+        QVERIFY(entries);
+        QCOMPARE(entries->size(), std::size_t(4));
+        QCOMPARE(entries->at(3), (client::SceneryEntry{18, 0, 0x7f, 1, 12, 2, 200}));
+        table.markSaved();
+        QVERIFY(!table.modified());
+        table.setText(0, 0, table.text(0, 0));  // the same text is no edit
+        QVERIFY(!table.modified());
+    }
+
+    void clockAndValueConversions() {
+        const QDateTime readAt(QDate(2026, 12, 31), QTime(10, 0, 0), Qt::LocalTime);
+        QJsonObject clock{{"day", 31}, {"month", 12}, {"year", 26}, {"dow", 4}, {"hour", 10}, {"min", 0}, {"sec", 12}};
+        const auto reading = gui::clockFromResult(clock, readAt);
+        QVERIFY(reading);
+        QCOMPARE(reading->differenceSeconds(), qint64(12));
+        QCOMPARE(gui::clockDifferenceText(12), QString("12 s ahead of this PC"));
+        QCOMPARE(gui::clockDifferenceText(-3725), QString("1 h 2 min behind this PC"));
+        QCOMPARE(gui::clockDifferenceText(0), QString("the same as this PC"));
+        clock.insert("month", 13);
+        QVERIFY(!gui::clockFromResult(clock, readAt));
+        QVERIFY(!gui::clockFromResult(QJsonValue("10:00"), readAt));
+        const QJsonObject data = gui::clockData(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9), Qt::LocalTime));
+        QCOMPARE(data, (QJsonObject{{"year", 2024}, {"month", 3}, {"day", 5}, {"dow", 2}, {"hour", 14}, {"min", 7}, {"sec", 9}}));
+
+        QCOMPARE(gui::networkAddressText(QJsonArray{12, 34}), QString("012.034"));
+        QCOMPARE(gui::radioAddressText(QJsonArray{1, 2, 3, 40}), QString("01-02-03-40"));
+        QJsonArray fixed;
+        for (int g = 0; g < 16; ++g) fixed.append(g == 3 ? -1 : g * 5);
+        const auto values = gui::fixedFromResult(fixed);
+        QVERIFY(values);
+        QCOMPARE((*values)[3], -1);
+        QCOMPARE((*values)[15], 75);
+        QCOMPARE(gui::fixedText(-1), QString("not fixed"));
+        fixed.removeLast();
+        QVERIFY(!gui::fixedFromResult(fixed));
+
+        QString problem;
+        QCOMPARE(gui::unitAddress(" 192.168.1.10 ", &problem), (std::optional<std::array<int, 4>>{{192, 168, 1, 10}}));
+        for (const char* bad : {"192.168.1", "192.168.1.256", "a.b.c.d", "1..2.3", "1.2.3.4.5"}) {
+            QVERIFY2(!gui::unitAddress(bad, &problem), bad);
+            QVERIFY(problem.contains(bad));
+        }
+        QVERIFY(gui::controlSettingProblem("A01").isEmpty());
+        QVERIFY(!gui::controlSettingProblem("").isEmpty());
+        QVERIFY(!gui::controlSettingProblem(QString::fromUtf8("Ä01")).isEmpty());
+
+        // Both listing forms the TCU may use; an unknown line is kept aside.
+        QStringList unread;
+        const auto watts = gui::wattsFromListing(QJsonArray{"01 250", "2;00FA", "17 5", "junk"}, &unread);
+        QCOMPARE(watts[0], 250L);
+        QCOMPARE(watts[2], 250L);
+        QCOMPARE(watts[1], 0L);
+        QCOMPARE(unread, (QStringList{"17 5", "junk"}));
+        QCOMPARE(gui::wattsFromListing(QJsonValue(), nullptr)[0], 0L);
+    }
+
+    void commandsAreBusyUntilAnsweredAndFailuresBecomeIncidents() {
+        gui::TcuCommands commands;
+        QJsonObject sent;
+        gui::ReplyHandler answer;
+        commands.setSender([&](const QJsonObject& c, gui::ReplyHandler r, gui::ProgressHandler) {
+            sent = c;
+            answer = std::move(r);
+            return QStringLiteral("pad-1");
+        });
+        QVERIFY(!commands.ready());
+        QVERIFY(!commands.send("clock", QJsonObject{{"cmd", "getRTC"}}, "Reading the clock", {}));
+        const gui::TcuEntry tcu = connectedTcu(1, "/dev/ttyUSB1");
+        commands.setTcu(&tcu);
+        QSignalSpy incidents(&commands, &gui::TcuCommands::incident);
+        QJsonValue result;
+        QVERIFY(commands.send("clock", QJsonObject{{"cmd", "getRTC"}}, "Reading the clock",
+                              [&](const QJsonValue& r) { result = r; }));
+        QCOMPARE(sent.value("ch").toInt(), 1);
+        QVERIFY(commands.busy("clock"));
+        QVERIFY(!commands.send("clock", QJsonObject{{"cmd", "getRTC"}}, "Reading the clock", {}));
+        gui::Reply ok;
+        ok.ok = true;
+        ok.response = QJsonObject{{"ch", 1}, {"id", "pad-1"}, {"result", 42}};
+        answer(ok);
+        QCOMPARE(result.toInt(), 42);
+        QVERIFY(!commands.busy("clock"));
+
+        QVERIFY(commands.send("maximum", QJsonObject{{"cmd", "getMaxBr"}}, "Reading the maximum brightness", {}));
+        gui::Reply failed;
+        failed.error = "Timeout waiting for data";
+        failed.reason = "the TCU did not answer R";
+        answer(failed);
+        QCOMPARE(incidents.size(), 1);
+        const auto incident = incidents.at(0).at(0).value<gui::Incident>();
+        QCOMPARE(incident.text, QString("Reading the maximum brightness failed on the TCU on /dev/ttyUSB1: "
+                                        "timeout waiting for data: the TCU did not answer R"));
+        QCOMPARE(incident.channel, 1);
+        QVERIFY(incident.details.contains("Driver: Timeout waiting for data"));
+        QVERIFY(incident.details.contains("\"cmd\":\"getMaxBr\""));
+
+        // The answer for a TCU no longer followed is dropped, busy or not.
+        QVERIFY(commands.send("maximum", QJsonObject{{"cmd", "getMaxBr"}}, "Reading", [&](const QJsonValue& r) { result = r; }));
+        const gui::TcuEntry other = connectedTcu(2, "/dev/ttyUSB2");
+        commands.setTcu(&other);
+        QVERIFY(!commands.busy("maximum"));
+        answer(ok);
+        QCOMPARE(result.toInt(), 42);
+        answer = {};
+        QVERIFY(commands.send("maximum", QJsonObject{{"cmd", "getMaxBr"}}, "Reading", {}));
+        gui::Reply gone;
+        gone.error = "The driver stopped";
+        gone.driverGone = true;
+        answer(gone);
+        QCOMPARE(incidents.size(), 1);
+    }
+
+    void failingCommandShowsTheDriversTextInTheBox() {
+        Window w;
+        auto* tab = tabOf<gui::BrightnessTab>(w.window);
+        QVERIFY(tab);
+        QVERIFY(tab->readMaximumButton()->isEnabled());
+        tab->readMaximumButton()->click();
+        // Disabled while its command runs; the others stay usable.
+        QVERIFY(!tab->readMaximumButton()->isEnabled());
+        QVERIFY(!tab->writeMaximumButton()->isEnabled());
+        QVERIFY(tab->readFixedButton()->isEnabled());
+        w.feed(R"({"ch":0,"exception":"Timeout waiting for data","id":"pad-1","reason":"no answer to R","tm":5})");
+        QTRY_VERIFY_WITH_TIMEOUT(w.boxes.seen().size() == 1 && !w.boxes.openBox(), 10000);
+        const guitest::SeenBox box = w.boxes.seen().at(0);
+        QCOMPARE(box.title, QString("Error"));
+        QCOMPARE(box.text, QString("Reading the maximum brightness failed on the TCU on /dev/ttyUSB0: "
+                                   "timeout waiting for data: no answer to R"));
+        QVERIFY(box.details.contains("Reason: no answer to R"));
+        QVERIFY(tab->readMaximumButton()->isEnabled());
+        // Its answer, had it come, would be no one's now: one box only.
+        w.feed(R"({"ch":0,"id":"pad-1","result":50})");
+        QVERIFY(w.window.queue().empty());
+        QCOMPARE(w.boxes.seen().size(), 1);
+        QCOMPARE(tab->maximumEdit()->value(), 0);
+    }
+
+    void closingWithUnsavedSceneryAsks() {
+        Window w;
+        auto* scenery = tabOf<gui::SceneryTab>(w.window);
+        QVERIFY(scenery);
+        scenery->addRow();
+        QVERIFY(scenery->hasUnsavedWork());
+        w.boxes.answer("Unsaved changes", QMessageBox::Cancel);
+        w.window.close();
+        QTRY_VERIFY_WITH_TIMEOUT(w.boxes.count("Unsaved changes") == 1 && !w.boxes.openBox(), 10000);
+        QVERIFY(w.window.isVisible());
+        QVERIFY(w.window.driver());
+        QCOMPARE(w.window.form()->tabWidget->currentWidget(), scenery);
+        // Exported, the edits are safe and closing asks no more.
+        QVERIFY(scenery->exportFile(w.dir.filePath("s.json")));
+        QVERIFY(!scenery->hasUnsavedWork());
+        w.window.close();
+        QVERIFY(!w.window.isVisible());
+        QCOMPARE(w.boxes.count("Unsaved changes"), 1);
+        QCOMPARE(client::readSceneryFile(w.dir.filePath("s.json").toStdString()).size(), std::size_t(1));
+    }
+
+    void importRejectsABadFileAndKeepsTheTable() {
+        Window w;
+        auto* scenery = tabOf<gui::SceneryTab>(w.window);
+        QFile file(w.dir.filePath("bad.csv"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("hour,minute,days,dom,month,grNo,br\n6,30,0x7f,1,12,5,200\n6,61x,0x7f,1,12,5,200\n");
+        file.close();
+        QVERIFY(!scenery->importFile(file.fileName()));
+        QCOMPARE(scenery->model().rowCount(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(w.boxes.seen().size() == 1 && !w.boxes.openBox(), 10000);
+        QVERIFY2(w.boxes.seen().at(0).text.contains("bad.csv:3: field minute"), qPrintable(w.boxes.seen().at(0).text));
+    }
+
+    void uploadRefusesARowAtFaultAndMarksIt() {
+        Window w;
+        auto* scenery = tabOf<gui::SceneryTab>(w.window);
+        scenery->addRow();
+        scenery->addRow();
+        scenery->table()->item(1, 6)->setText("300");
+        QCOMPARE(scenery->table()->item(1, 6)->toolTip(), scenery->model().problem(1, 6));
+        QVERIFY(!scenery->table()->item(1, 6)->toolTip().isEmpty());
+        QVERIFY(scenery->table()->item(0, 6)->toolTip().isEmpty());
+        QVERIFY(scenery->statusLabel()->text().startsWith("Row 2, field br: "));
+        scenery->upload();
+        // Nothing sent: the button would be busy otherwise.
+        QVERIFY(scenery->uploadButton()->isEnabled());
+        QCOMPARE(scenery->table()->currentRow(), 1);
+        QCOMPARE(scenery->table()->currentColumn(), 6);
+    }
+};
+
+QTEST_MAIN(CommissioningTest)
+#include "commissioning_test.moc"
