@@ -275,6 +275,14 @@
         <source>Exit</source>
         <translation>Beenden</translation>
     </message>
+    <message>
+        <source>Unsaved changes</source>
+        <translation>Ungespeicherte Änderungen</translation>
+    </message>
+    <message>
+        <source>The %1 tab has unsaved changes. Close VarnoPad and lose them?</source>
+        <translation>Die Registerkarte %1 hat ungespeicherte Änderungen. VarnoPad schließen und sie verwerfen?</translation>
+    </message>
 </context>
 <context>
     <name>Monitor</name>
@@ -292,6 +300,37 @@
     <message>
         <source>Starting driver…</source>
         <translation>Treiber wird gestartet…</translation>
+    </message>
+</context>
+<context>
+    <name>TcuIdentity</name>
+    <message>
+        <source>the same as this PC</source>
+        <translation>gleich wie dieser PC</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>%1 min %2 s</source>
+        <translation>%1 min %2 s</translation>
+    </message>
+    <message>
+        <source>%1 h %2 min</source>
+        <translation>%1 h %2 min</translation>
+    </message>
+    <message>
+        <source>%1 days</source>
+        <translation>%1 Tage</translation>
+    </message>
+    <message>
+        <source>%1 ahead of this PC</source>
+        <translation>%1 vor diesem PC</translation>
+    </message>
+    <message>
+        <source>%1 behind this PC</source>
+        <translation>%1 hinter diesem PC</translation>
     </message>
 </context>
 <context>
@@ -327,6 +366,191 @@
     <message>
         <source>given up</source>
         <translation>aufgegeben</translation>
+    </message>
+</context>
+<context>
+    <name>TcuValues</name>
+    <message>
+        <source>not fixed</source>
+        <translation>nicht fest</translation>
+    </message>
+    <message>
+        <source>%1 %</source>
+        <translation>%1 %</translation>
+    </message>
+    <message>
+        <source>The address must be four numbers a.b.c.d, each 0-255, not &quot;%1&quot;.</source>
+        <translation>Die Adresse muss aus vier Zahlen a.b.c.d bestehen, jede 0-255, nicht „%1“.</translation>
+    </message>
+    <message>
+        <source>The control setting must not be empty.</source>
+        <translation>Die Steuereinstellung darf nicht leer sein.</translation>
+    </message>
+    <message>
+        <source>The control setting may hold printable ASCII characters only.</source>
+        <translation>Die Steuereinstellung darf nur druckbare ASCII-Zeichen enthalten.</translation>
+    </message>
+</context>
+<context>
+    <name>gui::BrightnessTab</name>
+    <message>
+        <source>Read all</source>
+        <translation>Alle lesen</translation>
+    </message>
+    <message>
+        <source>Write group</source>
+        <translation>Gruppe schreiben</translation>
+    </message>
+    <message>
+        <source>Read</source>
+        <translation>Lesen</translation>
+    </message>
+    <message>
+        <source>Write</source>
+        <translation>Schreiben</translation>
+    </message>
+    <message>
+        <source>Set</source>
+        <translation>Setzen</translation>
+    </message>
+    <message>
+        <source>Debug on</source>
+        <translation>Debug ein</translation>
+    </message>
+    <message>
+        <source>Debug off</source>
+        <translation>Debug aus</translation>
+    </message>
+    <message>
+        <source>Fixed value</source>
+        <translation>Festwert</translation>
+    </message>
+    <message>
+        <source>Group %1</source>
+        <translation>Gruppe %1</translation>
+    </message>
+    <message>
+        <source>group </source>
+        <translation>Gruppe </translation>
+    </message>
+    <message>
+        <source>not fixed</source>
+        <translation>nicht fest</translation>
+    </message>
+    <message>
+        <source>Fixed values</source>
+        <translation>Festwerte</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Maximum brightness:</source>
+        <translation>Maximale Helligkeit:</translation>
+    </message>
+    <message>
+        <source>Control setting:</source>
+        <translation>Steuereinstellung:</translation>
+    </message>
+    <message>
+        <source>One unit</source>
+        <translation>Eine Leuchte</translation>
+    </message>
+    <message>
+        <source>Address:</source>
+        <translation>Adresse:</translation>
+    </message>
+    <message>
+        <source>Brightness (0-255):</source>
+        <translation>Helligkeit (0-255):</translation>
+    </message>
+    <message>
+        <source>Debug output</source>
+        <translation>Debug-Ausgabe</translation>
+    </message>
+    <message>
+        <source>Reading the fixed values</source>
+        <translation>Lesen der Festwerte</translation>
+    </message>
+    <message>
+        <source>The TCU&apos;s answer holds no 16 values.</source>
+        <translation>Die Antwort der TCU enthält keine 16 Werte.</translation>
+    </message>
+    <message>
+        <source>Writing the fixed value of group %1</source>
+        <translation>Schreiben des Festwerts von Gruppe %1</translation>
+    </message>
+    <message>
+        <source>group %1 %2</source>
+        <translation>Gruppe %1 %2</translation>
+    </message>
+    <message>
+        <source>Reading the maximum brightness</source>
+        <translation>Lesen der maximalen Helligkeit</translation>
+    </message>
+    <message>
+        <source>%1 % %2</source>
+        <translation>%1 % %2</translation>
+    </message>
+    <message>
+        <source>Writing the maximum brightness</source>
+        <translation>Schreiben der maximalen Helligkeit</translation>
+    </message>
+    <message>
+        <source>Reading the control setting</source>
+        <translation>Lesen der Steuereinstellung</translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <translation>%1 %2</translation>
+    </message>
+    <message>
+        <source>Writing the control setting</source>
+        <translation>Schreiben der Steuereinstellung</translation>
+    </message>
+    <message>
+        <source>The TCU refused the control setting &quot;%1&quot;.</source>
+        <translation>Die TCU hat die Steuereinstellung „%1“ abgelehnt.</translation>
+    </message>
+    <message>
+        <source>Setting the brightness of unit %1</source>
+        <translation>Setzen der Helligkeit von Leuchte %1</translation>
+    </message>
+    <message>
+        <source>unit %1 set to %2 at %3</source>
+        <translation>Leuchte %1 um %3 auf %2 gesetzt</translation>
+    </message>
+    <message>
+        <source>Switching debug output on</source>
+        <translation>Einschalten der Debug-Ausgabe</translation>
+    </message>
+    <message>
+        <source>Switching debug output off</source>
+        <translation>Ausschalten der Debug-Ausgabe</translation>
+    </message>
+    <message>
+        <source>debug output on since %1</source>
+        <translation>Debug-Ausgabe ein seit %1</translation>
+    </message>
+    <message>
+        <source>debug output off since %1</source>
+        <translation>Debug-Ausgabe aus seit %1</translation>
+    </message>
+    <message>
+        <source>Brightness</source>
+        <translation>Helligkeit</translation>
+    </message>
+</context>
+<context>
+    <name>gui::CommissioningTab</name>
+    <message>
+        <source>read %1</source>
+        <translation>gelesen %1</translation>
+    </message>
+    <message>
+        <source>written %1</source>
+        <translation>geschrieben %1</translation>
     </message>
 </context>
 <context>
@@ -378,6 +602,367 @@
     <message>
         <source>The log could not be saved to %1: %2</source>
         <translation>Das Protokoll konnte nicht in %1 gespeichert werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>gui::ProgramTab</name>
+    <message>
+        <source>Download</source>
+        <translation>Herunterladen</translation>
+    </message>
+    <message>
+        <source>Write group</source>
+        <translation>Gruppe schreiben</translation>
+    </message>
+    <message>
+        <source>Clear…</source>
+        <translation>Löschen…</translation>
+    </message>
+    <message>
+        <source>Load</source>
+        <translation>Last</translation>
+    </message>
+    <message>
+        <source>Group %1</source>
+        <translation>Gruppe %1</translation>
+    </message>
+    <message>
+        <source>group </source>
+        <translation>Gruppe </translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>keine</translation>
+    </message>
+    <message>
+        <source>%1 W</source>
+        <translation>%1 W</translation>
+    </message>
+    <message>
+        <source>Downloading the program</source>
+        <translation>Herunterladen des Programms</translation>
+    </message>
+    <message>
+        <source>lines not understood: %1</source>
+        <translation>unverstandene Zeilen: %1</translation>
+    </message>
+    <message>
+        <source>Writing the load of group %1</source>
+        <translation>Schreiben der Last von Gruppe %1</translation>
+    </message>
+    <message>
+        <source>group %1 %2</source>
+        <translation>Gruppe %1 %2</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Bestätigen</translation>
+    </message>
+    <message>
+        <source>Clear the TCU&apos;s whole program table?</source>
+        <translation>Die ganze Programmtabelle der TCU löschen?</translation>
+    </message>
+    <message>
+        <source>Clearing the program</source>
+        <translation>Löschen des Programms</translation>
+    </message>
+    <message>
+        <source>cleared %1</source>
+        <translation>gelöscht %1</translation>
+    </message>
+    <message>
+        <source>Program</source>
+        <translation>Programm</translation>
+    </message>
+</context>
+<context>
+    <name>gui::SceneryTab</name>
+    <message>
+        <source>Add</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Duplicate</source>
+        <translation>Duplizieren</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Sort</source>
+        <translation>Sortieren</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>Herunterladen</translation>
+    </message>
+    <message>
+        <source>Upload</source>
+        <translation>Hochladen</translation>
+    </message>
+    <message>
+        <source>Import…</source>
+        <translation>Importieren…</translation>
+    </message>
+    <message>
+        <source>Export…</source>
+        <translation>Exportieren…</translation>
+    </message>
+    <message>
+        <source>hour, minute, dom (day of month), month: two digits; days: the TCU&apos;s day selection byte, 0x00-0xff; grNo: group 0-999; br: brightness 0-255</source>
+        <translation>hour, minute, dom (Tag des Monats), month: zwei Ziffern; days: das Tagesauswahl-Byte der TCU, 0x00-0xff; grNo: Gruppe 0-999; br: Helligkeit 0-255</translation>
+    </message>
+    <message>
+        <source>Import scenery</source>
+        <translation>Szenerie importieren</translation>
+    </message>
+    <message>
+        <source>Export scenery</source>
+        <translation>Szenerie exportieren</translation>
+    </message>
+    <message>
+        <source>Scenery (*.csv *.json);;CSV (*.csv);;JSON (*.json)</source>
+        <translation>Szenerie (*.csv *.json);;CSV (*.csv);;JSON (*.json)</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n entries</source>
+        <translation>
+            <numerusform>%n Eintrag</numerusform>
+            <numerusform>%n Einträge</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Row %1, field %2: %3</source>
+        <translation>Zeile %1, Feld %2: %3</translation>
+    </message>
+    <message>
+        <source>Unsaved changes.</source>
+        <translation>Ungespeicherte Änderungen.</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Bestätigen</translation>
+    </message>
+    <message>
+        <source>The scenery table has unsaved changes. Replace it?</source>
+        <translation>Die Szenerietabelle hat ungespeicherte Änderungen. Ersetzen?</translation>
+    </message>
+    <message>
+        <source>downloading…</source>
+        <translation>wird heruntergeladen…</translation>
+    </message>
+    <message>
+        <source>Downloading the scenery</source>
+        <translation>Herunterladen der Szenerie</translation>
+    </message>
+    <message>
+        <source>The scenery from the TCU is unreadable: %1</source>
+        <translation>Die Szenerie der TCU ist unlesbar: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n entries %1</source>
+        <translation>
+            <numerusform>%n Eintrag %1</numerusform>
+            <numerusform>%n Einträge %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n entries read</source>
+        <translation>
+            <numerusform>%n Eintrag gelesen</numerusform>
+            <numerusform>%n Einträge gelesen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>sending %n entries</source>
+        <translation>
+            <numerusform>%n Eintrag wird gesendet</numerusform>
+            <numerusform>%n Einträge werden gesendet</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Uploading the scenery</source>
+        <translation>Hochladen der Szenerie</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n entries uploaded at %1</source>
+        <translation>
+            <numerusform>%n Eintrag hochgeladen um %1</numerusform>
+            <numerusform>%n Einträge hochgeladen um %1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Import failed: %1</source>
+        <translation>Import fehlgeschlagen: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n entries imported from %1</source>
+        <translation>
+            <numerusform>%n Eintrag importiert aus %1</numerusform>
+            <numerusform>%n Einträge importiert aus %1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Export failed: row %1, field %2: %3</source>
+        <translation>Export fehlgeschlagen: Zeile %1, Feld %2: %3</translation>
+    </message>
+    <message>
+        <source>Export failed: %1</source>
+        <translation>Export fehlgeschlagen: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n entries exported to %1</source>
+        <translation>
+            <numerusform>%n Eintrag exportiert nach %1</numerusform>
+            <numerusform>%n Einträge exportiert nach %1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Scenery</source>
+        <translation>Szenerie</translation>
+    </message>
+</context>
+<context>
+    <name>gui::TcuCommands</name>
+    <message>
+        <source>channel %1</source>
+        <translation>Kanal %1</translation>
+    </message>
+    <message>
+        <source>%1 failed on the TCU on %2: %3</source>
+        <translation>%1 ist an der TCU an %2 fehlgeschlagen: %3</translation>
+    </message>
+    <message>
+        <source>Driver: %1</source>
+        <translation>Treiber: %1</translation>
+    </message>
+    <message>
+        <source>Reason: %1</source>
+        <translation>Grund: %1</translation>
+    </message>
+    <message>
+        <source>[%1 entries]</source>
+        <translation>[%1 Einträge]</translation>
+    </message>
+    <message>
+        <source>Command: %1</source>
+        <translation>Befehl: %1</translation>
+    </message>
+</context>
+<context>
+    <name>gui::TcuTab</name>
+    <message>
+        <source>Read identity</source>
+        <translation>Identität lesen</translation>
+    </message>
+    <message>
+        <source>Read clock</source>
+        <translation>Uhr lesen</translation>
+    </message>
+    <message>
+        <source>Set to PC time</source>
+        <translation>Auf PC-Zeit stellen</translation>
+    </message>
+    <message>
+        <source>Restart…</source>
+        <translation>Neustart…</translation>
+    </message>
+    <message>
+        <source>Reboot…</source>
+        <translation>Reboot…</translation>
+    </message>
+    <message>
+        <source>Identity</source>
+        <translation>Identität</translation>
+    </message>
+    <message>
+        <source>Network address (ip):</source>
+        <translation>Netzadresse (ip):</translation>
+    </message>
+    <message>
+        <source>Radio address (mac):</source>
+        <translation>Funkadresse (mac):</translation>
+    </message>
+    <message>
+        <source>Mode:</source>
+        <translation>Modus:</translation>
+    </message>
+    <message>
+        <source>Clock</source>
+        <translation>Uhr</translation>
+    </message>
+    <message>
+        <source>TCU clock:</source>
+        <translation>Uhr der TCU:</translation>
+    </message>
+    <message>
+        <source>Difference:</source>
+        <translation>Abweichung:</translation>
+    </message>
+    <message>
+        <source>Restart</source>
+        <translation>Neustart</translation>
+    </message>
+    <message>
+        <source>Reading the network address</source>
+        <translation>Lesen der Netzadresse</translation>
+    </message>
+    <message>
+        <source>Reading the radio address</source>
+        <translation>Lesen der Funkadresse</translation>
+    </message>
+    <message>
+        <source>Reading the mode</source>
+        <translation>Lesen des Modus</translation>
+    </message>
+    <message>
+        <source>Reading the clock</source>
+        <translation>Lesen der Uhr</translation>
+    </message>
+    <message>
+        <source>unreadable answer</source>
+        <translation>unlesbare Antwort</translation>
+    </message>
+    <message>
+        <source>Setting the clock</source>
+        <translation>Stellen der Uhr</translation>
+    </message>
+    <message>
+        <source>set to PC time %1</source>
+        <translation>auf PC-Zeit gestellt %1</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Bestätigen</translation>
+    </message>
+    <message>
+        <source>Restart the TCU through its menu? It stops switching until it is up again.</source>
+        <translation>Die TCU über ihr Menü neu starten? Sie schaltet nicht, bis sie wieder läuft.</translation>
+    </message>
+    <message>
+        <source>Restarting the TCU</source>
+        <translation>Neustart der TCU</translation>
+    </message>
+    <message>
+        <source>restarted %1</source>
+        <translation>neu gestartet %1</translation>
+    </message>
+    <message>
+        <source>Reboot the TCU with a break? It stops switching until it is up again.</source>
+        <translation>Die TCU mit einem Break neu booten? Sie schaltet nicht, bis sie wieder läuft.</translation>
+    </message>
+    <message>
+        <source>Rebooting the TCU</source>
+        <translation>Reboot der TCU</translation>
+    </message>
+    <message>
+        <source>rebooted %1</source>
+        <translation>neu gebootet %1</translation>
+    </message>
+    <message>
+        <source>TCU</source>
+        <translation>TCU</translation>
     </message>
 </context>
 <context>

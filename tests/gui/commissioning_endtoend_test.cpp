@@ -344,7 +344,6 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(tab->statusLabel()->text().startsWith("3 entries read "), kCommandBound);
         QCOMPARE(*tab->model().entries(), onTcu);
         QVERIFY(!tab->hasUnsavedWork());
-        QVERIFY(pad.screenshot("scenery"));
 
         // Exported in both formats, as `varno` reads them.
         for (const char* name : {"out.csv", "out.json"}) {
@@ -357,6 +356,12 @@ private slots:
         QCOMPARE(out.readAll(), QByteArray("hour,minute,days,dom,month,grNo,br\n6,30,0x01,1,1,5,5\n18,0,0x7f,1,12,2,200\n"
                                            "18,0,0x7f,1,12,9,77\n"));
         QVERIFY2(pad.boxes.seen().isEmpty(), qPrintable(pad.boxes.titles()));
+
+        // A cell at fault is marked, and the status line names it.
+        tab->table()->setCurrentCell(0, 0);
+        tab->table()->item(2, 0)->setText("25x");
+        QVERIFY(tab->statusLabel()->text().startsWith("Row 3, field hour: "));
+        QVERIFY(pad.screenshot("scenery"));
     }
 
     void failingUploadShowsTheDriversText() {

@@ -18,6 +18,7 @@
 #include "gui/MainWindowForm.h"
 #include "gui/Settings.h"
 #include "gui/Startup.h"
+#include "gui/Translations.h"
 #include "gui/commissioning/BrightnessTab.h"
 #include "gui/commissioning/SceneryTab.h"
 #include "gui/commissioning/SceneryTable.h"
@@ -308,6 +309,25 @@ private slots:
         QCOMPARE(scenery->model().rowCount(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(w.boxes.seen().size() == 1 && !w.boxes.openBox(), 10000);
         QVERIFY2(w.boxes.seen().at(0).text.contains("bad.csv:3: field minute"), qPrintable(w.boxes.seen().at(0).text));
+    }
+
+    void tabsSpeakGerman() {
+        QTranslator* german = gui::installTranslation(*QCoreApplication::instance(), QLocale(QLocale::German));
+        QVERIFY(german);
+        {
+            gui::TcuTab tcu;
+            QCOMPARE(tcu.setClockButton()->text(), QString("Auf PC-Zeit stellen"));
+            gui::BrightnessTab brightness;
+            QCOMPARE(brightness.title(), QString("Helligkeit"));
+            QCOMPARE(brightness.fixedEdit()->specialValueText(), QString("nicht fest"));
+            gui::SceneryTab scenery;
+            QCOMPARE(scenery.countLabel()->text(), QString("0 Einträge"));
+            scenery.addRow();
+            QCOMPARE(scenery.countLabel()->text(), QString("1 Eintrag"));
+            QCOMPARE(gui::clockDifferenceText(-30), QString("30 s hinter diesem PC"));
+        }
+        QCoreApplication::removeTranslator(german);
+        delete german;
     }
 
     void uploadRefusesARowAtFaultAndMarksIt() {
