@@ -1,9 +1,10 @@
 // The GUI during a scenery upload: the real main window sends 1,000 entries
 // through the real VarnoTCU to a simulated TCU in mode R (no pauses between
 // entries, so the driver's messages come as fast as they can). A 10 ms probe
-// timer measures how late the event loop runs meanwhile. Prints "name value"
-// lines.
-//   bench_gui_upload [--entries N]
+// timer measures how late the event loop runs meanwhile; the upload is
+// repeated so that the percentiles rest on enough probes. Prints "name
+// value" lines (gui_upload_ms: one upload, the median).
+//   bench_gui_upload [--entries N] [--uploads N]
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -39,8 +40,11 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_LOGGING_RULES", "*.debug=false");
     int entries = 1000;
-    for (int i = 1; i + 1 < argc; ++i)
+    int uploads = 20;
+    for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--entries") == 0) entries = std::max(1, std::atoi(argv[i + 1]));
+        if (std::strcmp(argv[i], "--uploads") == 0) uploads = std::max(1, std::atoi(argv[i + 1]));
+    }
 
     sim::Simulator tcu;
     tcu.setClockOffset(std::chrono::seconds(0));
@@ -95,19 +99,33 @@ int main(int argc, char* argv[]) {
     });
     probe.start();
 
-    // Ready: the upload starts; it ends when the button is free again.
+    // Ready: an upload starts; it ends when the button is free again.
+    std::vector<double> times;
     QTimer poll;
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!uploading && tab->uploadButton()->isEnabled() && !took.isValid()) {
-            uploading = true;
-            took.start();
-            sinceProbe.start();
-            tab->upload();
-        } else if (uploading && tab->uploadButton()->isEnabled()) {
+        if (!tab->uploadButton()->isEnabled()) return;
+        if (uploading) {
             uploading = false;
-            QApplication::exit(tab->hasUnsavedWork() ? 1 : 0);
+            times.push_back(static_cast<double>(took.elapsed()));
+            if (tcu.scenery().size() != static_cast<std::size_t>(entries)) {
+                std::fprintf(stderr, "bench_gui_upload: upload %zu left %zu entries on the TCU\n", times.size(), tcu.scenery().size());
+                poll.stop();
+                QApplication::exit(1);
+                return;
+            }
+            if (times.size() == static_cast<std::size_t>(uploads)) {
+                poll.stop();
+                QApplication::exit(0);
+                return;
+            }
+            tcu.setScenery({});
+            return;
         }
+        uploading = true;
+        took.start();
+        sinceProbe.start();
+        tab->upload();
     });
     poll.start();
     QTimer::singleShot(300000, &app, [] {
@@ -118,7 +136,6 @@ int main(int argc, char* argv[]) {
     const int rc = app.exec();
     probe.stop();
     poll.stop();
-    const qint64 ms = took.elapsed();
     window.detachDriver();
     window.close();
     qunsetenv("VARNO_SYSFS_ROOT");
@@ -129,6 +146,6 @@ int main(int argc, char* argv[]) {
     std::printf("gui_upload_lag_p99_ms %.3f\n", percentile(lags, 0.99));
     std::printf("gui_upload_lag_median_ms %.3f\n", percentile(lags, 0.5));
     std::printf("gui_upload_lag_max_ms %.3f\n", lags.empty() ? 0.0 : *std::max_element(lags.begin(), lags.end()));
-    std::printf("gui_upload_ms %lld\n", static_cast<long long>(ms));
+    std::printf("gui_upload_ms %.0f\n", percentile(times, 0.5));
     return 0;
 }

@@ -223,15 +223,21 @@ void SceneryTab::download() {
 }
 
 void SceneryTab::upload() {
-    const auto fault = model_.firstFault();
     const auto entries = model_.entries();
-    if (fault || !entries) {
+    if (!entries) {
         showState();
-        if (fault) table_->setCurrentCell(fault->row, fault->field);
+        if (const auto fault = model_.firstFault()) table_->setCurrentCell(fault->row, fault->field);
         return;
     }
     const int n = static_cast<int>(entries->size());
-    const QJsonArray data = QJsonDocument::fromJson(QByteArray::fromStdString(client::toJson(*entries).dump())).array();
+    // The "data" array as `varno` sends it: one object per entry, the
+    // fields named as in the files.
+    QJsonArray data;
+    for (const client::SceneryEntry& e : *entries) {
+        QJsonObject o;
+        for (int f = 0; f < SceneryTable::kFields; ++f) o.insert(SceneryTable::fieldName(f), e.*SceneryTable::field(f).member);
+        data.append(o);
+    }
     progress_->setValue(0);
     count_->setText(tr("sending %n entries", nullptr, n));
     commands().send(
