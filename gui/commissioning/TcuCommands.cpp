@@ -27,18 +27,21 @@ void TcuCommands::setTcu(const TcuEntry* entry) {
         ++generation_;
         busy_.clear();
     }
-    const bool changed = channel != channel_ || connected != connected_;
+    const bool changed = channel != channel_ || connected != connected_ || (entry ? entry->state : TcuState::Lost) != state_;
+    state_ = entry ? entry->state : TcuState::Lost;
     channel_ = channel;
     connected_ = connected;
     port_ = entry ? entry->port : QString();
     if (changed) emit stateChanged();
 }
 
-bool TcuCommands::ready() const { return (driver_ || sender_) && channel_ >= 0 && connected_; }
+bool TcuCommands::ready() const { return listed() && connected_; }
+
+bool TcuCommands::listed() const { return (driver_ || sender_) && channel_ >= 0; }
 
 bool TcuCommands::send(const QString& control, QJsonObject command, const QString& what, ResultHandler onResult,
-                       ProgressHandler onProgress) {
-    if (!ready() || busy(control)) return false;
+                       ProgressHandler onProgress, Needs needs) {
+    if (!(needs == Needs::Listing ? listed() : ready()) || busy(control)) return false;
     command.insert(QStringLiteral("ch"), channel_);
     busy_.insert(control);
     emit stateChanged();

@@ -35,13 +35,18 @@ public:
     int channel() const { return channel_; }
     // A driver runs and the TCU is connected.
     bool ready() const;
+    // A driver runs and the TCU is listed, connected or not (reboot
+    // recovers one whose start-up failed).
+    bool listed() const;
 
     // Sends command to the TCU with its "ch"; control names the control
     // that stays busy meanwhile, what the action in the failure's sentence
     // ("Reading the clock"). onResult gets the response's "result". False
-    // (nothing sent) when not ready or the control is busy.
+    // (nothing sent) when not ready (not listed, for a command that needs
+    // no connection) or the control is busy.
+    enum class Needs { Connection, Listing };
     bool send(const QString& control, QJsonObject command, const QString& what, ResultHandler onResult,
-              ProgressHandler onProgress = {});
+              ProgressHandler onProgress = {}, Needs needs = Needs::Connection);
     bool busy(const QString& control) const { return busy_.count(control) != 0; }
     bool anyBusy() const { return !busy_.empty(); }
 
@@ -60,6 +65,7 @@ private:
     int channel_ = -1;
     QString port_;
     bool connected_ = false;
+    TcuState state_ = TcuState::Lost;
     // Bumped when the driver or the TCU changes: late answers are dropped.
     unsigned long generation_ = 0;
     std::set<QString> busy_;

@@ -89,7 +89,8 @@ void TcuTab::refreshControls() {
     readClockButton_->setEnabled(ready && !c.busy("clock") && !c.busy("setClock"));
     setClockButton_->setEnabled(ready && !c.busy("clock") && !c.busy("setClock"));
     restartButton_->setEnabled(ready && !c.busy("restart") && !c.busy("reboot"));
-    rebootButton_->setEnabled(ready && !c.busy("restart") && !c.busy("reboot"));
+    // Reboot also recovers a TCU whose start-up was given up.
+    rebootButton_->setEnabled(c.listed() && !c.busy("restart") && !c.busy("reboot"));
 }
 
 void TcuTab::tcuConnected() {
@@ -161,7 +162,7 @@ void TcuTab::reboot() {
     if (!confirm(tr("Reboot the TCU with a break? It stops switching until it is up again."))) return;
     commands().send(QStringLiteral("reboot"), command("reboot"), tr("Rebooting the TCU"), [this](const QJsonValue&) {
         action_->setText(tr("rebooted %1").arg(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss"))));
-    });
+    }, {}, TcuCommands::Needs::Listing);
 }
 
 }  // namespace gui

@@ -49,14 +49,15 @@ struct Window {
     MainWindow window;
     guitest::BoxAnswerer boxes;
 
-    Window() {
+    explicit Window(bool connect = true) {
         settings.fileName = dir.filePath("pad.cnf");
         settings.driver = QStringLiteral(VARNO_FAKE_DRIVER);
         window.setSettings(&settings);
         window.show();
         window.attachDriver();
         feed(info(R"({"event":"channels","data":[{"channel":0,"port":{"name":"/dev/ttyUSB0","desc":"CP2102"}}]})"));
-        feed(info(R"({"event":"connect_indication","data":{"ch":0,"rm":false,"ip":[12,34],"mac":[1,2,3,4]},"ch":0})"));
+        if (connect)
+            feed(info(R"({"event":"connect_indication","data":{"ch":0,"rm":false,"ip":[12,34],"mac":[1,2,3,4]},"ch":0})"));
         feed(info(R"({"event":"init_done"})"));
     }
     void feed(const QByteArray& json) { window.driver()->receiveOutput(framed(json)); }
@@ -275,6 +276,23 @@ private slots:
         QVERIFY(w.window.queue().empty());
         QCOMPARE(w.boxes.seen().size(), 1);
         QCOMPARE(tab->maximumEdit()->value(), 0);
+    }
+
+    void aGivenUpTcuCanOnlyBeRebooted() {
+        Window w(false);
+        auto* tab = tabOf<gui::TcuTab>(w.window);
+        w.window.form()->tabWidget->setCurrentWidget(tab);
+        for (QPushButton* b : {tab->readIdentityButton(), tab->readClockButton(), tab->setClockButton(), tab->restartButton()})
+            QVERIFY2(!b->isEnabled(), qPrintable(b->text()));
+        QVERIFY(tab->rebootButton()->isEnabled());
+        QVERIFY(!tabOf<gui::BrightnessTab>(w.window)->readFixedButton()->isEnabled());
+        w.boxes.answer("Confirm", QMessageBox::Yes);
+        tab->rebootButton()->click();
+        QCOMPARE(w.boxes.count("Confirm"), 1);
+        QVERIFY(!tab->rebootButton()->isEnabled());
+        w.feed(R"({"ch":0,"id":"pad-1","result":0})");
+        QVERIFY(tab->rebootButton()->isEnabled());
+        QVERIFY(tab->actionLabel()->text().startsWith("rebooted "));
     }
 
     void closingWithUnsavedSceneryAsks() {
