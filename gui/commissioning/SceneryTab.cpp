@@ -15,7 +15,9 @@ namespace gui {
 
 namespace {
 
-const QColor kFaultColour(0xff, 0xcd, 0xd2);
+// The cell at fault, and the rest of its row.
+const QColor kFaultColour(0xef, 0x9a, 0x9a);
+const QColor kFaultRowColour(0xff, 0xeb, 0xee);
 
 QString now() { return QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss")); }
 
@@ -80,7 +82,7 @@ SceneryTab::SceneryTab(QWidget* parent)
     connect(table_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (filling_) return;
         model_.setText(item->row(), item->column(), item->text());
-        markCell(item->row(), item->column());
+        markRow(item->row());
         showState();
     });
     connect(table_, &QTableWidget::itemSelectionChanged, this, [this] { refreshControls(); });
@@ -122,21 +124,29 @@ void SceneryTab::fill() {
                 table_->setItem(r, f, item);
             }
             item->setText(model_.text(r, f));
-            markCell(r, f);
         }
+    for (int r = 0; r < model_.rowCount(); ++r) markRow(r);
     table_->setUpdatesEnabled(true);
     filling_ = false;
     showState();
 }
 
-void SceneryTab::markCell(int row, int field) {
-    QTableWidgetItem* item = table_->item(row, field);
-    if (!item) return;
-    const QString problem = model_.problem(row, field);
+void SceneryTab::markRow(int row) {
+    std::array<QString, SceneryTable::kFields> problems;
+    bool fault = false;
+    for (int f = 0; f < SceneryTable::kFields; ++f) {
+        problems[static_cast<std::size_t>(f)] = model_.problem(row, f);
+        fault = fault || !problems[static_cast<std::size_t>(f)].isEmpty();
+    }
     const bool wasFilling = filling_;
-    filling_ = true;  // colouring the cell is no edit
-    item->setBackground(problem.isEmpty() ? QBrush() : QBrush(kFaultColour));
-    item->setToolTip(problem);
+    filling_ = true;  // colouring the cells is no edit
+    for (int f = 0; f < SceneryTable::kFields; ++f) {
+        QTableWidgetItem* item = table_->item(row, f);
+        if (!item) continue;
+        const QString& problem = problems[static_cast<std::size_t>(f)];
+        item->setBackground(!problem.isEmpty() ? QBrush(kFaultColour) : fault ? QBrush(kFaultRowColour) : QBrush());
+        item->setToolTip(problem);
+    }
     filling_ = wasFilling;
 }
 

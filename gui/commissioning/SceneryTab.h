@@ -49,7 +49,9 @@ private:
     // May the table be replaced? Asks when it holds unsaved edits.
     bool mayReplace();
     void fill();
-    void markCell(int row, int field);
+    // Colours the row when a cell is at fault, that cell the most, with
+    // the problem as the cell's tool tip.
+    void markRow(int row);
     void showState();
     void fileProblem(const QString& text);
     QString fileFilter() const;

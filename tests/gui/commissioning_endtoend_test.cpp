@@ -75,6 +75,8 @@ struct Pad {
     void show(QWidget* tab) { window.form()->tabWidget->setCurrentWidget(tab); }
     bool screenshot(const QString& name) {
         QDir().mkpath(QStringLiteral(VARNO_SCREENSHOT_DIR));
+        // Layouts settle on posted events: the picture shows them done.
+        QCoreApplication::processEvents();
         return window.grab().save(QDir(QStringLiteral(VARNO_SCREENSHOT_DIR)).filePath(name + ".png"));
     }
 };

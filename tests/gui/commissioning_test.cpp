@@ -357,6 +357,15 @@ private slots:
         QCOMPARE(scenery->table()->item(1, 6)->toolTip(), scenery->model().problem(1, 6));
         QVERIFY(!scenery->table()->item(1, 6)->toolTip().isEmpty());
         QVERIFY(scenery->table()->item(0, 6)->toolTip().isEmpty());
+        // The whole row is marked, the cell at fault the most.
+        const QColor cell = scenery->table()->item(1, 6)->background().color();
+        const QColor row = scenery->table()->item(1, 0)->background().color();
+        QVERIFY(scenery->table()->item(1, 0)->background().style() != Qt::NoBrush);
+        QVERIFY(cell != row);
+        QCOMPARE(scenery->table()->item(0, 0)->background().style(), Qt::NoBrush);
+        scenery->table()->item(1, 6)->setText("255");
+        QCOMPARE(scenery->table()->item(1, 0)->background().style(), Qt::NoBrush);
+        scenery->table()->item(1, 6)->setText("300");
         QVERIFY(scenery->statusLabel()->text().startsWith("Row 2, field br: "));
         scenery->upload();
         // Nothing sent: the button would be busy otherwise.
