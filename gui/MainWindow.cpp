@@ -17,7 +17,6 @@
 #include "gui/PadTab.h"
 #include "gui/Settings.h"
 #include "gui/TcuTable.h"
-#include "gui/Version.h"
 #include "gui/commissioning/BrightnessTab.h"
 #include "gui/commissioning/ProgramTab.h"
 #include "gui/commissioning/SceneryTab.h"
@@ -56,7 +55,7 @@ MainWindow::MainWindow(QWidget* parent)
       queue_(&infoTimer_),
       monitor_(this, &queue_) {
     ui_->setupUi(this);
-    setWindowTitle(windowTitle() + QStringLiteral(" ") + QStringLiteral(VARNO_PAD_VERSION));
+    setWindowTitle(windowTitle() + QStringLiteral(" ") + QStringLiteral("1.0.2"));
 
     infoTimer_.setSingleShot(true);
     connect(&infoTimer_, &QTimer::timeout, this, &MainWindow::on_infoTimer);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "common/VersionOption.h"
 #include "gui/CommandLine.h"
 #include "gui/DisplayCheck.h"
 #include "gui/MainWindow.h"
@@ -15,7 +16,6 @@
 #include "gui/SettingsFileName.h"
 #include "gui/Splash.h"
 #include "gui/Translations.h"
-#include "gui/Version.h"
 
 // Outside any namespace: the resource initialiser's name is global.
 static void registerResources() {
@@ -40,8 +40,9 @@ QString settingsFileFor(const QString& configName, const char* argv0) {
 
 namespace {
 
+// The version is the one --version prints.
 QString splashMessage() {
-    return QCoreApplication::translate("Startup", "VarnoPad %1").arg(QStringLiteral(VARNO_PAD_VERSION)) +
+    return QCoreApplication::translate("Startup", "VarnoPad %1").arg(QString::fromLatin1(common::versionText())) +
            QStringLiteral("\n") + QCoreApplication::translate("Startup", "Starting driver…");
 }
 

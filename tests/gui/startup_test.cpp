@@ -12,6 +12,7 @@
 #include "BoxAnswerer.h"
 #include "LogCapture.h"
 #include "common/EventId.h"
+#include "common/VersionOption.h"
 #include "gui/DisplayCheck.h"
 #include "gui/MainWindow.h"
 #include "gui/TcuList.h"
@@ -174,15 +175,16 @@ private slots:
     }
 
     void splashShowsTheVersionAndWhatHappens() {
-        SplashKeeper keeper(QPixmap(":/img/splash.png"), 60000, "VarnoPad 1.0.2\nStarting driver…");
-        QCOMPARE(keeper.splash()->message(), QString("VarnoPad 1.0.2\nStarting driver…"));
+        const QString text = QString("VarnoPad %1\nStarting driver…").arg(common::versionText());
+        SplashKeeper keeper(QPixmap(":/img/splash.png"), 60000, text);
+        QCOMPARE(keeper.splash()->message(), text);
         QDir().mkpath(VARNO_SCREENSHOT_DIR);
         QVERIFY(keeper.splash()->grab().save(QDir(VARNO_SCREENSHOT_DIR).filePath("splash.png")));
         // Shown again after a click, it says the same.
         QTest::mouseClick(keeper.splash(), Qt::LeftButton);
         QWidget window;
         QVERIFY(!keeper.check(&window));
-        QCOMPARE(keeper.splash()->message(), QString("VarnoPad 1.0.2\nStarting driver…"));
+        QCOMPARE(keeper.splash()->message(), text);
     }
 
     void splashEndsAfterItsTime() {
@@ -230,7 +232,8 @@ private slots:
         const int rc = gui::runSession(settings, quickStart());
         QCOMPARE(rc, 0);
         QVERIFY(sawSplash);
-        QCOMPARE(message, QString("VarnoPad 1.0.2\nStarting driver…"));
+        // The version --version prints.
+        QCOMPARE(message, QString("VarnoPad %1\nStarting driver…").arg(common::versionText()));
         // The window was up under the splash: the splash gives way to it.
         QVERIFY(sawSplashOverWindow);
         QVERIFY(!sawGap);
