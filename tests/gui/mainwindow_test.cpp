@@ -13,7 +13,10 @@
 #include <QDir>
 #include <QLabel>
 #include <QStatusBar>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QTextBlock>
 #include <QTranslator>
 #include <QtTest>
 
@@ -461,6 +464,21 @@ private slots:
         QVERIFY(tab->lists > lists);
         f.window.selectChannel(1);
         QCOMPARE(tab->selected, 1);
+    }
+
+    void logOpenedLateShowsTheNewestLines() {
+        Fixture f;
+        f.connect1234();
+        for (int i = 0; i < 400; ++i)
+            f.feed("{\"ch\":0,\"id\":\"" + QByteArray(common::kEventIdText) + "\",\"monitor\":\"RX[0]: [line " +
+                   QByteArray::number(i) + "]\",\"tm\":5007}");
+        f.ui.logView->flush();
+        f.ui.tabWidget->setCurrentWidget(f.ui.monitorTab);
+        QScrollBar* bar = f.ui.logView->textArea()->verticalScrollBar();
+        QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 0, 5000);
+        QCOMPARE(bar->value(), bar->maximum());
+        const QString shown = f.ui.logView->textArea()->cursorForPosition(QPoint(5, f.ui.logView->textArea()->viewport()->height() - 5)).block().text();
+        QVERIFY2(shown.contains("line 399"), qPrintable(shown));
     }
 
     void screenshotOfEveryTab() {
