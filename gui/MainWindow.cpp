@@ -62,6 +62,9 @@ MainWindow::MainWindow(QWidget* parent)
     secondTimer_.setSingleShot(false);
     secondTimer_.setInterval(1000);
     connect(&secondTimer_, &QTimer::timeout, this, &MainWindow::on_secondTimer);
+    holdTimer_.setSingleShot(true);
+    holdTimer_.setInterval(kLossGraceMs);
+    connect(&holdTimer_, &QTimer::timeout, this, &MainWindow::presentHeld);
 
     id1_.attach(ui_->id1_1, ui_->id1_2, ui_->id1_3);
     id1_.setEnabled(false);
@@ -179,6 +182,8 @@ void MainWindow::detachDriver() {
     setCursor(Qt::ArrowCursor);
     detached_ = true;
     infoTimer_.stop();
+    holdTimer_.stop();
+    held_.clear();
     if (driver_) {
         Driver* driver = driver_;
         driver->shutdown();
@@ -411,9 +416,13 @@ void MainWindow::on_infoTimer() {
         case Message::Warning:
         case Message::Error: {
             const gui::Incident incident = gui::Incident::fromJson(message.text);
-            // A lost TCU's failures are told once, by its notice.
-            const gui::TcuEntry* entry = tcus_.find(incident.channel);
-            if (entry && entry->state == gui::TcuState::Lost) break;
+            if (tcus_.find(incident.channel)) {
+                // A TCU's failure often is the first sign of its loss, which
+                // the driver reports right after; it waits a moment for that.
+                held_.push_back(incident);
+                if (!holdTimer_.isActive()) holdTimer_.start();
+                break;
+            }
             present(incident);
             break;
         }
@@ -435,6 +444,18 @@ void MainWindow::on_infoTimer() {
             break;
         }
         }
+    }
+}
+
+void MainWindow::presentHeld() {
+    std::deque<gui::Incident> held;
+    held.swap(held_);
+    for (const gui::Incident& incident : held) {
+        if (detached_) return;
+        // A lost TCU's failures are told once, by its notice.
+        const gui::TcuEntry* entry = tcus_.find(incident.channel);
+        if (entry && entry->state == gui::TcuState::Lost) continue;
+        present(incident);
     }
 }
 

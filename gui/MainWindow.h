@@ -62,6 +62,8 @@ public:
     void addTab(gui::PadTab* tab);
     QTimer& infoTimer() { return infoTimer_; }
     QTimer& secondTimer() { return secondTimer_; }
+    // TCU failures waiting a moment for news of their TCU's loss.
+    bool holdsIncidents() const { return !held_.empty(); }
 
 public slots:
     void on_exitButton_clicked();
@@ -83,6 +85,8 @@ private:
     // boxes follow one another, never stack, and a repeat is shown once.
     void present(const gui::Incident& incident);
     void openBox(const gui::Incident& incident);
+    // The held failures of TCUs, unless their TCU has been lost meanwhile.
+    void presentHeld();
     // The list, the status bar, the notice and the identifiers after a
     // change of the TCUs or the selection.
     void refreshTcus();
@@ -112,4 +116,8 @@ private:
     bool boxOpen_ = false;
     QString boxText_;  // the text of the box open now
     std::deque<gui::Incident> waiting_;
+    // How long a TCU's failure waits for news of its loss.
+    static constexpr int kLossGraceMs = 300;
+    QTimer holdTimer_;
+    std::deque<gui::Incident> held_;
 };

@@ -353,6 +353,20 @@ private slots:
         QVERIFY(f.boxes.seen().isEmpty());
     }
 
+    void failureJustBeforeTheLossOpensNoBox() {
+        Fixture f;
+        f.connect1234();
+        f.feed(exceptionMessage(0, "Input/output error"));
+        // The driver's news of the loss comes after the failure was taken
+        // from the queue.
+        QTRY_VERIFY_WITH_TIMEOUT(f.window.queue().empty() && f.window.holdsIncidents(), 5000);
+        f.feed(disconnectIndication(0));
+        QTRY_VERIFY_WITH_TIMEOUT(!f.window.holdsIncidents(), 5000);
+        QTest::qWait(50);
+        QVERIFY2(f.boxes.seen().isEmpty(), qPrintable(f.boxes.titles()));
+        QVERIFY(f.ui.noticeLabel->text().contains("is disconnected"));
+    }
+
     void resentChannelsKeepTheOldNumbers() {
         Fixture f;
         f.connect1234();
@@ -427,8 +441,8 @@ private slots:
                 f.feed(exceptionMessage(0, "No answer from TCU"));
                 return false;
             }
-            // Give the queue time to run while this box is open.
-            return f.window.queue().empty();
+            // Everything fed reaches the window while this box is open.
+            return f.window.queue().empty() && !f.window.holdsIncidents();
         });
         f.feed(exceptionMessage(0, "No answer from TCU"));
         QTRY_VERIFY_WITH_TIMEOUT(fed && f.boxes.seen().size() == 2 && !f.boxes.openBox(), 20000);
