@@ -15,6 +15,7 @@ struct TtyEntry {
     std::string manufacturer = "Silicon Labs";  // empty: file missing
     std::string product = "CP2102 USB to UART Bridge Controller";
     bool hasDevice = true;        // false: no device entry (a virtual tty)
+    std::string serial;           // the USB device's serial number; empty: file missing
 };
 
 class FakeSysfs {
@@ -27,11 +28,16 @@ public:
     FakeSysfs& operator=(const FakeSysfs&) = delete;
 
     const std::string& root() const { return root_; }
+    // An entry appears whole (it is built aside and moved into class/tty),
+    // and goes whole, as the kernel's entries do: a watcher of class/tty
+    // never sees half of one.
     void add(const TtyEntry& entry);
     // A CP210x entry named ttyName whose device node is devicePath
-    // ("/dev/pts/3" gives DEVNAME "pts/3").
-    void addCp210x(const std::string& ttyName, const std::string& devicePath);
+    // ("/dev/pts/3" gives DEVNAME "pts/3"), with the USB serial number
+    // serial (none when empty).
+    void addCp210x(const std::string& ttyName, const std::string& devicePath, const std::string& serial = {});
     void remove(const std::string& ttyName);
+    bool contains(const std::string& ttyName) const;
     // The folder that class/tty/<ttyName>/device resolves to (empty if none).
     std::string deviceFolder(const std::string& ttyName) const;
     void keep() { keep_ = true; }

@@ -21,7 +21,15 @@ namespace {
 
 }  // namespace
 
-Pty::Pty() {
+Pty::Pty() { openPair(); }
+
+void Pty::reopen() {
+    close();
+    watchError_.clear();
+    openPair();
+}
+
+void Pty::openPair() {
     master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (master_ < 0) fail("posix_openpt");
     try {

@@ -38,8 +38,11 @@ public:
     // Closes the master: the slave is hung up and its device node goes away.
     void close();
     bool isOpen() const { return master_ >= 0; }
+    // After close: a new pair as the constructor makes it (a new slave name).
+    void reopen();
 
 private:
+    void openPair();
     int readEvents(int* changes, int max);
     int master_ = -1;
     int holder_ = -1;

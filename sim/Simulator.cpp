@@ -97,16 +97,20 @@ struct Simulator::Impl {
             throw std::runtime_error(std::string("Simulator: pipe: ") + std::strerror(errno));
         wakeRead = fds[0];
         wakeWrite = fds[1];
+        noteWatch();
+    }
+    ~Impl() {
+        ::close(wakeRead);
+        ::close(wakeWrite);
+    }
+
+    void noteWatch() {
         if (!pty.watchError().empty()) {
             // The port then counts as always open: answers go out, closes go unseen.
             opens = 1;
             std::cerr << "Simulator: " << pty.watchError() << "; the driver's close of " << pty.slaveName()
                       << " will not be seen\n";
         }
-    }
-    ~Impl() {
-        ::close(wakeRead);
-        ::close(wakeWrite);
     }
 
     std::unique_lock<std::mutex> hold() const { return std::unique_lock<std::mutex>(mutex); }
@@ -188,6 +192,22 @@ struct Simulator::Impl {
         pty.close();
         unplugged = true;
         output.clear();
+        changed.notify_all();
+    }
+
+    // Under the mutex, while unplugged: the serving thread polls no pty then.
+    void plugIn() {
+        pty.reopen();
+        unplugged = dying = hangUpRequested = false;
+        hangUpBudget = -1;
+        opens = 0;
+        noteWatch();
+        driverClosed = driverSeen = booting = false;
+        lineBuffer.clear();
+        output.clear();
+        outputOffset = 0;
+        lastDue = Clock::now();
+        console.breakByte();
         changed.notify_all();
     }
 
@@ -377,7 +397,10 @@ Simulator::~Simulator() {
     impl_->thread.join();
 }
 
-std::string Simulator::portName() const { return impl_->pty.slaveName(); }
+std::string Simulator::portName() const {
+    auto lock = impl_->hold();
+    return impl_->pty.slaveName();
+}
 
 // Every member takes the lock; setters that bring new deadlines or output
 // also wake the serving thread so that they take effect at once.
@@ -557,6 +580,12 @@ void Simulator::hangUp() {
     // The serving thread closes the master, so no poll of it is under way.
     if (!impl_->changed.wait_for(lock, std::chrono::seconds(10), [&] { return impl_->unplugged; }))
         throw std::runtime_error("Simulator: hang-up not done");
+}
+void Simulator::plugIn() {
+    auto lock = impl_->hold();
+    if (!impl_->unplugged) throw std::logic_error("Simulator: plugged in already");
+    impl_->plugIn();
+    impl_->wake();
 }
 bool Simulator::unplugged() const {
     auto lock = impl_->hold();

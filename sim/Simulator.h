@@ -94,7 +94,12 @@ public:
     // grace in which the driver can read them); nothing more is answered.
     void hangUpAfterBytes(long count);
     void hangUp();                                // device unplugged now
+    void unplug() { hangUp(); }
     bool unplugged() const;
+    // Plugs an unplugged device back in: a new pty (portName() changes), the
+    // device state and fault switches kept, the console at rest, as a TCU
+    // whose cable was pulled and put back. std::logic_error while plugged in.
+    void plugIn();
     // A one-letter line (or the wake-up "?") is logged but not answered the
     // next times it comes, in whichever menu.
     void ignoreLetter(char letter, int times);

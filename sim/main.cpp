@@ -16,8 +16,8 @@
 
 #include "common/VersionOption.h"
 #include "common/getopt.h"
-#include "sim/FakeSysfs.h"
-#include "sim/Simulator.h"
+#include "sim/Control.h"
+#include "sim/Site.h"
 
 namespace {
 
@@ -43,12 +43,15 @@ void usage(const char* program) {
                  "  -o SECONDS  clock offset from local time (default 0)\n"
                  "  -f MS       radio frame period, 0 for none (default 1000)\n"
                  "  -b MS       restart time (default 200)\n"
+                 "  -i          read control commands on standard input, one a line;\n"
+                 "              each gets one reply line on standard output\n"
                  "  -s          stop when standard input closes\n"
                  "  -v          trace what each TCU receives on standard error\n"
                  "  -h          this text\n"
                  "  --version   print the version and exit\n"
-                 "Stops on SIGINT or SIGTERM and removes its sysfs tree.\n",
-                 program);
+                 "Stops on SIGINT or SIGTERM and removes its sysfs tree.\n\n"
+                 "%s",
+                 program, sim::Control::help());
 }
 
 bool parseInt(const char* text, long lo, long hi, long& out) {
@@ -94,8 +97,8 @@ int main(int argc, char** argv) {
     long count = 1, offset = 0, framePeriod = 1000, bootDelay = 200;
     char mode = 'D';
     std::vector<long> address{12, 34}, radio{1, 2, 3, 4};
-    bool stopOnStdin = false, trace = false;
-    const char* const options = "n:m:a:r:o:f:b:svh";
+    bool stopOnStdin = false, trace = false, control = false;
+    const char* const options = "n:m:a:r:o:f:b:isvh";
     if (common::versionRequested(argc, argv, options)) {
         common::printVersion("VarnoSim");
         return 0;
@@ -114,6 +117,7 @@ int main(int argc, char** argv) {
         case 'o': ok = parseInt(common::optarg, -100L * 366 * 86400, 100L * 366 * 86400, offset); break;
         case 'f': ok = parseInt(common::optarg, 0, 3600000, framePeriod); break;
         case 'b': ok = parseInt(common::optarg, 0, 600000, bootDelay); break;
+        case 'i': control = true; break;
         case 's': stopOnStdin = true; break;
         case 'v': trace = true; break;
         case 'h': usage(argv[0]); return 0;
@@ -141,36 +145,40 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
 
     try {
-        sim::FakeSysfs tree;
-        std::vector<std::unique_ptr<sim::Simulator>> tcus;
+        sim::Site site;
         std::mutex traceLock;
-        for (long i = 0; i < count; ++i) {
-            auto tcu = std::make_unique<sim::Simulator>();
-            tcu->setMode(mode);
-            tcu->setAddress(static_cast<int>(address[0]), static_cast<int>((address[1] + i) % 256));
-            tcu->setRadioAddress(static_cast<int>(radio[0]), static_cast<int>(radio[1]), static_cast<int>(radio[2]),
-                                 static_cast<int>((radio[3] + i) % 100));
-            tcu->setClockOffset(std::chrono::seconds(offset));
-            tcu->setBootDelay(std::chrono::milliseconds(bootDelay));
+        // Every TCU, those added at run time too, from the options.
+        auto prepare = [&](sim::Simulator& tcu, int i) {
+            tcu.setMode(mode);
+            tcu.setAddress(static_cast<int>(address[0]), static_cast<int>((address[1] + i) % 256));
+            tcu.setRadioAddress(static_cast<int>(radio[0]), static_cast<int>(radio[1]), static_cast<int>(radio[2]),
+                                static_cast<int>((radio[3] + i) % 100));
+            tcu.setClockOffset(std::chrono::seconds(offset));
+            tcu.setBootDelay(std::chrono::milliseconds(bootDelay));
             if (framePeriod > 0) {
-                tcu->setFramePeriod(std::chrono::milliseconds(framePeriod));
-                tcu->emitFrames(true);
+                tcu.setFramePeriod(std::chrono::milliseconds(framePeriod));
+                tcu.emitFrames(true);
             }
             if (trace) {
-                tcu->setReceiveHook([&traceLock, i](const std::string& text) {
+                tcu.setReceiveHook([&traceLock, i](const std::string& text) {
                     std::lock_guard<std::mutex> lock(traceLock);
                     std::cerr << "TCU " << i << " received [" << printable(text) << "]" << std::endl;
                 });
             }
-            tree.addCp210x("ttyUSB" + std::to_string(i), tcu->portName());
-            tcus.push_back(std::move(tcu));
+        };
+        for (long i = 0; i < count; ++i) {
+            const int n = site.add();
+            prepare(site.tcu(n), n);
         }
-        std::cout << "VARNO_SYSFS_ROOT=" << tree.root() << "\n";
-        for (const auto& tcu : tcus) std::cout << "VARNO_SIM_PORT=" << tcu->portName() << "\n";
+        sim::Control commands(site, prepare);
+        std::cout << "VARNO_SYSFS_ROOT=" << site.root() << "\n";
+        for (int i = 0; i < site.size(); ++i) std::cout << "VARNO_SIM_PORT=" << site.tcu(i).portName() << "\n";
         std::cout << std::flush;
 
+        int inputFd = stopOnStdin || control ? 0 : -1;
+        std::string pending;
         for (;;) {
-            pollfd fds[2] = {{signalPipe[0], POLLIN, 0}, {stopOnStdin ? 0 : -1, POLLIN, 0}};
+            pollfd fds[2] = {{signalPipe[0], POLLIN, 0}, {inputFd, POLLIN, 0}};
             if (::poll(fds, 2, -1) < 0) {
                 if (errno == EINTR) continue;
                 std::perror("poll");
@@ -178,12 +186,25 @@ int main(int argc, char** argv) {
             }
             if (fds[0].revents) break;
             if (fds[1].revents) {
-                char buf[256];
+                char buf[4096];
                 ssize_t n = ::read(0, buf, sizeof buf);
-                if (n <= 0) break;  // end of input (or a broken one) stops us
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) {
+                    if (stopOnStdin) break;  // end of input (or a broken one) stops us
+                    inputFd = -1;            // no more commands; run on until a signal
+                    continue;
+                }
+                if (!control) continue;
+                pending.append(buf, static_cast<std::size_t>(n));
+                for (std::size_t nl; (nl = pending.find('\n')) != std::string::npos;) {
+                    std::string line = pending.substr(0, nl);
+                    pending.erase(0, nl + 1);
+                    if (!line.empty() && line.back() == '\r') line.pop_back();
+                    const std::string reply = commands.execute(line);
+                    if (!reply.empty()) std::cout << reply << "\n" << std::flush;
+                }
             }
         }
-        tcus.clear();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", argv[0], e.what());
         return 1;

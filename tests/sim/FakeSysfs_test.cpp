@@ -28,7 +28,7 @@ std::string trimmed(std::string s) {
 // walked: device link, subsystem, interface and USB device folders.
 struct Seen {
     bool hasDevice = false;
-    std::string devName, subsystem, driver, manufacturer, product;
+    std::string devName, subsystem, driver, manufacturer, product, serial;
 };
 
 Seen walk(const std::string& root, const std::string& tty) {
@@ -46,6 +46,7 @@ Seen walk(const std::string& root, const std::string& tty) {
     const fs::path usb = iface.parent_path();
     if (fs::exists(usb / "manufacturer")) s.manufacturer = trimmed(readFile(usb / "manufacturer"));
     if (fs::exists(usb / "product")) s.product = trimmed(readFile(usb / "product"));
+    if (fs::exists(usb / "serial")) s.serial = trimmed(readFile(usb / "serial"));
     return s;
 }
 
@@ -71,17 +72,17 @@ TEST(FakeSysfs, EntriesOfOtherShapes) {
         sim::TtyEntry entry;
         Seen expected;
     } cases[] = {
-        {"usb interface", {"ttyACM0", "ttyACM0", "usb", "cdc_acm", "Acme", "Modem", true},
-         {true, "ttyACM0", "usb", "cdc_acm", "Acme", "Modem"}},
-        {"no driver, no product", {"ttyUSB3", "pts/9", "usb-serial", "", "Silicon Labs", "", true},
-         {true, "pts/9", "usb-serial", "", "Silicon Labs", ""}},
-        {"no manufacturer", {"ttyUSB4", "pts/2", "usb-serial", "cp210x", "", "CP2102", true},
-         {true, "pts/2", "usb-serial", "cp210x", "", "CP2102"}},
-        {"platform tty", {"ttyS0", "ttyS0", "platform", "serial8250", "", "", true},
-         {true, "ttyS0", "platform", "serial8250", "", ""}},
-        {"virtual tty", {"tty1", "tty1", "usb-serial", "cp210x", "", "", false}, {false, "tty1", "", "", "", ""}},
-        {"no DEVNAME", {"ttyUSB5", "", "usb-serial", "cp210x", "Silicon Labs", "CP2102", true},
-         {true, "", "usb-serial", "cp210x", "Silicon Labs", "CP2102"}},
+        {"usb interface", {"ttyACM0", "ttyACM0", "usb", "cdc_acm", "Acme", "Modem", true, "A1B2"},
+         {true, "ttyACM0", "usb", "cdc_acm", "Acme", "Modem", "A1B2"}},
+        {"no driver, no product", {"ttyUSB3", "pts/9", "usb-serial", "", "Silicon Labs", "", true, "0001"},
+         {true, "pts/9", "usb-serial", "", "Silicon Labs", "", "0001"}},
+        {"no manufacturer", {"ttyUSB4", "pts/2", "usb-serial", "cp210x", "", "CP2102", true, ""},
+         {true, "pts/2", "usb-serial", "cp210x", "", "CP2102", ""}},
+        {"platform tty", {"ttyS0", "ttyS0", "platform", "serial8250", "", "", true, ""},
+         {true, "ttyS0", "platform", "serial8250", "", "", ""}},
+        {"virtual tty", {"tty1", "tty1", "usb-serial", "cp210x", "", "", false, ""}, {false, "tty1", "", "", "", "", ""}},
+        {"no DEVNAME", {"ttyUSB5", "", "usb-serial", "cp210x", "Silicon Labs", "CP2102", true, "X9"},
+         {true, "", "usb-serial", "cp210x", "Silicon Labs", "CP2102", "X9"}},
     };
     sim::FakeSysfs tree;
     for (const auto& c : cases) tree.add(c.entry);
@@ -93,6 +94,7 @@ TEST(FakeSysfs, EntriesOfOtherShapes) {
         EXPECT_EQ(s.driver, c.expected.driver) << c.name;
         EXPECT_EQ(s.manufacturer, c.expected.manufacturer) << c.name;
         EXPECT_EQ(s.product, c.expected.product) << c.name;
+        EXPECT_EQ(s.serial, c.expected.serial) << c.name;
     }
 }
 

@@ -73,6 +73,9 @@ public:
         }
         return err_buf_;
     }
+    void write(const std::string& text) {
+        if (::write(in_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) throw std::runtime_error("write");
+    }
     void closeStdin() {
         ::close(in_);
         in_ = -1;
@@ -186,5 +189,40 @@ TEST(VarnoSim, RefusesBadOptions) {
     }
     Program help({"-h"});
     EXPECT_EQ(help.waitExit(), 0);
-    EXPECT_NE(help.errText().find("VARNO_SYSFS_ROOT"), std::string::npos);
+    const std::string text = help.errText();
+    EXPECT_NE(text.find("VARNO_SYSFS_ROOT"), std::string::npos);
+    EXPECT_NE(text.find("unplug N"), std::string::npos) << "the control commands are listed";
+}
+
+TEST(VarnoSim, ControlCommandsOnStandardInput) {
+    Program sim({"-i", "-f", "0", "-a", "3.5"});
+    const std::string root = valueOf(sim.line(), "VARNO_SYSFS_ROOT");
+    ASSERT_FALSE(root.empty()) << sim.errText();
+    const std::string first = valueOf(sim.line(), "VARNO_SIM_PORT");
+    const fs::path tty = fs::path(root) / "class/tty";
+
+    sim.write("add\n");
+    const std::optional<std::string> added = sim.line();
+    ASSERT_TRUE(added && added->rfind("ok 1 plugged /dev/", 0) == 0) << added.value_or("(none)");
+    const std::string second = added->substr(std::string("ok 1 plugged ").size(), added->find(" SIM") - 13);
+    EXPECT_TRUE(fs::exists(tty / "ttyUSB1"));
+    // A TCU added at run time gets the options' settings with the next number.
+    EXPECT_EQ(identity(second).at(1), "003.006.");
+
+    sim.write("unplug 0\n");
+    EXPECT_EQ(sim.line(), "ok 0 unplugged " + first + " SIM0000");
+    EXPECT_FALSE(fs::exists(tty / "ttyUSB0"));
+    sim.write("plug 0\n");
+    const std::optional<std::string> back = sim.line();
+    ASSERT_TRUE(back && back->rfind("ok 0 plugged /dev/", 0) == 0) << back.value_or("(none)");
+    EXPECT_TRUE(fs::exists(tty / "ttyUSB0"));
+    EXPECT_EQ(identity(back->substr(13, back->find(" SIM") - 13)).at(1), "003.005.");
+
+    sim.write("no such thing\n");
+    EXPECT_EQ(sim.line().value_or("").rfind("error: ", 0), 0u);
+    // Without -s the end of the commands does not end the program.
+    sim.closeStdin();
+    EXPECT_EQ(sim.waitExit(300ms), std::nullopt);
+    sim.signal(SIGTERM);
+    EXPECT_EQ(sim.waitExit(), 0);
 }

@@ -1,0 +1,99 @@
+// VarnoSim's control commands on a site of simulated TCUs: each command does
+// what its line says to the right TCU, and every wrong line is refused with
+// an error reply, never an exception.
+#include <gtest/gtest.h>
+
+#include "sim/Control.h"
+#include "tests/sim/DriverPort.h"
+
+using namespace std::chrono_literals;
+using simtest::DriverPort;
+
+namespace {
+
+struct Controlled : ::testing::Test {
+    sim::Site site;
+    std::vector<int> prepared;
+    sim::Control control{site, [this](sim::Simulator&, int n) { prepared.push_back(n); }};
+
+    Controlled() {
+        site.add();
+        site.add();
+    }
+    std::string run(const std::string& line) { return control.execute(line); }
+};
+
+bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+}  // namespace
+
+TEST_F(Controlled, ListAndAdd) {
+    EXPECT_EQ(run("list"), "ok 2\n0 plugged " + site.tcu(0).portName() + " SIM0000\n1 plugged " +
+                               site.tcu(1).portName() + " SIM0001");
+    const std::string added = run("add");
+    EXPECT_EQ(added, "ok 2 plugged " + site.tcu(2).portName() + " SIM0002");
+    const std::string named = run("add XY9");
+    EXPECT_EQ(named, "ok 3 plugged " + site.tcu(3).portName() + " XY9");
+    EXPECT_EQ(prepared, (std::vector<int>{2, 3}));
+}
+
+TEST_F(Controlled, UnplugAndPlugTheNamedTcu) {
+    const std::string before = site.tcu(1).portName();
+    EXPECT_EQ(run("unplug 1"), "ok 1 unplugged " + before + " SIM0001");
+    EXPECT_TRUE(site.plugged(0));
+    EXPECT_FALSE(site.plugged(1));
+    EXPECT_TRUE(startsWith(run("plug 1"), "ok 1 plugged "));
+    EXPECT_NE(site.tcu(1).portName(), before);
+    run("unplug 1");
+    const std::string replugged = run("plug 1 NEW7");
+    EXPECT_EQ(replugged, "ok 1 plugged " + site.tcu(1).portName() + " NEW7");
+    EXPECT_TRUE(startsWith(run("hangup 0"), "ok 0 unplugged "));
+    EXPECT_TRUE(site.tcu(0).unplugged());
+}
+
+TEST_F(Controlled, SettingsReachTheTcu) {
+    run("offset 1 3600");
+    run("boot 1 450");
+    EXPECT_EQ(site.tcu(1).clockOffset(), std::chrono::seconds(3600));
+    EXPECT_EQ(site.tcu(1).bootDelay(), 450ms);
+    EXPECT_EQ(site.tcu(0).clockOffset(), std::chrono::seconds(0));
+}
+
+TEST_F(Controlled, FaultsReachTheDriversEnd) {
+    const std::string port0 = site.tcu(0).portName();
+    DriverPort port(port0);
+    EXPECT_EQ(run("garbage 0 00B0 02"), "ok 0 plugged " + port0 + " SIM0000");
+    EXPECT_EQ(port.bytes(3), std::string("\x00\xB0\x02", 3));
+    run("half 0 #rece");
+    EXPECT_EQ(port.bytes(5), "#rece");
+    EXPECT_EQ(port.drain(100ms), "") << "half a line has no CR";
+    run("line 0 late line");
+    EXPECT_EQ(port.line(), "late line");
+    run("noack 0 on");
+    port.write("?");
+    EXPECT_EQ(port.bytes(1), ":");
+    run("noack 0 off");
+    port.write("\r");
+    run("silent 0 on");
+    port.write("?");
+    EXPECT_EQ(port.bytes(1, 150ms), "");
+    run("silent 0 off");
+    EXPECT_TRUE(port.wake());
+    port.send("");
+    run("err 0 on");
+    ASSERT_TRUE(port.wake());
+    port.send("H");
+    EXPECT_EQ(port.answer(), (std::vector<std::string>{"012.034.", "#err"}));
+}
+
+TEST_F(Controlled, WrongLinesAreRefused) {
+    for (const char* line : {"fly", "fly 0", "silent", "silent 9 on", "silent -1 on", "silent 0 maybe", "delay 0 x",
+                             "garbage 0 0", "garbage 0 zz", "garbage 0", "half 0", "ignore 0 EE 1",
+                             "fault 0 nowhere 1 silent", "fault 0 entry 1 loud", "fault 0 entry", "insert 0 2"}) {
+        const std::string reply = run(line);
+        EXPECT_TRUE(startsWith(reply, "error: ")) << line << " -> " << reply;
+    }
+    EXPECT_EQ(run(""), "");
+    EXPECT_EQ(run("# a note"), "");
+    EXPECT_NE(run("help").find("unplug N"), std::string::npos);
+}
