@@ -1,6 +1,5 @@
 // The device watcher: it calls back when a tty entry comes or goes in the
-// watched tree, stops promptly, and reads kernel events by their subsystem
-// and action only.
+// watched tree, not for other changes, and stops promptly.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -48,7 +47,7 @@ TEST(DeviceWatcher, SeesTtyEntriesComeAndGo) {
     linktest::SysfsTree tree;
     Calls calls;
     RS232::DeviceWatcher watcher(tree.root(), calls.callback());
-    EXPECT_EQ(watcher.source(), "inotify " + tree.root() + "/class/tty");
+    EXPECT_EQ(watcher.source(), tree.root() + "/class/tty");
     tree.addCp210x("ttyUSB0", "pts/5");
     ASSERT_TRUE(calls.waitPast(0)) << "plugged in";
     const int afterAdd = calls.count();
@@ -84,34 +83,8 @@ TEST(DeviceWatcher, StopsWhileWaitingAndRefusesAMissingTree) {
     EXPECT_THROW(RS232::DeviceWatcher(tree.root() + "/nowhere", calls.callback()), std::system_error);
 }
 
-TEST(DeviceWatcher, TheRealTreeIsWatchedThroughTheKernelOrDev) {
+TEST(DeviceWatcher, TheRealTreeIsWatchedAtDev) {
     Calls calls;
     RS232::DeviceWatcher watcher("/sys", calls.callback());
-    EXPECT_TRUE(watcher.source() == "netlink" || watcher.source() == "inotify /dev") << watcher.source();
-}
-
-TEST(DeviceWatcher, KernelEventsCountForTtysBeingAddedOrRemoved) {
-    using namespace std::string_literals;
-    struct Case {
-        const char* name;
-        std::string message;
-        bool change;
-    } cases[] = {
-        {"tty added", "add@/devices/usb1/1-1/1-1:1.0/ttyUSB0/tty/ttyUSB0\0ACTION=add\0DEVPATH=/x\0SUBSYSTEM=tty\0"
-                      "DEVNAME=ttyUSB0\0SEQNUM=7\0"s,
-         true},
-        {"tty removed", "remove@/x\0ACTION=remove\0SUBSYSTEM=tty\0"s, true},
-        {"no trailing NUL", "remove@/x\0ACTION=remove\0SUBSYSTEM=tty"s, true},
-        {"tty changed", "change@/x\0ACTION=change\0SUBSYSTEM=tty\0"s, false},
-        {"usb device added", "add@/x\0ACTION=add\0SUBSYSTEM=usb\0DEVTYPE=usb_device\0"s, false},
-        {"usb-serial added", "add@/x\0ACTION=add\0SUBSYSTEM=usb-serial\0"s, false},
-        {"bind", "bind@/x\0ACTION=bind\0SUBSYSTEM=tty\0"s, false},
-        {"no header", "ACTION=add\0SUBSYSTEM=tty\0"s, false},
-        {"udev's own", "libudev\0\xfe\xed\xca\xfe"s, false},
-        {"empty", ""s, false},
-        {"no NUL at all", "add@/x ACTION=add SUBSYSTEM=tty"s, false},
-        {"subsystem prefix only", "add@/x\0ACTION=add\0SUBSYSTEM=ttyX\0"s, false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(RS232::isTtyChange(c.message.data(), c.message.size()), c.change) << c.name;
+    EXPECT_EQ(watcher.source(), "/dev");
 }
