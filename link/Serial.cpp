@@ -9,8 +9,8 @@ namespace RS232 {
 OpenError::OpenError(const std::string& message, SerialError error, int osCode, std::string reason)
     : std::runtime_error(message), error_(error), osCode_(osCode), reason_(std::move(reason)) {}
 
-Serial::Serial(std::string name, std::string description)
-    : name_(std::move(name)), description_(std::move(description)) {}
+Serial::Serial(std::string name, std::string description, std::string serialNumber)
+    : name_(std::move(name)), description_(std::move(description)), serialNumber_(std::move(serialNumber)) {}
 
 Serial::~Serial() {
     close();
@@ -32,6 +32,7 @@ Serial& Serial::operator=(Serial&& other) noexcept {
 void Serial::takeFrom(Serial& other) noexcept {
     name_ = std::move(other.name_);
     description_ = std::move(other.description_);
+    serialNumber_ = std::move(other.serialNumber_);
     baudRate_ = std::exchange(other.baudRate_, 9600);
     byteSize_ = std::exchange(other.byteSize_, std::uint8_t{8});
     stopBits_ = std::exchange(other.stopBits_, 0);
@@ -41,6 +42,7 @@ void Serial::takeFrom(Serial& other) noexcept {
     handle_ = other.handle_.exchange(common::kInvalidHandle);
     other.name_.clear();
     other.description_.clear();
+    other.serialNumber_.clear();
 }
 
 bool Serial::isOpen() const {

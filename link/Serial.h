@@ -54,7 +54,7 @@ private:
 class Serial {
 public:
     Serial() = default;
-    Serial(std::string name, std::string description);
+    Serial(std::string name, std::string description, std::string serialNumber = {});
     virtual ~Serial();
     Serial(const Serial&) = delete;
     Serial& operator=(const Serial&) = delete;
@@ -65,6 +65,9 @@ public:
 
     const std::string& name() const { return name_; }
     const std::string& description() const { return description_; }
+    // The USB device's serial number, which stays when the device is
+    // plugged in again under another name; empty when it has none.
+    const std::string& serialNumber() const { return serialNumber_; }
     int baudRate() const { return baudRate_; }
     std::uint8_t byteSize() const { return byteSize_; }
     int stopBits() const { return stopBits_; }
@@ -116,6 +119,7 @@ private:
 
     std::string name_;
     std::string description_;
+    std::string serialNumber_;
     int baudRate_ = 9600;
     std::uint8_t byteSize_ = 8;
     int stopBits_ = 0;

@@ -95,18 +95,23 @@ std::string attribute(const std::string& folder, const char* name) {
     return trimmed(content);
 }
 
+// The folder of the USB device a tty belongs to (where its manufacturer,
+// product and serial are), empty when it is not on USB.
+std::string usbDeviceOf(const std::string& device) {
+    const std::string subsystem = lastName(realPath(device + "/subsystem"));
+    if (subsystem == "usb-serial")
+        return parentOf(parentOf(device));
+    if (subsystem == "usb")
+        return parentOf(device);
+    return {};
+}
+
 // "<manufacturer> <product> (<driver>)", leaving out what is missing.
 std::string describe(const std::string& ttyFolder) {
     const std::string device = realPath(ttyFolder + "/device");
     if (device.empty())
         return {};
-    const std::string subsystem = lastName(realPath(device + "/subsystem"));
-    std::string interface;
-    if (subsystem == "usb-serial")
-        interface = parentOf(device);
-    else if (subsystem == "usb")
-        interface = device;
-    const std::string usbDevice = interface.empty() ? std::string() : parentOf(interface);
+    const std::string usbDevice = usbDeviceOf(device);
     const std::string driverPath = realPath(device + "/driver");
     const std::string driver = driverPath.empty() ? std::string() : lastName(driverPath);
 
@@ -150,7 +155,9 @@ std::vector<Serial> listPorts() {
         std::string node = devName(folder + "/uevent");
         if (node.empty())
             node = entry;
-        ports.emplace_back("/dev/" + node, describe(folder));
+        const std::string device = realPath(folder + "/device");
+        ports.emplace_back("/dev/" + node, describe(folder),
+                           device.empty() ? std::string() : attribute(usbDeviceOf(device), "serial"));
     }
     // std::string orders by unsigned bytes; a prefix sorts first.
     std::stable_sort(ports.begin(), ports.end(),

@@ -202,3 +202,29 @@ TEST(PortList, FindPortMatchesTheWholeNameExactly) {
 }
 
 }  // namespace
+
+TEST(PortList, SerialNumberComesFromTheUsbDevice) {
+    SysfsTree tree;
+    const std::string bridge = tree.add(node("ttyUSB0", "ttyUSB0"));
+    tree.writeFile(bridge + "/serial", " 0001A7 \n");
+    TtyNode acm = node("ttyACM0", "ttyACM0");
+    acm.subsystem = "usb";
+    acm.driver = "cdc_acm";
+    const std::string modem = tree.add(acm);
+    tree.writeFile(modem + "/serial", "M9\n");
+    tree.add(node("ttyUSB1", "ttyUSB1"));  // a bridge without a serial number
+    TtyNode platform = node("ttyS0", "ttyS0");
+    platform.subsystem = "platform";
+    platform.driver = "serial8250";
+    tree.add(platform);
+    SysfsRootScope scope(tree.root());
+    std::vector<std::pair<std::string, std::string>> serials;
+    for (const RS232::Serial& port : RS232::listPorts()) serials.emplace_back(port.name(), port.serialNumber());
+    EXPECT_EQ(serials, (std::vector<std::pair<std::string, std::string>>{
+                           {"/dev/ttyACM0", "M9"}, {"/dev/ttyS0", ""}, {"/dev/ttyUSB0", "0001A7"}, {"/dev/ttyUSB1", ""}}));
+    // It moves with the port.
+    RS232::Serial moved = RS232::findPort("/dev/ttyUSB0");
+    RS232::Serial taken(std::move(moved));
+    EXPECT_EQ(taken.serialNumber(), "0001A7");
+    EXPECT_EQ(moved.serialNumber(), "");
+}
