@@ -45,6 +45,11 @@ enum EventKind : int {
     kStopTimer = 6,
     kTimerExpired = 7,
     kQuit = 8,
+    // The ports may have changed (the device watcher); no payload.
+    kPortsChanged = 9,
+    // The channel's device has gone (hang-up, or a read or write that says
+    // so): {"reason": text, "attachment": the attachment it ended}.
+    kChannelLost = 10,
 };
 
 // {"exception": text, "ch": number, "tm": now} plus "id" when id is not empty.

@@ -44,6 +44,12 @@ bool printable(unsigned char byte) {
     return byte >= 0x20 && byte <= 0x7E;
 }
 
+// Failures that mean the device itself has gone (unplugged, hung up; EIO,
+// ENXIO, ENODEV on Linux), not a passing fault of the line.
+bool meansGone(const RS232::IoResult& failure) {
+    return failure.error == RS232::SerialError::kHungUp || failure.error == RS232::SerialError::kNoDevice;
+}
+
 }  // namespace
 
 TCU_Thread::TCU_Thread(int number, EventSink post)
@@ -181,6 +187,11 @@ void TCU_Thread::monitor(const char* tag, const std::string& text) {
     post(jobs::kMonitor, jobs::monitorPayload(number_, std::string(tag) + "[" + std::to_string(number_) + "]: " + text));
 }
 
+std::uint64_t TCU_Thread::attachment() const {
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    return attachCount_;
+}
+
 std::string TCU_Thread::portName() const {
     return portName_;
 }
@@ -234,8 +245,9 @@ bool TCU_Thread::open(const std::string& portName) {
             port_.flush();
         }
         std::this_thread::sleep_for(kSettlePause);
-        // A new attachment reports its own first read failure.
+        // A new attachment reports its own first read failure and loss.
         readError_ = false;
+        gone_ = false;
         {
             std::lock_guard<std::mutex> lock(stateMutex_);
             attached_ = true;
@@ -303,8 +315,12 @@ bool TCU_Thread::write(const std::string& text) {
     const int size = static_cast<int>(text.size());
     {
         std::lock_guard<std::mutex> lock(portLock_);
-        if (port_.write(text.data(), size).count != size)
+        const RS232::IoResult written = port_.write(text.data(), size);
+        if (written.count != size) {
+            if (meansGone(written))
+                deviceGone(errorText(written));
             return false;
+        }
         if (prompt)
             port_.flush();
     }
@@ -316,8 +332,12 @@ bool TCU_Thread::write(const std::string& text) {
         return false;  // shut down while waiting
     std::lock_guard<std::mutex> lock(portLock_);
     const unsigned char cr = kCarriageReturn;
-    if (port_.write(&cr, 1).count != 1)
+    const RS232::IoResult written = port_.write(&cr, 1);
+    if (written.count != 1) {
+        if (meansGone(written))
+            deviceGone(errorText(written));
         return false;
+    }
     port_.flush();
     return true;
 }
@@ -380,11 +400,12 @@ void TCU_Thread::linkLoop() {
     line_.clear();
     unsigned char buffer[kReadChunk];
     while (running_) {
-        if (!attached_) {
+        if (!attached_ || gone_) {
             // Every change of running_ and attached_ notifies, so no bound
-            // is needed.
+            // is needed; a gone device waits for the next attachment.
             std::unique_lock<std::mutex> lock(stateMutex_);
-            stateChanged_.wait(lock, [this] { return !running_ || attached_; });
+            const std::uint64_t seen = attachCount_;
+            stateChanged_.wait(lock, [&] { return !running_ || (attached_ && (!gone_ || attachCount_ != seen)); });
             continue;
         }
         try {
@@ -414,7 +435,7 @@ RS232::IoResult TCU_Thread::readChunk(unsigned char* buffer, int size) {
     for (;;) {
         {
             std::lock_guard<std::mutex> lock(portLock_);
-            if (!running_ || !attached_ || !port_.isOpen())
+            if (!running_ || !attached_ || gone_ || !port_.isOpen())
                 return {};
         }
         // Waiting needs no lock: it only watches the descriptor, and the
@@ -442,17 +463,35 @@ RS232::IoResult TCU_Thread::readChunk(unsigned char* buffer, int size) {
 }
 
 void TCU_Thread::readFailed(const RS232::IoResult& error) {
+    if (readFailureObserver_)
+        readFailureObserver_(error.error);
+    if (meansGone(error)) {
+        line_.clear();
+        deviceGone(errorText(error));
+        return;
+    }
     if (!readError_.exchange(true)) {
         const std::string text = errorText(error);
         monitor("ER", text);
         post(jobs::kException, jobs::exceptionPayload(number_, text, std::string()), true);
         worker_->failure(text);
     }
-    if (readFailureObserver_)
-        readFailureObserver_(error.error);
     line_.clear();
     skipping_ = false;
     pause(kRetryPause);
+}
+
+void TCU_Thread::deviceGone(const std::string& reason) {
+    if (gone_.exchange(true))
+        return;
+    monitor("ER", reason);
+    // The running job ends with the reason; the main loop then closes the
+    // channel and fails what waits for it.
+    runner_.fail(reason);
+    jsonx::json payload;
+    payload.member("reason") = reason;
+    payload.member("attachment") = attachment();
+    post(jobs::kChannelLost, payload);
 }
 
 void TCU_Thread::linkFault(const std::string& message) {

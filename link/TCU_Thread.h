@@ -78,6 +78,10 @@ public:
         readFailureObserver_ = std::move(observer);
     }
 
+    // Counts the channel's attachments (each successful open); a report of
+    // a lost device names the attachment it ended.
+    std::uint64_t attachment() const;
+
     // The port the channel was last opened on (for the "channels" event).
     std::string portName() const;
     std::string portDescription() const;
@@ -97,6 +101,10 @@ private:
     void wakeLink();
     void readFailed(const RS232::IoResult& error);
     void setOpenFailure(std::string reason);
+    // The device is gone: once per attachment an "ER" line, the running job
+    // failed with the reason and a lost-channel event; the link stops
+    // reading until the channel is opened again.
+    void deviceGone(const std::string& reason);
     void linkFault(const std::string& message);
     void handleByte(unsigned char byte);
     void deliverLine(const std::string& line);
@@ -132,12 +140,13 @@ private:
     std::atomic<bool> attached_{false};
     std::atomic<bool> promptWait_{false};
     std::atomic<bool> readError_{false};
+    std::atomic<bool> gone_{false};
     common::Semaphore ack_;
 
     // The link thread's waits: attach, stop and reopen wake it, through the
     // condition while it is detached and through the wake while it waits on
     // the port.
-    std::mutex stateMutex_;
+    mutable std::mutex stateMutex_;
     std::condition_variable stateChanged_;
     common::Wake portWake_;
     std::uint64_t attachCount_ = 0;  // under stateMutex_

@@ -313,35 +313,36 @@ private:
     std::vector<RS232::SerialError> errors_;
 };
 
-TEST_F(ChannelTest, HangUpMidLineIsReportedOnceWithItsErrorText) {
+TEST_F(ChannelTest, HangUpMidLineIsReportedOnceAsALostDevice) {
     FailureCount failures;
     channel_->setReadFailureObserver(failures.observer());
     open();
+    const std::uint64_t attachment = channel_->attachment();
     channel_->runner().start(recorder_.job(), command("h"));
     pty_.send("AB");
     pty_.hangUp();
 
-    const auto line = log_.waitForMonitor("ER[0]: Input/output error");
-    ASSERT_TRUE(line);
-    // The link's own exception only accompanies the job's failure.
-    const auto own = log_.waitFor([](const Posted& e) {
-        return e.kind == kException && e.exception() == "Input/output error" && e.secondary;
-    });
-    ASSERT_TRUE(own);
-    EXPECT_EQ(own->payload.find("id").kind(), jsonx::json::Undefined);
-    const auto job = log_.waitFor([](const Posted& e) {
-        return e.kind == kException && e.exception() == "Input/output error" && !e.secondary;
-    });
+    ASSERT_TRUE(log_.waitForMonitor("ER[0]: Input/output error"));
+    // The running job ends with the reason, then the loss is reported.
+    const auto job = log_.waitForException("Input/output error");
     ASSERT_TRUE(job);
     EXPECT_EQ(job->payload.find("id").toText(), "h");
+    EXPECT_FALSE(job->secondary);
+    const auto lost = log_.waitFor([](const Posted& e) { return e.kind == jobs::kChannelLost; });
+    ASSERT_TRUE(lost);
+    EXPECT_EQ(lost->payload.find("reason").toText(), "Input/output error");
+    EXPECT_EQ(lost->payload.find("attachment").toUInt(), attachment);
     EXPECT_FALSE(channel_->runner().isRunning());
 
-    // The link keeps trying; the repeats are silent.
-    ASSERT_TRUE(failures.waitFor(3, 20s));
+    // The link stops reading: a write that fails on the gone port reports
+    // nothing more of the loss.
+    channel_->runner().start(recorder_.job("X"), command("w"));
+    ASSERT_TRUE(log_.waitForMonitor("Write failed"));
+    EXPECT_EQ(log_.count([](const Posted& e) { return e.kind == jobs::kChannelLost; }), 1u);
+    EXPECT_EQ(log_.count([](const Posted& e) { return e.kind == kMonitor && e.monitor().rfind("ER", 0) == 0; }), 1u);
+    EXPECT_EQ(exceptions("Input/output error"), 1u);
     for (RS232::SerialError error : failures.errors())
         EXPECT_EQ(error, RS232::SerialError::kHungUp);
-    EXPECT_EQ(log_.count([](const Posted& e) { return e.kind == kMonitor && e.monitor().rfind("ER", 0) == 0; }), 1u);
-    EXPECT_EQ(exceptions("Input/output error"), 2u);
     EXPECT_TRUE(recorder_.lines().empty());  // "AB" never ended, never delivered
 
     channel_->close();

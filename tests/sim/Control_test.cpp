@@ -43,7 +43,7 @@ TEST_F(Controlled, UnplugAndPlugTheNamedTcu) {
     EXPECT_TRUE(site.plugged(0));
     EXPECT_FALSE(site.plugged(1));
     EXPECT_TRUE(startsWith(run("plug 1"), "ok 1 plugged "));
-    EXPECT_NE(site.tcu(1).portName(), before);
+    EXPECT_FALSE(site.tcu(1).unplugged());
     run("unplug 1");
     const std::string replugged = run("plug 1 NEW7");
     EXPECT_EQ(replugged, "ok 1 plugged " + site.tcu(1).portName() + " NEW7");
