@@ -11,7 +11,9 @@ bool isCp210x(const std::string& description) {
     lower.reserve(description.size());
     for (char c : description)
         lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-    return lower.find("cp210x") != std::string::npos;
+    // Linux names the kernel driver (cp210x), Windows the driver's service
+    // (silabser); either ends the description in parentheses.
+    return lower.find("cp210x") != std::string::npos || lower.find("(silabser)") != std::string::npos;
 }
 
 void Attachments::attach(int channel, const ListedPort& port) {

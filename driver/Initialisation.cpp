@@ -1,5 +1,6 @@
 #include "driver/Initialisation.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "driver/Messages.h"
@@ -40,17 +41,52 @@ void Initialisation::begin() {
 
 void Initialisation::advance() {
     current_ = nullptr;
-    tcu::TCU_Thread* channel = table_.at(next_);
-    if (channel == nullptr) {
-        if (!done_) {
-            done_ = true;
-            output_.message(initDone());
+    currentLater_ = false;
+    if (!done_) {
+        tcu::TCU_Thread* channel = table_.at(next_);
+        // A channel whose device has gone meanwhile waits for it instead.
+        while (channel != nullptr && state(*channel) == kLost)
+            channel = table_.at(++next_);
+        if (channel != nullptr) {
+            ++next_;
+            current_ = channel;
+            startInit(*channel);
+            return;
         }
-        return;
+        done_ = true;
+        output_.message(initDone());
     }
-    ++next_;
-    current_ = channel;
-    startInit(*channel);
+    if (later_.empty())
+        return;
+    current_ = later_.front();
+    later_.pop_front();
+    currentLater_ = true;
+    retries_ = 0;
+    startInit(*current_);
+}
+
+void Initialisation::attachLater(tcu::TCU_Thread& channel) {
+    // Its commands wait until it is ready, as at start-up.
+    StartupRecord& r = record(channel);
+    r.state = kInitialising;
+    r.givenUp = false;
+    r.identity.channel = channel.number();
+    if (channel.worker() != nullptr)
+        channel.worker()->hold();
+    // The start-up's walk of the table still comes to it.
+    if (!done_ && static_cast<std::size_t>(channel.number()) >= next_)
+        return;
+    if (current_ == &channel || std::find(later_.begin(), later_.end(), &channel) != later_.end())
+        return;
+    later_.push_back(&channel);
+    if (done_ && current_ == nullptr)
+        advance();
+}
+
+void Initialisation::forget(tcu::TCU_Thread& channel) {
+    later_.erase(std::remove(later_.begin(), later_.end(), &channel), later_.end());
+    if (current_ == &channel)
+        advance();
 }
 
 const jobs::Handler& Initialisation::handler(const std::string& name) const {
@@ -146,6 +182,8 @@ void Initialisation::onFailure(tcu::TCU_Thread& channel, const jsonx::json& payl
     giveUp(channel, payload);
     if (table_.at(next_) != nullptr)
         retries_ = 0;
+    if (currentLater_ && givenUp_)
+        givenUp_(channel);
     advance();
 }
 

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
+#include <functional>
 #include <map>
 
 #include "driver/ChannelTable.h"
@@ -32,6 +34,16 @@ public:
     void track(tcu::TCU_Thread& channel, bool opened);
     // From the first channel of the table; "init_done" at once when empty.
     void begin();
+    // A channel whose device came back, or a new one, to be initialised in
+    // its turn: after the start-up's channels, one after another, each with
+    // a full retry budget of its own.
+    void attachLater(tcu::TCU_Thread& channel);
+    // The channel's device has gone: it leaves the initialisation (the next
+    // channel's turn begins when it was the current one).
+    void forget(tcu::TCU_Thread& channel);
+    // Called when a channel initialised by attachLater is given up, after
+    // its failure went to the host.
+    void onGivenUp(std::function<void(tcu::TCU_Thread&)> callback) { givenUp_ = std::move(callback); }
     // The channel whose initialisation runs now (null before begin and
     // after "init_done"). Only its responses and failures drive the
     // initialisation; every other channel's go to the host.
@@ -71,8 +83,11 @@ private:
     std::size_t next_ = 0;
     int retries_ = 0;
     tcu::TCU_Thread* current_ = nullptr;
+    bool currentLater_ = false;  // current_ came through attachLater
     bool done_ = false;
     std::map<const tcu::TCU_Thread*, StartupRecord> records_;
+    std::deque<tcu::TCU_Thread*> later_;
+    std::function<void(tcu::TCU_Thread&)> givenUp_;
 };
 
 }  // namespace driver

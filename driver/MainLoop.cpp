@@ -19,8 +19,10 @@ MainLoopSetup withDefaults(MainLoopSetup setup) {
         setup.output = &Output::standard();
     if (setup.commands == nullptr)
         setup.commands = &jobs::commandTable();
-    if (!setup.listPorts)
+    if (!setup.listPorts) {
         setup.listPorts = [] { return RS232::listPorts(); };
+        setup.watchPorts = true;
+    }
     if (!setup.openChannel)
         setup.openChannel = [](tcu::TCU_Thread& channel, const std::string& port) { return channel.open(port); };
     if (!setup.startTimer)
@@ -29,15 +31,19 @@ MainLoopSetup withDefaults(MainLoopSetup setup) {
     return setup;
 }
 
-bool isCp210x(const std::string& description) {
-    std::string lower;
-    lower.reserve(description.size());
-    for (char c : description)
-        lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-    // Linux names the kernel driver (cp210x), Windows the driver's service
-    // (silabser); either ends the description in parentheses.
-    return lower.find("cp210x") != std::string::npos || lower.find("(silabser)") != std::string::npos;
+// The initialisation's own jobs carry no "id" (init) or the event identifier
+// (setRTC, reboot); an exception with another "id" answers a host command on
+// the channel and must not spend the channel's reboot budget.
+bool fromHostCommand(const jsonx::json& payload) {
+    const std::string id = payload.find("id").toText();
+    return !id.empty() && id != eventId();
 }
+
+ListedPort listed(const RS232::Serial& port) {
+    return ListedPort{port.name(), port.description(), port.serialNumber()};
+}
+
+const char* const kNotConnected = "Not connected to TCU";
 
 }  // namespace
 
@@ -49,6 +55,7 @@ MainLoop::MainLoop(MainLoopSetup setup)
       defaultChannel_(-1, [this](tcu::Event event) { post(std::move(event)); }),
       init_(output_, commands_, table_) {
     installDefaultHooks();
+    init_.onGivenUp([this](tcu::TCU_Thread& channel) { givenUp(channel); });
 }
 
 // The default channel has no link, but a job started on it must still end
@@ -121,6 +128,9 @@ int MainLoop::run() {
             });
         reader_->start();
     }
+    // Before the search, so that no port that comes meanwhile is missed.
+    if (setup_.watchPorts)
+        startWatching();
     startup();
     while (!quit_) {
         wake_.acquire();
@@ -182,6 +192,7 @@ bool MainLoop::searchPorts() {
             auto channel = std::make_unique<tcu::TCU_Thread>(
                 number, [this](tcu::Event event) { post(std::move(event)); });
             tcu::TCU_Thread& added = table_.add({std::move(channel), port.name(), port.description()});
+            attachments_.attach(number, listed(port));
             const bool opened = setup_.openChannel(added, port.name());
             init_.track(added, opened);
             if (!opened) {
@@ -259,6 +270,12 @@ void MainLoop::dispatch(tcu::Event& event) {
     case jobs::kQuit:
         quit();
         break;
+    case jobs::kPortsChanged:
+        portsChanged();
+        break;
+    case jobs::kChannelLost:
+        channelLost(channel, event.payload);
+        break;
     default:
         std::cerr << "Invalid event type " << event.kind << std::endl;
         break;
@@ -281,6 +298,11 @@ void MainLoop::hostCommand(tcu::TCU_Thread& channel, const jsonx::json& command)
     const auto found = commands_.find(name);
     if (found == commands_.end()) {
         refuse("Command \"" + name + "\" not found");
+        return;
+    }
+    // Until its device is back, whatever the command.
+    if (attachments_.isLost(channel.number()) && name != "quit") {
+        refuse(kNotConnected);
         return;
     }
     jobs::ChannelWorker* worker = channel.worker();
@@ -318,6 +340,12 @@ void MainLoop::handleTCUIN(tcu::TCU_Thread& channel, const jsonx::json& response
         break;
     case kReady:
         output_.message(response);
+        break;
+    case kLost:
+        // A host command that finished before the device went is answered;
+        // what the initialisation's own jobs return no longer matters.
+        if (fromHostCommand(response))
+            output_.message(response);
         break;
     default:
         std::cerr << "MainLoop::handleTCUIN(response): invalid state: " << state << std::endl;
@@ -373,12 +401,133 @@ void MainLoop::quit() {
     // messages can follow, and it no longer looks channels up.
     if (reader_)
         reader_->stop();
+    watcher_.reset();
     std::vector<ChannelTable::Entry> channels = table_.takeAll();
     for (ChannelTable::Entry& entry : channels)
         entry.channel->shutdown();
     for (ChannelTable::Entry& entry : channels)
         entry.channel.reset();
     quit_ = true;
+}
+
+}  // namespace driver
+
+namespace driver {
+
+void MainLoop::startWatching() {
+    try {
+        watcher_ = std::make_unique<RS232::DeviceWatcher>(common::sysfsRoot(), [this] {
+            if (!portsChangeQueued_.exchange(true))
+                post(tcu::Event{jobs::kPortsChanged, &defaultChannel_, jsonx::json()});
+        });
+    } catch (const std::exception& e) {
+        // The driver still serves the ports it finds at start.
+        std::cerr << "Ports that come and go are not seen: " << e.what() << std::endl;
+    }
+}
+
+void MainLoop::portsChanged() {
+    portsChangeQueued_ = false;
+    std::vector<ListedPort> listing;
+    for (const RS232::Serial& port : setup_.listPorts())
+        listing.push_back(listed(port));
+    const PortChanges changes = attachments_.compare(listing);
+    for (int number : changes.lost)
+        if (tcu::TCU_Thread* channel = table_.at(static_cast<std::size_t>(number)))
+            markLost(*channel, "device removed", false);
+    for (const auto& [number, port] : changes.back)
+        if (tcu::TCU_Thread* channel = table_.at(static_cast<std::size_t>(number)))
+            reattach(*channel, port);
+    if (changes.added.empty())
+        return;
+    std::vector<tcu::TCU_Thread*> added;
+    for (const ListedPort& port : changes.added)
+        added.push_back(addChannel(port));
+    // The grown table, then the new channels' initialisation.
+    output_.message(channelsEvent(portEntries()));
+    for (tcu::TCU_Thread* channel : added)
+        if (!attachments_.isLost(channel->number()))
+            init_.attachLater(*channel);
+}
+
+void MainLoop::channelLost(tcu::TCU_Thread& channel, const jsonx::json& payload) {
+    // A report of an attachment that has ended already changes nothing.
+    if (payload.find("attachment").toUInt() != channel.attachment())
+        return;
+    markLost(channel, payload.find("reason").toText(), true);
+}
+
+void MainLoop::markLost(tcu::TCU_Thread& channel, const std::string& reason, bool linkSawIt) {
+    const int number = channel.number();
+    if (number < 0 || attachments_.isLost(number))
+        return;
+    attachments_.lose(number);
+    init_.setState(channel, kLost);
+    // A job still running ends with the reason. When the link saw the loss
+    // it has asked for that already, and a second request could meet the
+    // next job.
+    jobs::ChannelWorker* worker = channel.worker();
+    if (worker != nullptr && !linkSawIt)
+        worker->failure(reason);
+    channel.close();
+    output_.message(disconnectIndication(number, attachments_.port(number).name, reason));
+    failQueued(channel);
+    init_.forget(channel);
+}
+
+// What waits for a channel that has no device is answered at once, each once.
+void MainLoop::failQueued(tcu::TCU_Thread& channel) {
+    jobs::ChannelWorker* worker = channel.worker();
+    if (worker == nullptr)
+        return;
+    for (const jsonx::json& command : worker->takeQueued())
+        forward(channel, jobs::exceptionPayload(channel.number(), kNotConnected, command.find("id").toText()));
+}
+
+void MainLoop::reattach(tcu::TCU_Thread& channel, const ListedPort& port) {
+    attachments_.attach(channel.number(), port);
+    if (!setup_.openChannel(channel, port.name)) {
+        // Still lost: the next change of the ports tries again (a new
+        // node may need a moment before its owner lets us open it).
+        attachments_.lose(channel.number());
+        forward(channel, jobs::exceptionPayload(channel.number(), "Unable to connect", ""));
+        return;
+    }
+    init_.attachLater(channel);
+}
+
+tcu::TCU_Thread* MainLoop::addChannel(const ListedPort& port) {
+    // Numbers are never reused: the table only grows.
+    const int number = static_cast<int>(table_.size());
+    auto made = std::make_unique<tcu::TCU_Thread>(number, [this](tcu::Event event) { post(std::move(event)); });
+    tcu::TCU_Thread& channel = table_.add({std::move(made), port.name, port.description});
+    attachments_.attach(number, port);
+    if (!setup_.openChannel(channel, port.name)) {
+        attachments_.lose(number);
+        init_.setState(channel, kLost);
+    }
+    return &channel;
+}
+
+void MainLoop::givenUp(tcu::TCU_Thread& channel) {
+    // Back but unable to initialise: lost again, with its port closed,
+    // until the device is plugged in anew.
+    attachments_.refuse(channel.number());
+    init_.setState(channel, kLost);
+    channel.close();
+}
+
+std::vector<PortEntry> MainLoop::portEntries() const {
+    std::vector<PortEntry> entries = table_.ports();
+    for (PortEntry& entry : entries) {
+        if (!attachments_.known(entry.channel))
+            continue;
+        const ListedPort port = attachments_.port(entry.channel);
+        entry.name = port.name;
+        entry.description = port.description;
+        entry.lost = attachments_.isLost(entry.channel);
+    }
+    return entries;
 }
 
 }  // namespace driver

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -15,11 +16,13 @@
 #include <vector>
 
 #include "common/Semaphore.h"
+#include "driver/Attachments.h"
 #include "driver/ChannelTable.h"
 #include "driver/Initialisation.h"
 #include "driver/Output.h"
 #include "driver/StdinReader.h"
 #include "jobs/CommandTable.h"
+#include "link/DeviceWatcher.h"
 #include "link/Event.h"
 #include "link/Serial.h"
 #include "link/TCU_Thread.h"
@@ -34,6 +37,9 @@ struct MainLoopSetup {
     const jobs::CommandTable* commands = nullptr;  // default: jobs::commandTable()
     int inputFd = 0;                            // -1: no standard-input reader
     std::function<std::vector<RS232::Serial>()> listPorts;  // default: RS232::listPorts
+    // Lists the ports again whenever the device watcher sees ports come or
+    // go; on by default with the default listing, off with a given one.
+    bool watchPorts = false;
     // Opens a channel on a port; default: TCU_Thread::open.
     std::function<bool(tcu::TCU_Thread&, const std::string& port)> openChannel;
     // Starts a channel's job timer; default: TCU_Thread::startTimer.
@@ -80,6 +86,16 @@ private:
     void timerExpired(tcu::TCU_Thread& channel, const jsonx::json& payload);
     void quit();
     void acceptCommand(jsonx::json command);
+    // Ports that come and go.
+    void startWatching();
+    void portsChanged();
+    void channelLost(tcu::TCU_Thread& channel, const jsonx::json& payload);
+    void markLost(tcu::TCU_Thread& channel, const std::string& reason, bool linkSawIt);
+    void reattach(tcu::TCU_Thread& channel, const ListedPort& port);
+    tcu::TCU_Thread* addChannel(const ListedPort& port);
+    void givenUp(tcu::TCU_Thread& channel);
+    void failQueued(tcu::TCU_Thread& channel);
+    std::vector<PortEntry> portEntries() const;
     tcu::Event failureEvent(tcu::TCU_Thread& channel, const std::string& text);
     void endSearch();
 
@@ -104,7 +120,12 @@ private:
     Initialisation init_;
     std::string openFailures_;  // main thread
     std::vector<std::pair<std::string, std::string>> failedPorts_;  // name, reason
+    Attachments attachments_;
     std::unique_ptr<StdinReader> reader_;
+    // A listing is queued already; later changes are seen by it.
+    std::atomic<bool> portsChangeQueued_{false};
+    // Last: it posts into the queue until it is gone.
+    std::unique_ptr<RS232::DeviceWatcher> watcher_;
 };
 
 }  // namespace driver

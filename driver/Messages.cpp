@@ -41,6 +41,8 @@ jsonx::json channelsEvent(const std::vector<PortEntry>& ports) {
         entry.member("channel") = port.channel;
         entry.member("port").member("name") = port.name;
         entry.member("port").member("desc") = port.description;
+        if (port.lost)
+            entry.member("lost") = true;
         list.append(entry);
     }
     message.member("info").member("data") = list;
@@ -74,6 +76,16 @@ jsonx::json connectIndication(const ChannelIdentity& identity) {
     for (std::uint8_t byte : identity.mac)
         mac.append(jsonx::json(static_cast<int>(byte)));
     data.member("mac") = mac;
+    return message;
+}
+
+jsonx::json disconnectIndication(int channel, const std::string& port, const std::string& reason) {
+    jsonx::json message = information("disconnect_indication");
+    message.member("ch") = channel;
+    jsonx::json& data = message.member("info").member("data");
+    data.member("ch") = channel;
+    data.member("port") = port;
+    data.member("reason") = reason;
     return message;
 }
 

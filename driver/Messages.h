@@ -18,6 +18,7 @@ struct PortEntry {
     int channel = 0;
     std::string name;
     std::string description;
+    bool lost = false;  // its device has gone; listed with "lost":true
 };
 
 // What a connection indication reports of a channel.
@@ -34,6 +35,8 @@ jsonx::json channelsEvent(const std::vector<PortEntry>& ports);
 jsonx::json unableToConnect(const std::string& reason = {});
 jsonx::json initDone();
 jsonx::json connectIndication(const ChannelIdentity& identity);
+// The channel's device has gone: {"ch", "port", "reason"} in "data".
+jsonx::json disconnectIndication(int channel, const std::string& port, const std::string& reason);
 
 // A channel's exception, monitor or progress payload as the host gets it:
 // an empty or missing "id" becomes the event identifier, "ch" the channel.

@@ -7,8 +7,9 @@
 
 namespace driver {
 
-// The numbers appear in the main loop's "invalid state" diagnostic.
-enum ChannelState : int { kIdle = 0, kInitialising = 1, kSettingClock = 2, kRebooting = 3, kReady = 4 };
+// The numbers appear in the main loop's "invalid state" diagnostic. kLost:
+// the channel's device has gone; the channel waits for it to come back.
+enum ChannelState : int { kIdle = 0, kInitialising = 1, kSettingClock = 2, kRebooting = 3, kReady = 4, kLost = 5 };
 
 struct StartupRecord {
     int state = kIdle;
