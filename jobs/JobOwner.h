@@ -45,11 +45,12 @@ enum EventKind : int {
     kStopTimer = 6,
     kTimerExpired = 7,
     kQuit = 8,
-    // The ports may have changed (the device watcher); no payload.
-    kPortsChanged = 9,
+    // Numbered apart from the kinds above, which the protocol of the queue
+    // fixes. The ports may have changed (the device watcher); no payload.
+    kPortsChanged = 16,
     // The channel's device has gone (hang-up, or a read or write that says
     // so): {"reason": text, "attachment": the attachment it ended}.
-    kChannelLost = 10,
+    kChannelLost = 17,
 };
 
 // {"exception": text, "ch": number, "tm": now} plus "id" when id is not empty.

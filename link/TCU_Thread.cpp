@@ -485,13 +485,14 @@ void TCU_Thread::deviceGone(const std::string& reason) {
     if (gone_.exchange(true))
         return;
     monitor("ER", reason);
-    // The running job ends with the reason; the main loop then closes the
-    // channel and fails what waits for it.
-    runner_.fail(reason);
     jsonx::json payload;
     payload.member("reason") = reason;
     payload.member("attachment") = attachment();
     post(jobs::kChannelLost, payload);
+    // The running job ends with the reason. Its failure reaches the main
+    // loop after the loss, so it is not taken for a failed initialisation
+    // to be retried; whichever of the two ends the job, it ends once.
+    runner_.fail(reason);
 }
 
 void TCU_Thread::linkFault(const std::string& message) {

@@ -313,8 +313,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The unacknowledged "?" is reported by its monitor line only; the
         // prompt still comes, so the initialisation succeeds.
         RetryCase{"NoAck", 1, [](Rig& r) { r.tcu(0).setNoAck(true); }, {0}, {true}, {""}},
-        RetryCase{"HangUpDuringInit", 1, [](Rig& r) { r.tcu(0).hangUpAfterBytes(12); }, {2}, {false},
-                  {"Reboot of TCU failed, giving up"}}),
+        // A hang-up is a lost device, not a failure to retry: no reboot.
+        RetryCase{"HangUpDuringInit", 1, [](Rig& r) { r.tcu(0).hangUpAfterBytes(12); }, {0}, {false},
+                  {"Input/output error"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RetryRule, AnUnacknowledgedPromptShowsOnlyItsMonitorLine) {
@@ -335,15 +336,15 @@ TEST(OutsideItsTurn, AChannelUnpluggedWhileAnotherInitialisesIsReportedAtOnce) {
     driver.waitForEvent("channels", 30s);
     rig.tcu(1).hangUp();
     rig.waitInitDone();
-    const std::size_t unplugged = rig.indexOf([](const jsonx::json& m) { return isException(m) && on(m, 1); });
+    const std::size_t unplugged =
+        rig.indexOf([](const jsonx::json& m) { return isEvent(m, "disconnect_indication") && on(m, 1); });
     const std::size_t announced0 =
         rig.indexOf([](const jsonx::json& m) { return isEvent(m, "connect_indication") && on(m, 0); });
-    const std::size_t firstReboot1 =
-        rig.indexOf([](const jsonx::json& m) { return m.find("monitor").text() == "Reboot TCU" && on(m, 1); });
     ASSERT_LT(announced0, driver.history().size()) << rig.dump();
-    EXPECT_LT(unplugged, announced0) << "channel 1's failure waited for its turn:\n" << rig.dump();
-    EXPECT_EQ(driver.history()[unplugged].find("exception").text(), "Input/output error");
-    EXPECT_GT(firstReboot1, announced0) << "channel 1 was rebooted during channel 0's turn:\n" << rig.dump();
+    EXPECT_LT(unplugged, announced0) << "channel 1's loss waited for its turn:\n" << rig.dump();
+    EXPECT_EQ(driver.history()[unplugged].find("info").find("data").find("reason").text(), "Input/output error");
+    // A lost channel takes no turn: nothing is tried on it.
+    EXPECT_EQ(rig.reboots(1), 0u) << rig.dump();
     EXPECT_EQ(rig.reboots(0), 0u);
     EXPECT_EQ(rig.count([](const jsonx::json& m) { return isEvent(m, "init_done"); }), 1u);
 }

@@ -168,8 +168,11 @@ TEST_F(LinkThroughDriver, AnUnpluggedTcuIsReportedAndTheDriverGoesOn) {
     tcu.hangUp();
     const jsonx::json line = driver.waitFor([](const jsonx::json& m) { return isMonitor(m, "ER[0]: Input/output error"); }, 20s);
     EXPECT_EQ(line.find("ch").toInt(), 0);
-    // The channel was ready, so the host hears of it as an exception too.
-    driver.waitFor([](const jsonx::json& m) { return m.find("exception").text() == "Input/output error"; }, 20s);
+    // The host hears of it as the channel's loss.
+    const jsonx::json lost = driver.waitFor(
+        [](const jsonx::json& m) { return m.find("info").find("event").text() == "disconnect_indication"; }, 20s);
+    EXPECT_EQ(lost.find("info").find("data").find("reason").text(), "Input/output error");
+    EXPECT_EQ(lost.find("ch").toInt(), 0);
     // Still serving: a command on the default channel gets its answer.
     driver.send(R"({"cmd":"nosuch","id":"n1"})");
     const jsonx::json answer = driver.waitForId("n1", 20s);
