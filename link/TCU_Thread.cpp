@@ -491,8 +491,9 @@ void TCU_Thread::deviceGone(const std::string& reason) {
     post(jobs::kChannelLost, payload);
     // The running job ends with the reason. Its failure reaches the main
     // loop after the loss, so it is not taken for a failed initialisation
-    // to be retried; whichever of the two ends the job, it ends once.
-    runner_.fail(reason);
+    // to be retried. A write waiting for an acknowledgement gives up at once.
+    ack_.release();
+    worker_->failure(reason);
 }
 
 void TCU_Thread::linkFault(const std::string& message) {
