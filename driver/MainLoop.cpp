@@ -467,8 +467,11 @@ void MainLoop::markLost(tcu::TCU_Thread& channel, const std::string& reason, boo
     // it has asked for that already, and a second request could meet the
     // next job.
     jobs::ChannelWorker* worker = channel.worker();
-    if (worker != nullptr && !linkSawIt)
-        worker->failure(reason);
+    if (worker != nullptr) {
+        worker->hold();  // until the device is back and initialised
+        if (!linkSawIt)
+            worker->failure(reason);
+    }
     channel.close();
     output_.message(disconnectIndication(number, attachments_.port(number).name, reason));
     failQueued(channel);

@@ -491,7 +491,10 @@ void TCU_Thread::deviceGone(const std::string& reason) {
     post(jobs::kChannelLost, payload);
     // The running job ends with the reason. Its failure reaches the main
     // loop after the loss, so it is not taken for a failed initialisation
-    // to be retried. A write waiting for an acknowledgement gives up at once.
+    // to be retried. The queue is held first, so that no command behind the
+    // job starts on the gone port (the main loop answers those). A write
+    // waiting for an acknowledgement gives up at once.
+    worker_->hold();
     ack_.release();
     worker_->failure(reason);
 }

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -41,12 +42,13 @@ std::size_t entriesIn(const std::string& folder) {
 // A site of simulated TCUs and the real driver on it.
 class Reattach : public ::testing::Test {
 public:
-    void start(int tcus = 1) {
+    void start(int tcus = 1, std::map<std::string, std::string> env = {}) {
         for (int i = 0; i < tcus; ++i) {
             site_.add();
             site_.tcu(i).setAddress(10, i + 1);
         }
-        driver_ = std::make_unique<testsupport::DriverProcess>(site_.environment());
+        env.merge(site_.environment());
+        driver_ = std::make_unique<testsupport::DriverProcess>(env);
         driver_->waitForEvent("init_done", 30s);
         ASSERT_EQ(count("connect_indication"), static_cast<std::size_t>(tcus)) << driver_->stderrText();
     }
@@ -162,6 +164,29 @@ TEST_F(Reattach, UnpluggedDuringACommandOrAnUpload) {
         EXPECT_EQ(answers(id), 1u) << "one final answer";
         EXPECT_EQ(count("disconnect_indication"), static_cast<std::size_t>(++round));
     }
+}
+
+TEST_F(Reattach, WhatWaitsInTheQueueFailsNotConnected) {
+    start(1, {{"VARNO_TIMEOUT_DIVISOR", "1"}});  // the first command's wait outlasts the test's steps
+    tcu(0).ignoreLetter('T', 1);  // the first command waits for its clock line
+    send("getRTC", "q1", 0);
+    ASSERT_TRUE(tcu(0).waitReceived("T", 10s));
+    send("getRTC", "q2", 0);
+    send("getRTC", "q3", 0);
+    // Both are queued behind q1 once the driver has read them; a command
+    // sent after them is answered after them.
+    send("nosuch", "mark", 0);
+    driver().waitForId("mark");
+    site_.unplug(0);
+    waitEvent("disconnect_indication", 0);
+    EXPECT_TRUE(isException(answerOf("q1")));
+    for (const char* id : {"q2", "q3"}) {
+        const json answer = answerOf(id);
+        EXPECT_EQ(answer.find("exception").toText(), "Not connected to TCU") << id << ": " << answer.dump();
+    }
+    site_.plug(0);
+    waitEvent("connect_indication", 0);
+    for (const char* id : {"q1", "q2", "q3"}) EXPECT_EQ(answers(id), 1u) << id;
 }
 
 TEST_F(Reattach, UnpluggedDuringInitialisation) {
