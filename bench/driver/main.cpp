@@ -13,6 +13,7 @@
 #include "bench/driver/Benchmarks.h"
 #include "bench/driver/LoadBenchmarks.h"
 #include "bench/driver/Percentiles.h"
+#include "bench/driver/ReattachBenchmark.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ const char* kUsage =
     "  --long-line-mb N   length of the TCU line without end (default 100)\n"
     "  --only LIST        comma-separated subset of\n"
     "                     exchange,startup,idle,longcommand,isolation,burst,\n"
-    "                     longline,scaling\n"
+    "                     longline,scaling,reattach\n"
     "  --driver PATH      the VarnoTCU to measure (default: the one built beside)\n";
 
 void figure(const char* name, double value) {
@@ -193,6 +194,14 @@ int main(int argc, char** argv) {
             }
             figure("throughput_scaling_16", bench::median(scaling));
             figure("driver_rss_mb_16", bench::median(rss));
+        });
+    }
+    if (wanted("reattach")) {
+        guarded("reattach", [&] {
+            // Each run's median of a few rounds, then the median of the runs.
+            std::vector<double> v;
+            for (int r = 0; r < runs; ++r) v.push_back(bench::median(bench::runReattach(settings, 5)));
+            figure("reattach_ms", bench::median(v));
         });
     }
     return failures == 0 ? 0 : 1;
