@@ -125,6 +125,22 @@ TEST_F(Reattach, UnpluggedWhileIdleIsLostOnceAndComesBackOnItsChannel) {
     EXPECT_EQ(count("channels"), 1u) << "no new channel";
 }
 
+// The device's entry goes from the device list while its port stays up: the
+// listing alone tells the channel is lost, and the port is let go.
+TEST_F(Reattach, AnEntryThatVanishesIsLostEvenWithoutAHangUp) {
+    start();
+    const std::string port = tcu(0).portName();
+    site_.tree().remove(site_.ttyName(0));
+    const json lost = waitEvent("disconnect_indication", 0);
+    EXPECT_EQ(lost.find("info").find("data").find("reason").toText(), "device removed");
+    EXPECT_EQ(lost.find("info").find("data").find("port").toText(), port);
+    EXPECT_TRUE(tcu(0).waitDriverClosed(5s)) << "the port is closed";
+    expectNotConnected("vanished-1", 0);
+    site_.tree().addCp210x(site_.ttyName(0), port, site_.serial(0));
+    waitEvent("connect_indication", 0);
+    expectWorks("vanished-2", 0);
+}
+
 // Unplugged in the middle of something: the running job ends with one
 // exception of its own, and the channel is lost once.
 TEST_F(Reattach, UnpluggedDuringACommandOrAnUpload) {
