@@ -410,10 +410,6 @@ void MainLoop::quit() {
     quit_ = true;
 }
 
-}  // namespace driver
-
-namespace driver {
-
 void MainLoop::startWatching() {
     try {
         watcher_ = std::make_unique<RS232::DeviceWatcher>(common::sysfsRoot(), [this] {
