@@ -83,7 +83,8 @@ void Initialisation::attachLater(tcu::TCU_Thread& channel) {
         advance();
 }
 
-void Initialisation::forget(tcu::TCU_Thread& channel) {
+void Initialisation::lose(tcu::TCU_Thread& channel) {
+    record(channel).state = kLost;
     later_.erase(std::remove(later_.begin(), later_.end(), &channel), later_.end());
     if (current_ == &channel)
         advance();
@@ -182,8 +183,13 @@ void Initialisation::onFailure(tcu::TCU_Thread& channel, const jsonx::json& payl
     giveUp(channel, payload);
     if (table_.at(next_) != nullptr)
         retries_ = 0;
-    if (currentLater_ && givenUp_)
-        givenUp_(channel);
+    // A device that came back and cannot be initialised counts as lost
+    // again; one of the start-up keeps its state, as it always did.
+    if (currentLater_) {
+        record(channel).state = kLost;
+        if (givenUp_)
+            givenUp_(channel);
+    }
     advance();
 }
 

@@ -38,11 +38,12 @@ public:
     // its turn: after the start-up's channels, one after another, each with
     // a full retry budget of its own.
     void attachLater(tcu::TCU_Thread& channel);
-    // The channel's device has gone: it leaves the initialisation (the next
-    // channel's turn begins when it was the current one).
-    void forget(tcu::TCU_Thread& channel);
+    // The channel's device has gone: its state is lost and it leaves the
+    // initialisation (the next channel's turn begins when it was the
+    // current one).
+    void lose(tcu::TCU_Thread& channel);
     // Called when a channel initialised by attachLater is given up, after
-    // its failure went to the host.
+    // its failure went to the host; its state is lost by then.
     void onGivenUp(std::function<void(tcu::TCU_Thread&)> callback) { givenUp_ = std::move(callback); }
     // The channel whose initialisation runs now (null before begin and
     // after "init_done"). Only its responses and failures drive the

@@ -458,7 +458,6 @@ void MainLoop::markLost(tcu::TCU_Thread& channel, const std::string& reason, boo
     if (number < 0 || attachments_.isLost(number))
         return;
     attachments_.lose(number);
-    init_.setState(channel, kLost);
     // A job still running ends with the reason. When the link saw the loss
     // it has asked for that already, and a second request could meet the
     // next job.
@@ -471,7 +470,7 @@ void MainLoop::markLost(tcu::TCU_Thread& channel, const std::string& reason, boo
     channel.close();
     output_.message(disconnectIndication(number, attachments_.port(number).name, reason));
     failQueued(channel);
-    init_.forget(channel);
+    init_.lose(channel);
 }
 
 // What waits for a channel that has no device is answered at once, each once.
@@ -503,7 +502,7 @@ tcu::TCU_Thread* MainLoop::addChannel(const ListedPort& port) {
     attachments_.attach(number, port);
     if (!setup_.openChannel(channel, port.name)) {
         attachments_.lose(number);
-        init_.setState(channel, kLost);
+        init_.lose(channel);
     }
     return &channel;
 }
@@ -512,7 +511,6 @@ void MainLoop::givenUp(tcu::TCU_Thread& channel) {
     // Back but unable to initialise: lost again, with its port closed,
     // until the device is plugged in anew.
     attachments_.refuse(channel.number());
-    init_.setState(channel, kLost);
     channel.close();
 }
 
