@@ -58,6 +58,19 @@ public:
         });
     }
 
+    // Waits until n messages satisfy pred; false on time-out.
+    template <class Pred>
+    bool waitForMatches(Pred pred, std::size_t n, std::chrono::milliseconds bound = std::chrono::seconds(10)) const {
+        std::unique_lock<std::mutex> guard(buffer_.mutex);
+        return buffer_.written.wait_for(guard, bound, [&] {
+            std::size_t matches = 0;
+            for (const std::string& raw : split(buffer_.text))
+                if (pred(jsonx::json::parse(raw.empty() || raw[0] != '\n' ? raw : raw.substr(1))))
+                    ++matches;
+            return matches >= n;
+        });
+    }
+
 private:
     static std::vector<std::string> split(const std::string& text) {
         std::vector<std::string> parts;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -51,9 +52,10 @@ protected:
         setup.commands = &table_;
         setup.inputFd = -1;
         setup.timeoutDivisor = divisor;
-        setup.listPorts = [ports] {
+        ports_ = ports;
+        setup.listPorts = [this] {
             std::vector<RS232::Serial> list;
-            for (int i = 0; i < ports; ++i)
+            for (int i = 0; i < ports_; ++i)
                 list.emplace_back("/dev/ttyTEST" + std::to_string(i), "Test bridge (cp210x)");
             // Not a CP210x: the port search leaves it out.
             list.emplace_back("/dev/ttyS0", "16550A serial port");
@@ -96,6 +98,19 @@ protected:
         tcu::Event e{kind, &channel(ch), jsonx::json::parse(payload)};
         e.secondary = secondary;
         loop_->post(e);
+    }
+    // The listing has ports CP210x ports from now on, and the device watcher
+    // says that it changed.
+    void listPorts(int ports) {
+        ports_ = ports;
+        event(-1, jobs::kPortsChanged, "null");
+    }
+    // The link of the channel saw its device go.
+    void lost(int ch, const std::string& reason) {
+        jsonx::json payload;
+        payload.member("reason") = reason;
+        payload.member("attachment") = channel(ch).attachment();
+        loop_->post(tcu::Event{jobs::kChannelLost, &channel(ch), payload});
     }
     // A TCU line for the channel's running job, handed over as the link does.
     void line(int ch, const std::string& text) {
@@ -318,6 +333,7 @@ private:
     std::vector<std::string> calls_;
     std::vector<TimerStart> timers_;
     int syncs_ = 0;
+    std::atomic<int> ports_{0};
 };
 
 }  // namespace drivertest
