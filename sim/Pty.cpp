@@ -1,5 +1,6 @@
 #include "sim/Pty.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
@@ -80,6 +81,29 @@ int Pty::readEvents(int* changes, int max) {
         p += sizeof(inotify_event) + e->len;
     }
     return count;
+}
+
+int Pty::holders() const {
+    DIR* proc = ::opendir("/proc");
+    if (proc == nullptr) return -1;
+    const std::string self = std::to_string(::getpid());
+    int held = 0;
+    while (const dirent* process = ::readdir(proc)) {
+        if (process->d_name[0] < '0' || process->d_name[0] > '9') continue;
+        const std::string folder = std::string("/proc/") + process->d_name + "/fd";
+        DIR* fds = ::opendir(folder.c_str());
+        if (fds == nullptr) continue;  // gone meanwhile, or another user's
+        while (const dirent* fd = ::readdir(fds)) {
+            if (fd->d_name[0] == '.') continue;
+            if (self == process->d_name && std::atoi(fd->d_name) == holder_) continue;
+            char target[256];
+            const ssize_t n = ::readlink((folder + "/" + fd->d_name).c_str(), target, sizeof target - 1);
+            if (n > 0 && slaveName_.compare(0, std::string::npos, target, static_cast<std::size_t>(n)) == 0) ++held;
+        }
+        ::closedir(fds);
+    }
+    ::closedir(proc);
+    return held;
 }
 
 void Pty::release() {

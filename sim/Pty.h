@@ -30,8 +30,14 @@ public:
 
     // Applies the pending opens (+1) and closes (-1) of the slave by others,
     // in order, to count; calls onZero each time the count drops to 0.
+    // inotify merges equal events that follow each other unread (two quick
+    // closes read as one), so after a close the count is taken again from
+    // the descriptors that processes hold.
     template <class F>
     void takeOpenChanges(int& count, F onZero);
+    // Descriptors of the slave that processes hold, ours left out; -1 when
+    // they cannot be counted.
+    int holders() const;
     // The slave is nobody else's any more: clear its exclusive-use flag and
     // drop input the last user did not read.
     void release();
@@ -57,12 +63,25 @@ void Pty::takeOpenChanges(int& count, F onZero) {
     for (;;) {
         int n = readEvents(changes, 64);
         if (n <= 0) return;
+        bool closed = false;
         for (int i = 0; i < n; ++i) {
             count += changes[i];
-            if (count <= 0 && changes[i] < 0) {
+            if (changes[i] >= 0) continue;
+            closed = true;
+            if (count > 0) continue;
+            // Merged opens would make this zero too early.
+            const int held = holders();
+            if (held > 0) {
+                count = held;
+            } else {
                 count = 0;
                 onZero();
             }
+        }
+        // Merged closes leave the count above what is held.
+        if (closed && count > 0 && holders() == 0) {
+            count = 0;
+            onZero();
         }
     }
 }
