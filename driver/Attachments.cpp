@@ -33,6 +33,11 @@ void Attachments::refuse(int channel) {
     record.refused = true;
 }
 
+void Attachments::forgetRefusals() {
+    for (auto& [channel, record] : records_)
+        record.refused = false;
+}
+
 bool Attachments::isLost(int channel) const {
     const auto found = records_.find(channel);
     return found != records_.end() && found->second.lost;

@@ -37,6 +37,10 @@ public:
     // again until its port has gone from the listing once.
     void refuse(int channel);
 
+    // A device went between two listings: a refused channel whose port is
+    // listed again may be a device plugged in anew, so it is tried again.
+    void forgetRefusals();
+
     bool known(int channel) const { return records_.count(channel) != 0; }
     bool isLost(int channel) const;
     // The port the channel was last attached to (empty when unknown).

@@ -412,7 +412,9 @@ void MainLoop::quit() {
 
 void MainLoop::startWatching() {
     try {
-        watcher_ = std::make_unique<RS232::DeviceWatcher>(common::sysfsRoot(), [this] {
+        watcher_ = std::make_unique<RS232::DeviceWatcher>(common::sysfsRoot(), [this](bool removed) {
+            if (removed)
+                portRemoved_ = true;
             if (!portsChangeQueued_.exchange(true))
                 post(tcu::Event{jobs::kPortsChanged, &defaultChannel_, jsonx::json()});
         });
@@ -424,6 +426,8 @@ void MainLoop::startWatching() {
 
 void MainLoop::portsChanged() {
     portsChangeQueued_ = false;
+    if (portRemoved_.exchange(false))
+        attachments_.forgetRefusals();
     std::vector<ListedPort> listing;
     for (const RS232::Serial& port : setup_.listPorts())
         listing.push_back(listed(port));

@@ -124,6 +124,8 @@ private:
     std::unique_ptr<StdinReader> reader_;
     // A listing is queued already; later changes are seen by it.
     std::atomic<bool> portsChangeQueued_{false};
+    // An entry went since the last listing.
+    std::atomic<bool> portRemoved_{false};
     // Last: it posts into the queue until it is gone.
     std::unique_ptr<RS232::DeviceWatcher> watcher_;
 };

@@ -17,8 +17,11 @@ public:
     // (after which the port can be opened) is seen too. For any other root
     // (VARNO_SYSFS_ROOT, a tree that the tests and the simulator build) an
     // inotify watch on its class/tty folder. onChange runs on the watcher's
-    // thread. Throws std::system_error when nothing can be watched.
-    DeviceWatcher(const std::string& sysfsRoot, std::function<void()> onChange);
+    // thread; removed says that an entry went in the batch (or that events
+    // were lost), so that a device unplugged and plugged back between two
+    // listings is not taken for one that stayed. Throws std::system_error
+    // when nothing can be watched.
+    DeviceWatcher(const std::string& sysfsRoot, std::function<void(bool removed)> onChange);
     // Stops the thread and waits for it; onChange is not running afterwards.
     ~DeviceWatcher();
     DeviceWatcher(const DeviceWatcher&) = delete;

@@ -40,7 +40,7 @@ int openInotify(const std::string& folder, std::uint32_t mask) {
 }  // namespace
 
 struct DeviceWatcher::Impl {
-    std::function<void()> onChange;
+    std::function<void(bool)> onChange;
     std::string source;
     int fd = -1;
     int stop = -1;
@@ -54,8 +54,9 @@ struct DeviceWatcher::Impl {
     }
 
     // Takes every pending notification; true when one of them concerns a
-    // tty. False with ended set when the watch is gone for good.
-    bool drain(bool& ended) {
+    // tty, with removed set when an entry went (or events were lost). False
+    // with ended set when the watch is gone for good.
+    bool drain(bool& ended, bool& removed) {
         bool changed = false;
         alignas(inotify_event) char buffer[16384];
         for (;;) {
@@ -79,6 +80,8 @@ struct DeviceWatcher::Impl {
                 } else if ((event->mask & IN_Q_OVERFLOW) != 0 || event->len > 0) {
                     // An overflow lost events: look again all the same.
                     changed = true;
+                    if ((event->mask & (IN_Q_OVERFLOW | IN_DELETE | IN_MOVED_FROM)) != 0)
+                        removed = true;
                 }
                 p += sizeof(inotify_event) + event->len;
             }
@@ -97,13 +100,14 @@ struct DeviceWatcher::Impl {
             }
             if (fds[0].revents != 0)
                 return;
-            if (fds[1].revents != 0 && drain(ended) && onChange)
-                onChange();
+            bool removed = false;
+            if (fds[1].revents != 0 && drain(ended, removed) && onChange)
+                onChange(removed);
         }
     }
 };
 
-DeviceWatcher::DeviceWatcher(const std::string& sysfsRoot, std::function<void()> onChange)
+DeviceWatcher::DeviceWatcher(const std::string& sysfsRoot, std::function<void(bool removed)> onChange)
     : impl_(std::make_unique<Impl>()) {
     impl_->onChange = std::move(onChange);
     constexpr std::uint32_t kEntries = IN_CREATE | IN_DELETE | IN_MOVED_TO | IN_MOVED_FROM;

@@ -13,7 +13,7 @@ struct DeviceWatcher::Impl {
     std::string source;
 };
 
-DeviceWatcher::DeviceWatcher(const std::string&, std::function<void()>) : impl_(std::make_unique<Impl>()) {
+DeviceWatcher::DeviceWatcher(const std::string&, std::function<void(bool)>) : impl_(std::make_unique<Impl>()) {
     throw std::system_error(ERROR_CALL_NOT_IMPLEMENTED, std::system_category(),
                             "Device watcher: not available on Windows");
 }

@@ -70,6 +70,10 @@ TEST(Attachments, ARefusedDeviceWaitsUntilItsPortHasGone) {
     EXPECT_EQ(picture(records.compare({port("/dev/a", "S1")})), std::vector<std::string>{}) << "not tried again";
     EXPECT_EQ(picture(records.compare({})), std::vector<std::string>{});
     EXPECT_EQ(picture(records.compare({port("/dev/a", "S1")})), std::vector<std::string>{"back 0 /dev/a"});
+    // Gone and back between two listings: only the watcher saw it go.
+    records.refuse(0);
+    records.forgetRefusals();
+    EXPECT_EQ(picture(records.compare({port("/dev/a", "S1")})), std::vector<std::string>{"back 0 /dev/a"});
 }
 
 TEST(Attachments, AttachingAgainEndsTheLoss) {

@@ -18,12 +18,17 @@ namespace {
 // Counts the watcher's calls; waits for the next one with a bound.
 class Calls {
 public:
-    std::function<void()> callback() {
-        return [this] {
+    std::function<void(bool)> callback() {
+        return [this](bool removed) {
             std::lock_guard<std::mutex> lock(mutex_);
             ++count_;
+            removals_ += removed ? 1 : 0;
             changed_.notify_all();
         };
+    }
+    int removals() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return removals_;
     }
     // True when the count went past seen within bound.
     bool waitPast(int seen, std::chrono::milliseconds bound = 2s) {
@@ -39,6 +44,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     int count_ = 0;
+    int removals_ = 0;
 };
 
 }  // namespace
@@ -50,9 +56,11 @@ TEST(DeviceWatcher, SeesTtyEntriesComeAndGo) {
     EXPECT_EQ(watcher.source(), tree.root() + "/class/tty");
     tree.addCp210x("ttyUSB0", "pts/5");
     ASSERT_TRUE(calls.waitPast(0)) << "plugged in";
+    EXPECT_EQ(calls.removals(), 0) << "nothing went";
     const int afterAdd = calls.count();
     tree.remove("class/tty/ttyUSB0");
     EXPECT_TRUE(calls.waitPast(afterAdd)) << "unplugged";
+    EXPECT_EQ(calls.removals(), 1) << "an entry went";
     // An entry renamed into the folder (how a whole entry appears) counts too.
     const int afterRemove = calls.count();
     tree.makeFolder("class/staged");
