@@ -317,6 +317,28 @@ TEST(ExitCodes, TcuThatDidNotComeUp) {
     EXPECT_TRUE(matches(ports.out, "\n0 .* not connected: .+\n$")) << ports.out;
 }
 
+TEST(ExitCodes, PortThatCannotBeOpenedGivesTheSystemsReason) {
+    // A CP210x listed whose device node is not there.
+    const std::string missing = "/dev/pts/" + std::to_string(900000 + ::getpid() % 90000);
+    ASSERT_NE(::access(missing.c_str(), F_OK), 0) << missing;
+    sim::FakeSysfs sysfs;
+    sysfs.addCp210x("ttyUSB0", missing);
+    const std::map<std::string, std::string> env = {{"VARNO_SYSFS_ROOT", sysfs.root()}, {"VARNO_TIMEOUT_DIVISOR", "10"}};
+
+    const Result r = varno({"ip"}, env);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(contains(r.err, "varno: driver: Unable to connect\n  reason: no such device")) << r.err;
+    EXPECT_TRUE(contains(r.err, "did not come up: COM port not attached\n  reason: no such device")) << r.err;
+    EXPECT_FALSE(contains(r.err, "check its power")) << r.err;
+
+    const Result ports = varno({"ports"}, env);
+    EXPECT_EQ(ports.code, 0) << ports.err;
+    EXPECT_TRUE(contains(ports.out, "not connected: COM port not attached (no such device)\n")) << ports.out;
+    const Result json = varno({"--json", "ports"}, env);
+    EXPECT_EQ(json.code, 0) << json.err;
+    EXPECT_TRUE(contains(json.out, R"("reason":"no such device")")) << json.out;
+}
+
 TEST(ExitCodes, DriverThatCannotStart) {
     Tcus tcus(1);
     const Result r = varno({"--driver", "/nonexistent/VarnoTCU", "ip"}, tcus.env());
