@@ -368,6 +368,7 @@ TEST(ExitCodes, UsageErrorsNeverStartTheDriver) {
         {{"cs", "set", "a\tb"}, "printable"},
         {{"raw", "{\"cmd\":\"quit\"}"}, "quit is what varno sends"},
         {{"raw", "[1]"}, "command object"},
+        {{"raw", "{\"cmd\":\"getMaxBr\",\"data\":\"\x02{}\"}"}, "control byte"},
         {{"--ch", "-1", "ip"}, "--ch"},
     };
     tcus.tcu().clearReceived();
