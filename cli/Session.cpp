@@ -122,7 +122,9 @@ int runSession(const GlobalOptions& options, Needs needs, const std::function<in
         startup.exception = nullptr;
         const client::Installation& installation = driver->waitReady(startup);
         if (needs != Needs::Driver) {
-            for (const std::string& f : installation.failures) complain("driver: " + f);
+            // With no channel at all they are part of the "no TCU" message.
+            if (!installation.channels.empty())
+                for (const std::string& f : installation.failures) complain("driver: " + f);
             channel = chooseChannel(options, installation, needs);
             for (const client::Channel& c : installation.channels)
                 if (c.number != channel && !c.connected && !options.quiet)

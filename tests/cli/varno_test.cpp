@@ -293,6 +293,20 @@ TEST(ExitCodes, NoTcu) {
     EXPECT_EQ(ports.out, "[]\n");
 }
 
+TEST(ExitCodes, NoTcuTellsTheDriversFailuresOnce) {
+    // A device tree that is not there: the driver cannot list the ports.
+    const std::string missing = ::testing::TempDir() + "varno_cli_no_sysfs_" + std::to_string(::getpid());
+    ASSERT_NE(::access(missing.c_str(), F_OK), 0) << missing;
+    const Result r = varno({"rtc"}, {{"VARNO_SYSFS_ROOT", missing}});
+    EXPECT_EQ(r.code, 3) << r.err;
+    EXPECT_TRUE(contains(r.err, "no TCU found: is it plugged in?")) << r.err;
+    std::size_t told = 0;
+    for (std::size_t at = r.err.find("driver: Unable to connect"); at != std::string::npos;
+         at = r.err.find("driver: Unable to connect", at + 1))
+        ++told;
+    EXPECT_EQ(told, 1u) << r.err;
+}
+
 TEST(ExitCodes, FailingTcuGivesItsText) {
     Tcus tcus(1);
     tcus.tcu().ignoreLetter('T', 5);
