@@ -1,5 +1,6 @@
 #include "bridge/CommandCheck.h"
 
+#include <cstdio>
 #include <exception>
 
 #include "jobs/CommandTable.h"
@@ -21,6 +22,17 @@ CheckResult checkCommand(const std::string& payload) {
         return Refusal{"", "payload of " + std::to_string(payload.size()) + " bytes is larger than the " +
                                std::to_string(kMaxCommandBytes) + " accepted"};
     if (payload.find_first_not_of(" \t\r\n") == std::string::npos) return Refusal{"", "the payload is empty"};
+    // JSON has no raw control bytes, and the driver reads 0x02 as the end of a
+    // command: one inside a string would cut the command there and hand the
+    // driver the rest as another one.
+    for (const char c : payload) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 && c != '\t' && c != '\r' && c != '\n') {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "0x%02x", byte);
+            return Refusal{"", std::string("control byte ") + hex + " in the payload: JSON writes it escaped (\\u00XX)"};
+        }
+    }
     jsonx::json value;
     try {
         value = jsonx::json::parse(payload);

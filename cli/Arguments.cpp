@@ -89,6 +89,12 @@ std::string controlSetting(const std::string& text) {
 }
 
 jsonx::json rawCommand(const std::string& text) {
+    // JSON has no raw control bytes, and the driver takes 0x02 as the end of
+    // a command: one inside a string would cut the command in two.
+    for (const unsigned char c : text)
+        if (c < 0x20 && c != '\t' && c != '\r' && c != '\n')
+            throw UsageError("JSON is not valid: a control byte (" + std::to_string(c) +
+                             ") in the text; inside a string write it as \\u00XX");
     jsonx::json command;
     try {
         command = jsonx::json::parse(text);

@@ -123,7 +123,8 @@ std::string portsTable(const client::Installation& installation) {
             text += pad(std::to_string(c.ip[0]) + "." + std::to_string(c.ip[1]), 9) + pad(mac, 13) + pad(modeText(c.rm), 6) +
                     "connected\n";
         } else {
-            text += pad("-", 9) + pad("-", 13) + pad("-", 6) + "not connected" + (c.failure.empty() ? "" : ": " + c.failure) + "\n";
+            text += pad("-", 9) + pad("-", 13) + pad("-", 6) + "not connected" + (c.failure.empty() ? "" : ": " + c.failure) +
+                    (c.reason.empty() ? "" : " (" + c.reason + ")") + "\n";
         }
     }
     return text;
@@ -146,6 +147,7 @@ jsonx::json portsJson(const client::Installation& installation) {
             o.member("mode") = modeText(c.rm);
         } else if (!c.failure.empty()) {
             o.member("failure") = c.failure;
+            if (!c.reason.empty()) o.member("reason") = c.reason;
         }
         list.append(std::move(o));
     }

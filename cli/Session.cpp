@@ -45,10 +45,15 @@ int chooseChannel(const GlobalOptions& options, const client::Installation& inst
     } else {
         chosen = &installation.channels.front();
     }
-    if (!chosen->connected && needs == Needs::Tcu)
-        throw TcuRefused("the TCU on " + channelName(*chosen) + " did not come up" +
-                         (chosen->failure.empty() ? std::string() : ": " + chosen->failure) +
-                         "; check its power and cable, or try `varno --ch " + std::to_string(chosen->number) + " reboot`");
+    if (!chosen->connected && needs == Needs::Tcu) {
+        const std::string text = "the TCU on " + channelName(*chosen) + " did not come up" +
+                                 (chosen->failure.empty() ? std::string() : ": " + chosen->failure);
+        // With the system's reason the port itself failed, and the reason
+        // says what to do; without it the TCU did not answer.
+        if (!chosen->reason.empty()) throw TcuRefused(text + "\n  reason: " + chosen->reason);
+        throw TcuRefused(text + "; check its power and cable, or try `varno --ch " + std::to_string(chosen->number) +
+                         " reboot`");
+    }
     return chosen->number;
 }
 
@@ -117,12 +122,15 @@ int runSession(const GlobalOptions& options, Needs needs, const std::function<in
         startup.exception = nullptr;
         const client::Installation& installation = driver->waitReady(startup);
         if (needs != Needs::Driver) {
-            for (const std::string& f : installation.failures) complain("driver: " + f);
+            // With no channel at all they are part of the "no TCU" message.
+            if (!installation.channels.empty())
+                for (const std::string& f : installation.failures) complain("driver: " + f);
             channel = chooseChannel(options, installation, needs);
             for (const client::Channel& c : installation.channels)
                 if (c.number != channel && !c.connected && !options.quiet)
                     complain("note: the TCU on " + channelName(c) + " did not come up" +
-                             (c.failure.empty() ? std::string() : ": " + c.failure));
+                             (c.failure.empty() ? std::string() : ": " + c.failure) +
+                             (c.reason.empty() ? std::string() : " (" + c.reason + ")"));
         }
         Session session(options, *driver, channel);
         int rc = body(session);

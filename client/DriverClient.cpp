@@ -108,10 +108,14 @@ void DriverClient::handleStartup(const jsonx::json& message) {
     };
     if (kindOf(message) == MessageKind::Exception) {
         const int ch = intOr(message.find("ch"), -1);
-        if (ch >= 0 && !ready_)
-            channel(ch).failure = message.find("exception").toText();
-        else if (ch < 0)
-            installation_.failures.push_back(message.find("exception").toText());
+        const std::string text = message.find("exception").toText();
+        const std::string reason = message.find("reason").toText();
+        if (ch >= 0 && !ready_) {
+            channel(ch).failure = text;
+            channel(ch).reason = reason;
+        } else if (ch < 0) {
+            installation_.failures.push_back(reason.empty() ? text : text + "\n  reason: " + reason);
+        }
         return;
     }
     const std::string event = infoEvent(message);
@@ -126,6 +130,7 @@ void DriverClient::handleStartup(const jsonx::json& message) {
         Channel& entry = channel(intOr(data.find("ch"), intOr(message.find("ch"), -1)));
         entry.connected = true;
         entry.failure.clear();
+        entry.reason.clear();
         entry.rm = data.find("rm").toBool();
         const jsonx::array_t& ip = data.find("ip").items();
         const jsonx::array_t& mac = data.find("mac").items();

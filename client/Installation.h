@@ -17,11 +17,12 @@ struct Channel {
     std::array<int, 2> ip{};     // network address
     std::array<int, 4> mac{};    // radio address
     std::string failure;         // why it did not come up, when it did not
+    std::string reason;          // the operating system's reason for that failure, when the driver gave one
 };
 
 struct Installation {
     std::vector<Channel> channels;      // in channel order
-    std::vector<std::string> failures;  // start-up failures of no channel ("Unable to connect")
+    std::vector<std::string> failures;  // start-up failures of no channel ("Unable to connect"), with any reason
 
     const Channel* find(int number) const {
         for (const Channel& c : channels)

@@ -204,7 +204,7 @@ TEST(Bridge, MalformedCommandsAreRefusedWithAReplyAndNeverReachTheDriver) {
     rig.waitReady(*watch);
 
     struct Case {
-        const char* payload;
+        std::string payload;
         const char* replyLeaf;  // where the refusal goes
     } cases[] = {
         {"getRTC please", "reply"},
@@ -215,6 +215,10 @@ TEST(Bridge, MalformedCommandsAreRefusedWithAReplyAndNeverReachTheDriver) {
         {R"({"cmd":"getRTC","id":"c1","ch":0})", "reply/c1"},
         {R"({"cmd":"noSuch","id":"n1"})", "reply/n1"},
         {R"({"cmd":"getRTC","id":"x1","script":"rm -rf /"})", "reply/x1"},
+        // The driver's end-of-command byte inside a string, and a NUL before a
+        // second command: neither may reach the driver's input.
+        {"{\"cmd\":\"getRTC\",\"id\":\"e1\",\"data\":\"\x02{\\\"cmd\\\":\\\"quit\\\"}\x02\"}", "reply"},
+        {std::string("{\"cmd\":\"getRTC\",\"id\":\"e2\"}") + '\0' + "{\"cmd\":\"quit\"}", "reply"},
     };
     for (const Case& c : cases) {
         const std::size_t from = watch->mark();

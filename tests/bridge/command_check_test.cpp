@@ -47,6 +47,9 @@ TEST(CommandCheck, RefusesEverythingElseAndSaysWhy) {
         {R"({"cmd":"getRTC","id":"9","extra":true})", "9", "\"extra\" is not accepted"},
         {std::string(bridge::kMaxCommandBytes + 1, ' '), "", "larger than"},
         {" \n", "", "empty"},
+        {std::string("{\"cmd\":\"getRTC\",\"id\":\"9\",\"data\":\"a\x02{}\"}"), "", "control byte 0x02"},
+        {std::string("{\"cmd\":\"getRTC\",\"id\":\"9\"}") + '\0' + "{\"cmd\":\"quit\"}", "", "control byte 0x00"},
+        {std::string("{\"cmd\":\"getRTC\",\"id\":\"9\x1b\"}"), "", "control byte 0x1b"},
     };
     for (const Case& c : cases) {
         const auto r = bridge::checkCommand(c.payload);

@@ -293,6 +293,20 @@ TEST(ExitCodes, NoTcu) {
     EXPECT_EQ(ports.out, "[]\n");
 }
 
+TEST(ExitCodes, NoTcuTellsTheDriversFailuresOnce) {
+    // A device tree that is not there: the driver cannot list the ports.
+    const std::string missing = ::testing::TempDir() + "varno_cli_no_sysfs_" + std::to_string(::getpid());
+    ASSERT_NE(::access(missing.c_str(), F_OK), 0) << missing;
+    const Result r = varno({"rtc"}, {{"VARNO_SYSFS_ROOT", missing}});
+    EXPECT_EQ(r.code, 3) << r.err;
+    EXPECT_TRUE(contains(r.err, "no TCU found: is it plugged in?")) << r.err;
+    std::size_t told = 0;
+    for (std::size_t at = r.err.find("driver: Unable to connect"); at != std::string::npos;
+         at = r.err.find("driver: Unable to connect", at + 1))
+        ++told;
+    EXPECT_EQ(told, 1u) << r.err;
+}
+
 TEST(ExitCodes, FailingTcuGivesItsText) {
     Tcus tcus(1);
     tcus.tcu().ignoreLetter('T', 5);
@@ -315,6 +329,28 @@ TEST(ExitCodes, TcuThatDidNotComeUp) {
     const Result ports = varno({"ports"}, tcus.env());
     EXPECT_EQ(ports.code, 0) << ports.err;
     EXPECT_TRUE(matches(ports.out, "\n0 .* not connected: .+\n$")) << ports.out;
+}
+
+TEST(ExitCodes, PortThatCannotBeOpenedGivesTheSystemsReason) {
+    // A CP210x listed whose device node is not there.
+    const std::string missing = "/dev/pts/" + std::to_string(900000 + ::getpid() % 90000);
+    ASSERT_NE(::access(missing.c_str(), F_OK), 0) << missing;
+    sim::FakeSysfs sysfs;
+    sysfs.addCp210x("ttyUSB0", missing);
+    const std::map<std::string, std::string> env = {{"VARNO_SYSFS_ROOT", sysfs.root()}, {"VARNO_TIMEOUT_DIVISOR", "10"}};
+
+    const Result r = varno({"ip"}, env);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(contains(r.err, "varno: driver: Unable to connect\n  reason: no such device")) << r.err;
+    EXPECT_TRUE(contains(r.err, "did not come up: COM port not attached\n  reason: no such device")) << r.err;
+    EXPECT_FALSE(contains(r.err, "check its power")) << r.err;
+
+    const Result ports = varno({"ports"}, env);
+    EXPECT_EQ(ports.code, 0) << ports.err;
+    EXPECT_TRUE(contains(ports.out, "not connected: COM port not attached (no such device)\n")) << ports.out;
+    const Result json = varno({"--json", "ports"}, env);
+    EXPECT_EQ(json.code, 0) << json.err;
+    EXPECT_TRUE(contains(json.out, R"("reason":"no such device")")) << json.out;
 }
 
 TEST(ExitCodes, DriverThatCannotStart) {
@@ -346,6 +382,7 @@ TEST(ExitCodes, UsageErrorsNeverStartTheDriver) {
         {{"cs", "set", "a\tb"}, "printable"},
         {{"raw", "{\"cmd\":\"quit\"}"}, "quit is what varno sends"},
         {{"raw", "[1]"}, "command object"},
+        {{"raw", "{\"cmd\":\"getMaxBr\",\"data\":\"\x02{}\"}"}, "control byte"},
         {{"--ch", "-1", "ip"}, "--ch"},
     };
     tcus.tcu().clearReceived();
