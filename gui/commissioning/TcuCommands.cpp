@@ -23,10 +23,6 @@ void TcuCommands::setSender(Sender sender) { sender_ = std::move(sender); }
 void TcuCommands::setTcu(const TcuEntry* entry) {
     const int channel = entry ? entry->channel : -1;
     const bool connected = entry && entry->state == TcuState::Connected;
-    if (channel != channel_) {
-        ++generation_;
-        busy_.clear();
-    }
     const bool changed = channel != channel_ || connected != connected_ || (entry ? entry->state : TcuState::Lost) != state_;
     state_ = entry ? entry->state : TcuState::Lost;
     channel_ = channel;
@@ -43,7 +39,7 @@ bool TcuCommands::send(const QString& control, QJsonObject command, const QStrin
                        ProgressHandler onProgress, Needs needs) {
     if (!(needs == Needs::Listing ? listed() : ready()) || busy(control)) return false;
     command.insert(QStringLiteral("ch"), channel_);
-    busy_.insert(control);
+    busy_.insert({channel_, control});
     emit stateChanged();
     const unsigned long generation = generation_;
     const QString port = port_;
@@ -51,19 +47,22 @@ bool TcuCommands::send(const QString& control, QJsonObject command, const QStrin
     QPointer<TcuCommands> self(this);
     ReplyHandler onReply = [self, generation, control, what, port, channel, command,
                             onResult = std::move(onResult)](const Reply& reply) {
-        // Gone, or the answer of a TCU or driver no longer shown.
+        // Gone, or the answer of a driver no longer running.
         if (!self || generation != self->generation_) return;
-        self->busy_.erase(control);
+        self->busy_.erase({channel, control});
         emit self->stateChanged();
         if (reply.ok) {
-            if (onResult) onResult(reply.response.value(QStringLiteral("result")));
+            // A result belongs to the widgets of its own TCU only.
+            if (onResult && channel == self->channel_) onResult(reply.response.value(QStringLiteral("result")));
         } else if (!reply.driverGone) {
+            // A failure is told whichever TCU is followed now; its text
+            // names the port.
             // A driver that has gone is told by the window, once.
             emit self->incident(failure(what, port, channel, reply, command));
         }
     };
-    ProgressHandler progress = [self, generation, onProgress = std::move(onProgress)](int percent) {
-        if (self && generation == self->generation_ && onProgress) onProgress(percent);
+    ProgressHandler progress = [self, generation, channel, onProgress = std::move(onProgress)](int percent) {
+        if (self && generation == self->generation_ && channel == self->channel_ && onProgress) onProgress(percent);
     };
     if (sender_) sender_(command, std::move(onReply), std::move(progress));
     else driver_->request(command, std::move(onReply), std::move(progress));

@@ -9,6 +9,7 @@
 #include <QString>
 #include <functional>
 #include <set>
+#include <utility>
 
 #include "gui/Incident.h"
 #include "gui/PendingRequests.h"
@@ -47,7 +48,9 @@ public:
     enum class Needs { Connection, Listing };
     bool send(const QString& control, QJsonObject command, const QString& what, ResultHandler onResult,
               ProgressHandler onProgress = {}, Needs needs = Needs::Connection);
-    bool busy(const QString& control) const { return busy_.count(control) != 0; }
+    // Of the TCU followed: a TCU left while its command runs stays busy
+    // until that answer comes.
+    bool busy(const QString& control) const { return busy_.count({channel_, control}) != 0; }
     bool anyBusy() const { return !busy_.empty(); }
 
     // The incident for a failed command, as the window's box shows it.
@@ -66,9 +69,10 @@ private:
     QString port_;
     bool connected_ = false;
     TcuState state_ = TcuState::Lost;
-    // Bumped when the driver or the TCU changes: late answers are dropped.
+    // Bumped when the driver changes: its late answers are dropped.
     unsigned long generation_ = 0;
-    std::set<QString> busy_;
+    // The running commands: channel and control.
+    std::set<std::pair<int, QString>> busy_;
 };
 
 }  // namespace gui

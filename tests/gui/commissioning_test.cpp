@@ -4,6 +4,7 @@
 // readable box, controls disabled while their command runs, and closing
 // with unsaved scenery edits.
 #include <QJsonArray>
+#include <vector>
 #include <QJsonDocument>
 #include <QPushButton>
 #include <QSpinBox>
@@ -250,6 +251,62 @@ private slots:
         gone.error = "The driver stopped";
         gone.driverGone = true;
         answer(gone);
+        QCOMPARE(incidents.size(), 1);
+    }
+
+    void aTcuLeftWhileItsCommandRunsStaysBusyAndItsFailureIsTold() {
+        gui::TcuCommands commands;
+        std::vector<gui::ReplyHandler> answers;
+        std::vector<gui::ProgressHandler> progresses;
+        commands.setSender([&](const QJsonObject&, gui::ReplyHandler r, gui::ProgressHandler p) {
+            answers.push_back(std::move(r));
+            progresses.push_back(std::move(p));
+            return QStringLiteral("pad-%1").arg(answers.size());
+        });
+        QSignalSpy incidents(&commands, &gui::TcuCommands::incident);
+        const gui::TcuEntry first = connectedTcu(0, "/dev/ttyUSB0");
+        const gui::TcuEntry second = connectedTcu(1, "/dev/ttyUSB1");
+        commands.setTcu(&first);
+        int results = 0;
+        int lastPercent = -1;
+        QVERIFY(commands.send("scenery", QJsonObject{{"cmd", "SceneryUpload"}}, "Uploading the scenery",
+                              [&](const QJsonValue&) { ++results; }, [&](int percent) { lastPercent = percent; }));
+        // The other TCU is free; back on the first, its upload still runs.
+        commands.setTcu(&second);
+        QVERIFY(!commands.busy("scenery"));
+        progresses.at(0)(40);
+        QCOMPARE(lastPercent, -1);
+        commands.setTcu(&first);
+        QVERIFY(commands.busy("scenery"));
+        QVERIFY(!commands.send("scenery", QJsonObject{{"cmd", "SceneryUpload"}}, "Uploading the scenery", {}));
+        QCOMPARE(answers.size(), std::size_t{1});
+        progresses.at(0)(50);
+        QCOMPARE(lastPercent, 50);
+
+        // Its failure, answered while the other TCU is followed, is told.
+        commands.setTcu(&second);
+        gui::Reply failed;
+        failed.error = "Input/output error";
+        answers.at(0)(failed);
+        QCOMPARE(incidents.size(), 1);
+        const auto incident = incidents.at(0).at(0).value<gui::Incident>();
+        QVERIFY2(incident.text.startsWith("Uploading the scenery failed on the TCU on /dev/ttyUSB0"),
+                 qPrintable(incident.text));
+        QCOMPARE(incident.channel, 0);
+        commands.setTcu(&first);
+        QVERIFY(!commands.busy("scenery"));
+
+        // A success for a TCU not followed does not reach the widgets.
+        QVERIFY(commands.send("scenery", QJsonObject{{"cmd", "SceneryDownload"}}, "Downloading the scenery",
+                              [&](const QJsonValue&) { ++results; }));
+        commands.setTcu(&second);
+        gui::Reply ok;
+        ok.ok = true;
+        ok.response = QJsonObject{{"ch", 0}, {"result", QJsonArray{}}};
+        answers.at(1)(ok);
+        QCOMPARE(results, 0);
+        commands.setTcu(&first);
+        QVERIFY(!commands.busy("scenery"));
         QCOMPARE(incidents.size(), 1);
     }
 
