@@ -93,6 +93,10 @@ QString SceneryTab::fileFilter() const { return tr("Scenery (*.csv *.json);;CSV 
 
 void SceneryTab::refreshControls() {
     const bool transferring = commands().busy("scenery");
+    // A transfer ended unanswered (another TCU followed, the driver gone)
+    // leaves no "sending" behind.
+    if (transferShown_ && !transferring) count_->setText(tr("%n entries", nullptr, model_.rowCount()));
+    transferShown_ = transferring;
     const bool ready = commands().ready() && !transferring;
     downloadButton_->setEnabled(ready);
     uploadButton_->setEnabled(ready);

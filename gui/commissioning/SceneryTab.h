@@ -60,6 +60,8 @@ private:
     QTableWidget* table_;
     QProgressBar* progress_;
     QLabel* count_;
+    // The count shows a transfer of the TCU followed.
+    bool transferShown_ = false;
     QLabel* status_;
     QPushButton* addButton_;
     QPushButton* duplicateButton_;

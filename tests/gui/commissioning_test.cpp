@@ -405,6 +405,30 @@ private slots:
         delete german;
     }
 
+    void theEntryCountIsNotLeftSendingWhenTheTransferIsNoLongerShown() {
+        Window w;
+        w.feed(info(R"({"event":"channels","data":[{"channel":0,"port":{"name":"/dev/ttyUSB0","desc":"CP2102"}},)"
+                    R"({"channel":1,"port":{"name":"/dev/ttyUSB1","desc":"CP2102"}}]})"));
+        w.feed(info(R"({"event":"connect_indication","data":{"ch":1,"rm":false,"ip":[12,35],"mac":[1,2,3,5]},"ch":1})"));
+        auto* scenery = tabOf<gui::SceneryTab>(w.window);
+        scenery->addRow();
+        scenery->addRow();
+        scenery->upload();
+        QVERIFY(!scenery->uploadButton()->isEnabled());
+        QCOMPARE(scenery->countLabel()->text(), QString("sending 2 entries"));
+        // The other TCU sends nothing; back on the first, its upload runs on.
+        w.window.selectChannel(1);
+        QCOMPARE(w.window.selectedChannel(), 1);
+        QVERIFY(scenery->uploadButton()->isEnabled());
+        QCOMPARE(scenery->countLabel()->text(), QString("2 entries"));
+        w.window.selectChannel(0);
+        QVERIFY(!scenery->uploadButton()->isEnabled());
+        w.feed(R"({"ch":0,"id":"pad-1","result":"OK"})");
+        QTRY_VERIFY_WITH_TIMEOUT(scenery->uploadButton()->isEnabled(), 10000);
+        QVERIFY(scenery->statusLabel()->text().startsWith("2 entries uploaded at "));
+        QCOMPARE(scenery->countLabel()->text(), QString("2 entries"));
+    }
+
     void uploadRefusesARowAtFaultAndMarksIt() {
         Window w;
         auto* scenery = tabOf<gui::SceneryTab>(w.window);
