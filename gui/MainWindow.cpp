@@ -330,7 +330,12 @@ void MainWindow::refreshTcus() {
     const gui::TcuEntry* entry = tcus_.find(selected_);
 
     ui_->driverStateLabel->setText(tr("Driver: %1").arg(gui::driverStateText(tcus_.driverState())));
-    if (entry)
+    if (entry && tcus_.driverState() == gui::DriverState::Stopped)
+        // Without a driver nobody tells how the TCU is: no stale "connected".
+        ui_->tcuStateLabel->setText(tr("TCU %1 on %2: unknown while the driver is stopped")
+                                        .arg(entry->channel)
+                                        .arg(entry->port.isEmpty() ? tr("unknown port") : entry->port));
+    else if (entry)
         ui_->tcuStateLabel->setText(tr("TCU %1 on %2: %3")
                                         .arg(entry->channel)
                                         .arg(entry->port.isEmpty() ? tr("unknown port") : entry->port,

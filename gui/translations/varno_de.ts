@@ -283,6 +283,10 @@
         <source>The %1 tab has unsaved changes. Close VarnoPad and lose them?</source>
         <translation>Die Registerkarte %1 hat ungespeicherte Änderungen. VarnoPad schließen und sie verwerfen?</translation>
     </message>
+    <message>
+        <source>TCU %1 on %2: unknown while the driver is stopped</source>
+        <translation>TCU %1 an %2: unbekannt, solange der Treiber steht</translation>
+    </message>
 </context>
 <context>
     <name>Monitor</name>

@@ -283,6 +283,10 @@
         <source>The %1 tab has unsaved changes. Close VarnoPad and lose them?</source>
         <translation>The %1 tab has unsaved changes. Close VarnoPad and lose them?</translation>
     </message>
+    <message>
+        <source>TCU %1 on %2: unknown while the driver is stopped</source>
+        <translation>TCU %1 on %2: unknown while the driver is stopped</translation>
+    </message>
 </context>
 <context>
     <name>Monitor</name>

@@ -273,6 +273,18 @@ private slots:
         QVERIFY(!f.ui.tcuTable->isEnabled());
     }
 
+    void aStoppedDriverLeavesNoTcuShownConnected() {
+        Fixture f;
+        f.window.attachDriver();
+        f.feed(channelsEvent({0}));
+        f.feed(connectIndication(12, 34, 0));
+        f.feed(info("{\"event\":\"init_done\"}"));
+        QCOMPARE(f.ui.tcuStateLabel->text(), QString("TCU 0 on /dev/ttyUSB0: connected"));
+        f.window.close();
+        QCOMPARE(f.ui.driverStateLabel->text(), QString("Driver: stopped"));
+        QCOMPARE(f.ui.tcuStateLabel->text(), QString("TCU 0 on /dev/ttyUSB0: unknown while the driver is stopped"));
+    }
+
     void severalTcusSelectedInTurn() {
         Fixture f;
         f.window.attachDriver();
