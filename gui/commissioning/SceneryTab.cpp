@@ -1,5 +1,7 @@
 #include "gui/commissioning/SceneryTab.h"
 
+#include <map>
+
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -38,8 +40,21 @@ SceneryTab::SceneryTab(QWidget* parent)
       importButton_(new QPushButton(tr("Import…"))),
       exportButton_(new QPushButton(tr("Export…"))) {
     setObjectName(QStringLiteral("sceneryTab"));
+    // Each column in words; the file's name of the field beside it, as the
+    // messages and the CSV header name it.
+    const auto title = [this](const QString& name) {
+        const std::map<QString, QString> words{
+            {QStringLiteral("hour"), tr("Hour")},      {QStringLiteral("minute"), tr("Minute")},
+            {QStringLiteral("days"), tr("Days")},      {QStringLiteral("dom"), tr("Day")},
+            {QStringLiteral("month"), tr("Month")},    {QStringLiteral("grNo"), tr("Group")},
+            {QStringLiteral("br"), tr("Brightness")}};
+        const auto it = words.find(name);
+        if (it == words.end()) return name;
+        if (it->second.toLower() == name) return it->second;
+        return QStringLiteral("%1 (%2)").arg(it->second, name);
+    };
     QStringList headers;
-    for (int f = 0; f < SceneryTable::kFields; ++f) headers << SceneryTable::fieldName(f);
+    for (int f = 0; f < SceneryTable::kFields; ++f) headers << title(SceneryTable::fieldName(f));
     table_->setHorizontalHeaderLabels(headers);
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 4);

@@ -386,6 +386,35 @@ private slots:
         QVERIFY2(w.boxes.seen().at(0).text.contains("bad.csv:3: field minute"), qPrintable(w.boxes.seen().at(0).text));
     }
 
+    void sceneryColumnsAreNamedInWordsWithTheFilesField_data() {
+        QTest::addColumn<bool>("german");
+        QTest::addColumn<QStringList>("headers");
+        QTest::newRow("English") << false
+                                 << QStringList{"Hour", "Minute", "Days", "Day (dom)", "Month", "Group (grNo)",
+                                                "Brightness (br)"};
+        QTest::newRow("German") << true
+                                << QStringList{"Stunde (hour)", "Minute", "Tage (days)", "Tag (dom)", "Monat (month)",
+                                               "Gruppe (grNo)", "Helligkeit (br)"};
+    }
+    void sceneryColumnsAreNamedInWordsWithTheFilesField() {
+        QFETCH(bool, german);
+        QFETCH(QStringList, headers);
+        QTranslator* translator =
+            german ? gui::installTranslation(*QCoreApplication::instance(), QLocale(QLocale::German)) : nullptr;
+        QCOMPARE(translator != nullptr, german);
+        {
+            gui::SceneryTab scenery;
+            QStringList shown;
+            for (int f = 0; f < scenery.table()->columnCount(); ++f)
+                shown << scenery.table()->horizontalHeaderItem(f)->text();
+            QCOMPARE(shown, headers);
+        }
+        if (translator) {
+            QCoreApplication::removeTranslator(translator);
+            delete translator;
+        }
+    }
+
     void tabsSpeakGerman() {
         QTranslator* german = gui::installTranslation(*QCoreApplication::instance(), QLocale(QLocale::German));
         QVERIFY(german);
