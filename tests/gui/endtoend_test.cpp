@@ -1,9 +1,11 @@
 // VarnoPad with the real VarnoTCU against simulated TCUs: the driver finds
 // them as CP210x ports in a private sysfs tree, and the window shows what
-// they report: one TCU, two selected in turn, none, and the driver's end.
+// they report: one TCU, two selected in turn, none, one lost and plugged
+// back, and the driver's end.
 #include <signal.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -12,6 +14,8 @@
 #include <QTableWidget>
 #include <QtTest>
 #include <algorithm>
+#include <chrono>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -23,8 +27,8 @@
 #include "gui/MainWindowForm.h"
 #include "gui/Settings.h"
 #include "gui/Startup.h"
-#include "sim/FakeSysfs.h"
 #include "sim/Simulator.h"
+#include "sim/Site.h"
 
 namespace {
 
@@ -34,23 +38,21 @@ QString digits(BcdWidget* a, BcdWidget* b, BcdWidget* c) {
     return a->lineEdit()->text() + b->lineEdit()->text() + c->lineEdit()->text();
 }
 
-// TCUs at 12.34, 12.35, ..., each listed as a CP210x port for the driver.
+// TCUs at 12.34, 12.35, ..., each plugged in as a CP210x port for the driver;
+// any of them can be unplugged and plugged back.
 struct Installation {
-    sim::FakeSysfs sysfs;
-    std::vector<std::unique_ptr<sim::Simulator>> tcus;
+    sim::Site site;
 
     explicit Installation(int count) {
         for (int i = 0; i < count; ++i) {
-            auto tcu = std::make_unique<sim::Simulator>();
-            tcu->setClockOffset(std::chrono::seconds(0));
-            tcu->setAddress(12, 34 + i);
-            sysfs.addCp210x("ttyUSB" + std::to_string(i), tcu->portName());
-            tcus.push_back(std::move(tcu));
+            const int n = site.add();
+            site.tcu(n).setClockOffset(std::chrono::seconds(0));
+            site.tcu(n).setAddress(12, 34 + i);
         }
-        qputenv("VARNO_SYSFS_ROOT", QByteArray::fromStdString(sysfs.root()));
+        qputenv("VARNO_SYSFS_ROOT", QByteArray::fromStdString(site.root()));
     }
     ~Installation() { qunsetenv("VARNO_SYSFS_ROOT"); }
-    sim::Simulator& tcu() { return *tcus.at(0); }
+    sim::Simulator& tcu(int n = 0) { return site.tcu(n); }
 };
 
 struct Pad {
@@ -68,6 +70,20 @@ struct Pad {
     }
     QString log() const { return ui.logView->historyText(); }
     bool initialised() const { return window.driver() && window.cursor().shape() == Qt::ArrowCursor; }
+    bool screenshot(const QString& name) {
+        QDir().mkpath(QStringLiteral(VARNO_SCREENSHOT_DIR));
+        // Layouts settle on posted events: the picture shows them done.
+        QCoreApplication::processEvents();
+        return window.grab().save(QDir(QStringLiteral(VARNO_SCREENSHOT_DIR)).filePath(name + ".png"));
+    }
+    // The TCU shown and everything that reads it are greyed, or all live.
+    bool instrumentsEnabled(bool on) const {
+        for (const QWidget* w : std::initializer_list<const QWidget*>{
+                 ui.tcuBrightnessGauge, ui.tcuRSSIGauge, ui.sensor1ReadingGauge, ui.tcuLabel, ui.sensor1Label,
+                 ui.readingHeader, ui.signalHeader, ui.id2_1, ui.id2_2, ui.id2_3})
+            if (w->isEnabled() != on) return false;
+        return true;
+    }
 };
 
 
@@ -93,7 +109,7 @@ private slots:
         std::sort(addresses.begin(), addresses.end());
         QCOMPARE(addresses, (QStringList{"012.034", "012.035"}));
         auto tcuOfRow = [&](int row) -> sim::Simulator& {
-            return pad.ui.tcuTable->item(row, 2)->text() == "012.034" ? *site.tcus.at(0) : *site.tcus.at(1);
+            return pad.ui.tcuTable->item(row, 2)->text() == "012.034" ? site.tcu(0) : site.tcu(1);
         };
         auto second = [&](int row) { return pad.ui.tcuTable->item(row, 2)->text().right(3); };
         QCOMPARE(digits(pad.ui.id2_1, pad.ui.id2_2, pad.ui.id2_3), second(0));
@@ -145,23 +161,68 @@ private slots:
         const QString port = pad.ui.tcuTable->item(0, 1)->text();
         QVERIFY(!port.isEmpty());
         site.tcu().hangUp();
-        // A driver that knows the loss says so once, in the window; one that
-        // does not reports the port's failure in one readable box.
-        QTRY_VERIFY_WITH_TIMEOUT((pad.boxes.seen().size() == 1 && !pad.boxes.openBox()) ||
-                                     pad.ui.tcuTable->item(0, 4)->text() == "lost",
-                                 20000);
-        QVERIFY(pad.log().contains("<<EXCEPTION>>") || pad.ui.tcuTable->item(0, 4)->text() == "lost");
-        if (pad.ui.tcuTable->item(0, 4)->text() == "lost") {
-            QVERIFY(pad.ui.noticeLabel->text().contains("is disconnected"));
-            QVERIFY(!pad.ui.tcuBrightnessGauge->isEnabled());
-            QVERIFY2(pad.boxes.seen().isEmpty(), qPrintable(pad.boxes.titles()));
-        } else {
-            const guitest::SeenBox box = pad.boxes.seen().at(0);
-            QCOMPARE(box.title, QString("Error"));
-            QVERIFY2(box.text.startsWith("TCU on " + port + ": "), qPrintable(box.text));
-            QVERIFY2(box.details.startsWith("<<EXCEPTION>>: "), qPrintable(box.details));
-            QVERIFY(pad.log().contains(box.details));
-        }
+        // The driver reports the loss; the window says so once, in its notice.
+        QTRY_COMPARE_WITH_TIMEOUT(pad.ui.tcuTable->item(0, 4)->text(), QString("lost"), 20000);
+        QVERIFY2(pad.log().contains("disconnect_indication"), qPrintable(pad.log().right(2000)));
+        QVERIFY2(pad.ui.noticeLabel->text().startsWith("The TCU on " + port + " is disconnected."),
+                 qPrintable(pad.ui.noticeLabel->text()));
+        QVERIFY(pad.ui.noticeLabel->isVisibleTo(&pad.window));
+        QVERIFY(!pad.ui.tcuBrightnessGauge->isEnabled());
+        QVERIFY2(pad.boxes.seen().isEmpty(), qPrintable(pad.boxes.titles()));
+        QVERIFY(!pad.boxes.openBox());
+    }
+
+    void lostTcuGreysOutAndComesBack() {
+        Installation site(1);
+        Pad pad;
+        pad.window.attachDriver();
+        QTRY_VERIFY_WITH_TIMEOUT(pad.initialised(), kInitBound);
+        QVERIFY2(pad.boxes.seen().isEmpty(), qPrintable(pad.boxes.titles()));
+        QCOMPARE(pad.ui.tcuTable->item(0, 4)->text(), QString("connected"));
+        const QString port = pad.ui.tcuTable->item(0, 1)->text();
+        QVERIFY(!port.isEmpty());
+        site.tcu().sendFrame(site.tcu().tcuFrameNow("TX", 128, -1));
+        QTRY_COMPARE_WITH_TIMEOUT(pad.ui.tcuBrightnessGauge->value(), 50, 20000);
+        site.tcu().sendFrame(site.tcu().sensorFrameNow(100, 234));
+        QTRY_VERIFY_WITH_TIMEOUT(pad.ui.sensor1ReadingGauge->isEnabled(), 20000);
+        QVERIFY(pad.instrumentsEnabled(true));
+
+        // The cable pulled: the list, the state line and the notice say it is
+        // lost and waited for; everything that reads it is greyed; no box.
+        site.site.unplug(0);
+        QTRY_COMPARE_WITH_TIMEOUT(pad.ui.tcuTable->item(0, 4)->text(), QString("lost"), 20000);
+        QVERIFY2(pad.log().contains("disconnect_indication"), qPrintable(pad.log().right(2000)));
+        QVERIFY(pad.instrumentsEnabled(false));
+        QVERIFY(pad.ui.tcuTable->isEnabled());
+        QCOMPARE(pad.ui.tcuStateLabel->text(), "TCU 0 on " + port + ": lost");
+        const QString notice = pad.ui.noticeLabel->text();
+        QVERIFY2(notice.startsWith("The TCU on " + port + " is disconnected. VarnoPad waits for it to come back."),
+                 qPrintable(notice));
+        QVERIFY(pad.ui.noticeLabel->isVisibleTo(&pad.window));
+        QCOMPARE(pad.ui.driverStateLabel->text(), QString("Driver: ready"));
+        QVERIFY2(pad.boxes.seen().isEmpty(), qPrintable(pad.boxes.titles()));
+        QVERIFY(!pad.boxes.openBox());
+        QVERIFY(pad.screenshot("lost"));
+
+        // Plugged back: the same channel is connected again, the notice goes,
+        // and the gauges follow the TCU's frames once more.
+        site.site.plug(0);
+        QTRY_COMPARE_WITH_TIMEOUT(pad.ui.tcuTable->item(0, 4)->text(), QString("connected"), kInitBound);
+        QCOMPARE(pad.ui.tcuTable->rowCount(), 1);
+        QCOMPARE(pad.window.selectedChannel(), 0);
+        QVERIFY2(pad.ui.tcuStateLabel->text().startsWith("TCU 0 on ") &&
+                     pad.ui.tcuStateLabel->text().endsWith(": connected"),
+                 qPrintable(pad.ui.tcuStateLabel->text()));
+        QVERIFY(!pad.ui.noticeLabel->isVisibleTo(&pad.window));
+        QVERIFY(pad.ui.id2_1->isEnabled() && pad.ui.tcuLabel->isEnabled());
+        QCOMPARE(digits(pad.ui.id2_1, pad.ui.id2_2, pad.ui.id2_3), QString("034"));
+        site.tcu().sendFrame(site.tcu().tcuFrameNow("TX", 255, -1));
+        QTRY_COMPARE_WITH_TIMEOUT(pad.ui.tcuBrightnessGauge->value(), 100, 20000);
+        site.tcu().sendFrame(site.tcu().sensorFrameNow(100, 234));
+        QTRY_VERIFY_WITH_TIMEOUT(pad.ui.sensor1ReadingGauge->isEnabled(), 20000);
+        QCOMPARE(pad.ui.sensor1ReadingGauge->value(), 52);
+        QVERIFY(pad.instrumentsEnabled(true));
+        QVERIFY2(pad.boxes.seen().isEmpty(), qPrintable(pad.boxes.titles()));
     }
 
     void showsTheLiveInstallation() {
