@@ -69,8 +69,12 @@ BrightnessTab::BrightnessTab(QWidget* parent)
     fixedValue_->setRange(-1, 100);
     fixedValue_->setSuffix(QStringLiteral(" %"));
     fixedValue_->setSpecialValueText(tr("not fixed"));
-    maximum_->setRange(0, 100);
+    // -1 stands for "not read yet": a value the TCU never gave must not be
+    // written back by one click.
+    maximum_->setRange(-1, 100);
     maximum_->setSuffix(QStringLiteral(" %"));
+    maximum_->setSpecialValueText(tr("not read"));
+    maximum_->setValue(-1);
     controlSetting_->setMaxLength(16);
     unitAddress_->setPlaceholderText(QStringLiteral("a.b.c.d"));
     unitValue_->setRange(0, 255);
@@ -132,6 +136,7 @@ BrightnessTab::BrightnessTab(QWidget* parent)
     connect(writeFixedButton_, &QPushButton::clicked, this, &BrightnessTab::writeFixed);
     connect(readMaximumButton_, &QPushButton::clicked, this, &BrightnessTab::readMaximum);
     connect(writeMaximumButton_, &QPushButton::clicked, this, &BrightnessTab::writeMaximum);
+    connect(maximum_, qOverload<int>(&QSpinBox::valueChanged), this, &BrightnessTab::refreshControls);
     connect(readCsButton_, &QPushButton::clicked, this, &BrightnessTab::readControlSetting);
     connect(writeCsButton_, &QPushButton::clicked, this, &BrightnessTab::writeControlSetting);
     connect(unitButton_, &QPushButton::clicked, this, &BrightnessTab::setUnitBrightness);
@@ -153,7 +158,7 @@ void BrightnessTab::refreshControls() {
     readFixedButton_->setEnabled(ready && !c.busy("fixed"));
     writeFixedButton_->setEnabled(ready && !c.busy("fixed"));
     readMaximumButton_->setEnabled(ready && !c.busy("maximum"));
-    writeMaximumButton_->setEnabled(ready && !c.busy("maximum"));
+    writeMaximumButton_->setEnabled(ready && !c.busy("maximum") && maximum_->value() >= 0);
     readCsButton_->setEnabled(ready && !c.busy("cs"));
     writeCsButton_->setEnabled(ready && !c.busy("cs"));
     unitButton_->setEnabled(ready && !c.busy("unit"));
@@ -167,6 +172,11 @@ void BrightnessTab::tcuChanged() {
         fixedTable_->item(g, 0)->setData(Qt::UserRole, QVariant());
     }
     for (QLabel* l : {fixedRead_, maximumRead_, controlSettingRead_, unitStatus_, debugStatus_}) l->clear();
+    // The editors showed the previous TCU's values; writing them to this one
+    // would be a surprise.
+    maximum_->setValue(-1);
+    controlSetting_->clear();
+    refreshControls();
 }
 
 void BrightnessTab::showFixed(int group, int percent) {

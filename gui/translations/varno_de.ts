@@ -545,6 +545,10 @@
         <source>Brightness</source>
         <translation>Helligkeit</translation>
     </message>
+    <message>
+        <source>not read</source>
+        <translation>nicht gelesen</translation>
+    </message>
 </context>
 <context>
     <name>gui::CommissioningTab</name>

@@ -545,6 +545,10 @@
         <source>Brightness</source>
         <translation>Brightness</translation>
     </message>
+    <message>
+        <source>not read</source>
+        <translation>not read</translation>
+    </message>
 </context>
 <context>
     <name>gui::CommissioningTab</name>

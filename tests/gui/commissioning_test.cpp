@@ -332,7 +332,7 @@ private slots:
         w.feed(R"({"ch":0,"id":"pad-1","result":50})");
         QVERIFY(w.window.queue().empty());
         QCOMPARE(w.boxes.seen().size(), 1);
-        QCOMPARE(tab->maximumEdit()->value(), 0);
+        QCOMPARE(tab->maximumEdit()->value(), -1);  // still "not read"
     }
 
     void aGivenUpTcuCanOnlyBeRebooted() {
@@ -350,6 +350,29 @@ private slots:
         w.feed(R"({"ch":0,"id":"pad-1","result":0})");
         QVERIFY(tab->rebootButton()->isEnabled());
         QVERIFY(tab->actionLabel()->text().startsWith("rebooted "));
+    }
+
+    // A value the TCU never gave, or another TCU's, is never written by one
+    // click: the maximum brightness can be written once read or typed in,
+    // and choosing another TCU forgets what the editors showed.
+    void theMaximumBrightnessIsWrittenOnlyOnceKnown() {
+        Window w;
+        w.feed(info(R"({"event":"channels","data":[{"channel":0,"port":{"name":"/dev/ttyUSB0","desc":"CP2102"}},)"
+                    R"({"channel":1,"port":{"name":"/dev/ttyUSB1","desc":"CP2102"}}]})"));
+        w.feed(info(R"({"event":"connect_indication","data":{"ch":1,"rm":false,"ip":[12,35],"mac":[1,2,3,5]},"ch":1})"));
+        auto* tab = tabOf<gui::BrightnessTab>(w.window);
+        w.window.form()->tabWidget->setCurrentWidget(tab);
+        QVERIFY(tab->readMaximumButton()->isEnabled());
+        QVERIFY(!tab->writeMaximumButton()->isEnabled());
+        QCOMPARE(tab->maximumEdit()->text(), QString("not read"));
+        tab->maximumEdit()->setValue(40);
+        QVERIFY(tab->writeMaximumButton()->isEnabled());
+        tab->controlSettingEdit()->setText("045");
+        w.window.selectChannel(1);
+        QCOMPARE(w.window.selectedChannel(), 1);
+        QVERIFY(!tab->writeMaximumButton()->isEnabled());
+        QCOMPARE(tab->maximumEdit()->value(), -1);
+        QVERIFY(tab->controlSettingEdit()->text().isEmpty());
     }
 
     void closingWithUnsavedSceneryAsks() {
