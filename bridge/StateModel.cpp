@@ -77,6 +77,9 @@ std::vector<int> StateModel::onConnect(const jsonx::json& data) {
         for (std::size_t i = 0; i < 4; ++i) m[i] = static_cast<int>(mac.items()[i].toInt() & 0xFF);
         tcu.mac = m;
     }
+    // A TCU plugged back comes on the port it is on now, which may be another.
+    if (data.find("port").kind() == jsonx::json::String && !data.find("port").text().empty())
+        tcu.port = data.find("port").text();
     tcu.mode = data.find("rm").toBool() ? 'R' : 'D';
     tcu.state = LinkState::Connected;
     tcu.reason.clear();

@@ -44,7 +44,8 @@ public:
     // "channels": every channel with its port; new ones start initialising,
     // those marked "lost" are lost.
     std::vector<int> onChannels(const jsonx::json& data);
-    // "connect_indication": the channel is connected with this identity.
+    // "connect_indication": the channel is connected with this identity (and
+    // on its "port", when given).
     std::vector<int> onConnect(const jsonx::json& data);
     // "disconnect_indication": {"ch","port","reason"}.
     std::vector<int> onDisconnect(const jsonx::json& data);

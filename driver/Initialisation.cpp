@@ -167,6 +167,11 @@ void Initialisation::setClock(tcu::TCU_Thread& channel) {
 void Initialisation::ready(tcu::TCU_Thread& channel) {
     StartupRecord& r = record(channel);
     r.state = kReady;
+    // A device plugged back may be on another port name than before: the
+    // announcements after the first name the port it is on now.
+    if (r.announced)
+        r.identity.port = channel.portName();
+    r.announced = true;
     output_.message(connectIndication(r.identity));
     // The commands that waited for the channel run now, in arrival order.
     if (channel.worker() != nullptr)

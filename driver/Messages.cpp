@@ -76,6 +76,8 @@ jsonx::json connectIndication(const ChannelIdentity& identity) {
     for (std::uint8_t byte : identity.mac)
         mac.append(jsonx::json(static_cast<int>(byte)));
     data.member("mac") = mac;
+    if (!identity.port.empty())
+        data.member("port") = identity.port;
     return message;
 }
 

@@ -27,6 +27,7 @@ struct ChannelIdentity {
     bool rm = true;
     std::uint8_t ip[2] = {0, 0};
     std::uint8_t mac[4] = {0, 0, 0, 0};
+    std::string port;  // the port it is on now (empty: not said)
 };
 
 jsonx::json greeter();

@@ -16,6 +16,8 @@ struct StartupRecord {
     // Given up after its reboots: never ready.
     bool givenUp = false;
     ChannelIdentity identity;  // from the last init result
+    // Announced ready before: a later announcement names its port.
+    bool announced = false;
 };
 
 }  // namespace driver

@@ -12,12 +12,10 @@ BridgeRig::BridgeRig(int count, BrokerSettings settings) : broker_(std::move(set
         throw std::runtime_error(std::string(Broker::program()) +
                                  " is missing: scripts/deps.sh installs mosquitto (run ./run-tests as root once)");
     for (int i = 0; i < count; ++i) {
-        auto tcu = std::make_unique<sim::Simulator>();
-        tcu->setClockOffset(std::chrono::seconds(0));
-        tcu->setAddress(12, 34 + i);
-        tcu->setRadioAddress(1, 2, 3, 4 + i);
-        sysfs_.addCp210x("ttyUSB" + std::to_string(i), tcu->portName());
-        tcus_.push_back(std::move(tcu));
+        sim::Simulator& tcu = site_.tcu(site_.add());
+        tcu.setClockOffset(std::chrono::seconds(0));
+        tcu.setAddress(12, 34 + i);
+        tcu.setRadioAddress(1, 2, 3, 4 + i);
     }
     broker_.start();
 }
@@ -35,7 +33,7 @@ ChildProcess& BridgeRig::startBridge(const std::vector<std::string>& extra, cons
     args.insert(args.end(), extra.begin(), extra.end());
     bridge_ = std::make_unique<ChildProcess>(
         bridgeProgram(), args,
-        std::map<std::string, std::string>{{"VARNO_SYSFS_ROOT", sysfs_.root()}, {"VARNO_TIMEOUT_DIVISOR", "10"}});
+        std::map<std::string, std::string>{{"VARNO_SYSFS_ROOT", site_.root()}, {"VARNO_TIMEOUT_DIVISOR", "10"}});
     return *bridge_;
 }
 
@@ -67,8 +65,8 @@ jsonx::json BridgeRig::waitState(MqttProbe& probe, int i, const std::string& sta
 }
 
 void BridgeRig::waitReady(MqttProbe& probe) {
-    for (std::size_t i = 0; i < tcus_.size(); ++i) {
-        const std::string topic = BridgeRig::topic(static_cast<int>(i), "state");
+    for (int i = 0; i < site_.size(); ++i) {
+        const std::string topic = BridgeRig::topic(i, "state");
         // The clock check after the connection is the bridge's last word to the TCU at start.
         const auto r = probe.waitFor(
             [&](const Received& m) {
@@ -77,12 +75,12 @@ void BridgeRig::waitReady(MqttProbe& probe) {
                 return s.find("state").toText() == "connected" && s.find("clock_offset_s").kind() != jsonx::json::Null;
             },
             60s);
-        if (!r) throw std::runtime_error("TCU " + tcuId(static_cast<int>(i)) + " not ready; bridge said:\n" +
+        if (!r) throw std::runtime_error("TCU " + tcuId(i) + " not ready; bridge said:\n" +
                                          (bridge_ ? bridge_->output() : std::string()));
     }
-    for (auto& tcu : tcus_) {
-        tcu->waitIdle(5s);
-        tcu->clearReceived();
+    for (int i = 0; i < site_.size(); ++i) {
+        site_.tcu(i).waitIdle(5s);
+        site_.tcu(i).clearReceived();
     }
 }
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "json/jsonx.h"
-#include "sim/FakeSysfs.h"
 #include "sim/Simulator.h"
+#include "sim/Site.h"
 #include "tests/bridge/Broker.h"
 #include "tests/bridge/ChildProcess.h"
 #include "tests/bridge/MqttProbe.h"
@@ -26,7 +26,9 @@ public:
     explicit BridgeRig(int count, BrokerSettings settings = {});
 
     Broker& broker() { return broker_; }
-    sim::Simulator& tcu(int i) { return *tcus_.at(static_cast<std::size_t>(i)); }
+    sim::Simulator& tcu(int i) { return site_.tcu(i); }
+    // Where the TCUs are plugged in: unplug(i) and plug(i) while the bridge runs.
+    sim::Site& site() { return site_; }
     static std::string tcuId(int i);
     static std::string topic(int i, const std::string& leaf) { return "varno/lab/" + tcuId(i) + "/" + leaf; }
 
@@ -47,8 +49,7 @@ public:
     void waitReady(MqttProbe& probe);
 
 private:
-    sim::FakeSysfs sysfs_;
-    std::vector<std::unique_ptr<sim::Simulator>> tcus_;
+    sim::Site site_;
     Broker broker_;
     std::unique_ptr<ChildProcess> bridge_;
 };

@@ -2,8 +2,11 @@
 // and a real mosquitto on a free loopback port, watched by a probe client.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -290,6 +293,88 @@ TEST(Bridge, BrokerRestartRepublishesStateAndAnswersACommandSentMeanwhileOnce) {
     EXPECT_EQ(watch->count([](const Received& m) { return m.topic == BridgeRig::topic(0, "reply/during") && isFinal(m); }), 1u);
     const std::vector<std::string> got = rig.tcu(0).received();
     EXPECT_EQ(std::count(got.begin(), got.end(), std::string("M")), 2) << "\"during\" and \"after\", once each";
+}
+
+// Pseudo-terminals held open by the test, so that a TCU plugged back cannot
+// get the number it had: it comes back on another port name, as a device
+// often does on another USB socket.
+class HeldPtys {
+public:
+    // Opens pseudo-terminals until one is named name (or bound were opened).
+    void takeUpTo(const std::string& name, int bound = 64) {
+        for (int k = 0; k < bound; ++k) {
+            const int fd = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+            if (fd < 0) return;
+            fds_.push_back(fd);
+            const char* opened = ::ptsname(fd);
+            if (opened != nullptr && name == opened) return;
+        }
+    }
+    ~HeldPtys() {
+        for (const int fd : fds_) ::close(fd);
+    }
+
+private:
+    std::vector<int> fds_;
+};
+
+TEST(Bridge, ATcuUnpluggedAndPluggedBackIsLostThenConnectedOnItsNewPort) {
+    BridgeRig rig(2);
+    auto watch = rig.probe();
+    rig.startBridge();
+    rig.waitReady(*watch);
+    const std::string oldPort = rig.tcu(0).portName();
+    const json before = rig.waitState(*watch, 0, "connected");
+    EXPECT_EQ(before.find("port").text(), oldPort);
+    const std::int64_t ch = before.find("ch").toInt();
+
+    const std::size_t beforeUnplug = watch->mark();
+    rig.site().unplug(0);
+    const json lost = rig.waitState(*watch, 0, "lost", beforeUnplug, 20s);
+    EXPECT_EQ(lost.find("ch").toInt(), ch);
+    EXPECT_EQ(lost.find("port").text(), oldPort);
+    EXPECT_EQ(lost.find("mac").text(), BridgeRig::tcuId(0));
+    EXPECT_FALSE(lost.find("reason").toText().empty()) << lost.dump();
+
+    // The driver closed the old port before it told the loss.
+    HeldPtys held;
+    held.takeUpTo(oldPort);
+    const std::size_t beforePlug = watch->mark();
+    rig.site().plug(0);
+    const std::string newPort = rig.tcu(0).portName();
+    ASSERT_NE(newPort, oldPort) << "the TCU is to come back on another port name";
+    const json back = rig.waitState(*watch, 0, "connected", beforePlug, 30s);
+    EXPECT_EQ(back.find("ch").toInt(), ch) << "the same device, the same channel";
+    EXPECT_EQ(back.find("mac").text(), BridgeRig::tcuId(0));
+    EXPECT_EQ(back.find("ip").text(), "12.34");
+    EXPECT_EQ(back.find("port").text(), newPort) << back.dump();
+    EXPECT_EQ(back.find("reason").kind(), json::Undefined) << back.dump();
+
+    // The retained state a client gets now is the one of the TCU back on its new port.
+    auto late = rig.probe();
+    const auto retained = late->waitFor(
+        [](const Received& m) {
+            return m.topic == BridgeRig::topic(0, "state") && !m.payload.empty() &&
+                   json::parse(m.payload).find("state").toText() == "connected";
+        },
+        10s);
+    ASSERT_TRUE(retained);
+    EXPECT_TRUE(retained->retained);
+    EXPECT_EQ(json::parse(retained->payload).find("port").text(), newPort) << retained->payload;
+    // The other TCU was never lost.
+    EXPECT_EQ(watch->count([](const Received& m) {
+                  return m.topic == BridgeRig::topic(1, "state") && !m.payload.empty() &&
+                         json::parse(m.payload).find("state").toText() != "connected";
+              }),
+              0u);
+    // Commands reach the TCU on its new port.
+    const std::size_t beforeCommand = watch->mark();
+    watch->publish(BridgeRig::topic(0, "cmd"), R"({"cmd":"getMAC","id":"after-replug"})");
+    const auto reply = watch->waitFor(
+        [](const Received& m) { return m.topic == BridgeRig::topic(0, "reply/after-replug") && isFinal(m); }, 20s,
+        beforeCommand);
+    ASSERT_TRUE(reply) << rig.bridge().output();
+    EXPECT_EQ(json::parse(reply->payload).find("result").dump(), "[1,2,3,4]");
 }
 
 TEST(Bridge, BrokerThatComesLaterIsReachedByTheRetries) {

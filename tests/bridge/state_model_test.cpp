@@ -58,6 +58,18 @@ TEST_F(StateModelTest, LostWithReasonThenConnectedAgain) {
     EXPECT_EQ(back.find("reason").kind(), json::Undefined);
 }
 
+TEST_F(StateModelTest, PluggedBackOnAnotherPortTheStateNamesTheNewPort) {
+    model.onConnect(json::parse(R"({"ch":0,"rm":false,"ip":[12,34],"mac":[1,2,3,4],"port":"/dev/ttyUSB0"})"));
+    model.onDisconnect(json::parse(R"({"ch":0,"port":"/dev/ttyUSB0","reason":"device removed"})"));
+    EXPECT_EQ(model.channel(0)->port, "/dev/ttyUSB0");
+    EXPECT_EQ(model.onConnect(json::parse(R"({"ch":0,"rm":false,"ip":[12,34],"mac":[1,2,3,4],"port":"/dev/ttyUSB7"})")),
+              std::vector<int>{0});
+    EXPECT_EQ(model.channel(0)->toJson().find("port").text(), "/dev/ttyUSB7");
+    // Without a port the one known stays.
+    model.onConnect(json::parse(R"({"ch":0,"rm":false,"ip":[12,34],"mac":[1,2,3,4]})"));
+    EXPECT_EQ(model.channel(0)->port, "/dev/ttyUSB7");
+}
+
 TEST_F(StateModelTest, ChannelsEventMarksLostChannelsAndAddsNewOnes) {
     model.onConnect(json::parse(R"({"ch":0,"rm":false,"ip":[12,34],"mac":[1,2,3,4]})"));
     const auto changedNow = model.onChannels(channelsData(

@@ -34,6 +34,8 @@ TEST(InformationEvents, AreWrittenByteExact) {
     identity.mac[1] = 2;
     identity.mac[2] = 255;
     identity.mac[3] = 0;
+    driver::ChannelIdentity withPort = identity;
+    withPort.port = "/dev/ttyUSB1";
     const Case cases[] = {
         {"no channels", driver::channelsEvent({}),
          "{\"id\":\"" + E + "\",\"info\":{\"data\":[],\"event\":\"channels\"}}"},
@@ -49,6 +51,10 @@ TEST(InformationEvents, AreWrittenByteExact) {
         {"connection indication", driver::connectIndication(identity),
          "{\"ch\":3,\"id\":\"" + E +
              "\",\"info\":{\"data\":{\"ch\":3,\"ip\":[12,34],\"mac\":[1,2,255,0],\"rm\":false},"
+             "\"event\":\"connect_indication\"}}"},
+        {"connection indication with its port", driver::connectIndication(withPort),
+         "{\"ch\":3,\"id\":\"" + E +
+             "\",\"info\":{\"data\":{\"ch\":3,\"ip\":[12,34],\"mac\":[1,2,255,0],\"port\":\"/dev/ttyUSB1\",\"rm\":false},"
              "\"event\":\"connect_indication\"}}"},
     };
     for (const Case& c : cases)

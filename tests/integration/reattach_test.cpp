@@ -119,6 +119,7 @@ TEST_F(Reattach, UnpluggedWhileIdleIsLostOnceAndComesBackOnItsChannel) {
     site_.plug(0);
     const json back = waitEvent("connect_indication", 0);
     EXPECT_EQ(back.find("info").find("data").find("ip").dump(), "[10,1]");
+    EXPECT_EQ(back.find("info").find("data").find("port").toText(), tcu(0).portName()) << "the port it is on now";
     EXPECT_LE(std::abs(tcu(0).clockOffset().count()), 2) << "the clock is corrected again";
     expectWorks("idle-2", 0);
     EXPECT_EQ(count("disconnect_indication"), 1u);
