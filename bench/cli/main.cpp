@@ -19,14 +19,14 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include "bench/driver/DriverChild.h"
 #include "bench/driver/Installation.h"
+#include "harness/DriverProcess.h"
 
 extern char** environ;
 
 namespace {
 
-using bench::Clock;
+using harness::Clock;
 using Ms = std::chrono::duration<double, std::milli>;
 
 double median(std::vector<double> v) {
@@ -73,12 +73,12 @@ double varnoRtcGet(const std::map<std::string, std::string>& env) {
 // The same driver work done by a minimal host.
 double driverRtcGet(const std::map<std::string, std::string>& env) {
     const auto start = Clock::now();
-    bench::DriverChild driver(VARNO_DRIVER_PATH, env);
+    harness::DriverProcess driver(VARNO_DRIVER_PATH, env);
     driver.waitForEvent("init_done", std::chrono::seconds(30));
     driver.send(R"({"cmd":"getRTC","id":"bench","ch":0})");
     const auto deadline = Clock::now() + std::chrono::seconds(30);
     for (;;) {
-        const auto message = driver.next(deadline);
+        const auto message = driver.nextText(deadline);
         if (!message) throw std::runtime_error("no getRTC response: " + driver.stderrText());
         if (message->find("\"id\":\"bench\"") != std::string::npos && message->find("\"result\"") != std::string::npos) break;
         if (message->find("\"exception\"") != std::string::npos && message->find("\"id\":\"bench\"") != std::string::npos)

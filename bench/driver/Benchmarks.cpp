@@ -8,7 +8,6 @@
 
 #include <poll.h>
 
-#include "bench/driver/DriverChild.h"
 #include "bench/driver/FixedWaits.h"
 #include "bench/driver/FloorClient.h"
 #include "bench/driver/Installation.h"
@@ -30,11 +29,11 @@ double msSince(Clock::time_point t0, Clock::time_point t1) {
 
 }  // namespace
 
-void awaitInitialised(DriverChild& driver, int tcus) {
+void awaitInitialised(DriverProcess& driver, int tcus) {
     auto deadline = Clock::now() + kStartupBound;
     int connected = 0;
     for (;;) {
-        auto m = driver.next(deadline);
+        auto m = driver.nextText(deadline);
         if (!m) {
             throw std::runtime_error("the driver did not finish its start-up; its standard error: " +
                                      driver.stderrText());
@@ -48,7 +47,7 @@ void awaitInitialised(DriverChild& driver, int tcus) {
     }
 }
 
-double exchangeThroughDriver(DriverChild& driver, int n, int channel) {
+double exchangeThroughDriver(DriverProcess& driver, int n, int channel) {
     const std::string id = "x" + std::to_string(n);
     const std::string idMember = "\"id\":\"" + id + "\"";
     const std::string command =
@@ -57,7 +56,7 @@ double exchangeThroughDriver(DriverChild& driver, int n, int channel) {
     driver.send(command);
     auto deadline = t0 + kAnswerBound;
     for (;;) {
-        auto m = driver.next(deadline);
+        auto m = driver.nextText(deadline);
         if (!m) throw std::runtime_error("no response to getRTC " + id);
         if (m->find(idMember) == std::string::npos) continue;
         if (m->find("\"exception\":") != std::string::npos) throw std::runtime_error("getRTC failed: " + *m);
@@ -82,7 +81,7 @@ ExchangeRun runExchange(const Settings& s) {
         run.floorP50Ms = percentile(samples, 50);
         run.floorP99Ms = percentile(samples, 99);
     }
-    DriverChild driver(s.driver, installation.environment());
+    DriverProcess driver(s.driver, installation.environment());
     awaitInitialised(driver, 1);
     // For attaching a profiler to the exchanges alone.
     std::cerr << "bench_driver: exchanges through driver pid " << driver.pid() << "\n";
@@ -97,7 +96,7 @@ ExchangeRun runExchange(const Settings& s) {
 
 double runStartup(const Settings& s, int tcus) {
     Installation installation(tcus);
-    DriverChild driver(s.driver, installation.environment());
+    DriverProcess driver(s.driver, installation.environment());
     awaitInitialised(driver, tcus);
     double total = msSince(driver.startedAt(), Clock::now());
     double prescribed = static_cast<double>(prescribedStartupWait(tcus).count());
@@ -110,7 +109,7 @@ double runStartup(const Settings& s, int tcus) {
 std::vector<IdleRun> runIdle(const Settings& s, int runs) {
     struct Watched {
         std::unique_ptr<Installation> installation;
-        std::unique_ptr<DriverChild> driver;
+        std::unique_ptr<DriverProcess> driver;
         double cpu0 = 0, liveCpu0 = 0;
         std::map<pid_t, long> wake0;
         IdleRun result;
@@ -118,7 +117,7 @@ std::vector<IdleRun> runIdle(const Settings& s, int runs) {
     std::vector<Watched> watched(static_cast<std::size_t>(runs));
     for (auto& w : watched) {
         w.installation = std::make_unique<Installation>(4);
-        w.driver = std::make_unique<DriverChild>(s.driver, w.installation->environment());
+        w.driver = std::make_unique<DriverProcess>(s.driver, w.installation->environment());
         awaitInitialised(*w.driver, 4);
     }
     auto t0 = Clock::now();
@@ -141,7 +140,7 @@ std::vector<IdleRun> runIdle(const Settings& s, int runs) {
         for (std::size_t i = 0; i < fds.size(); ++i) {
             if (!(fds[i].revents & (POLLIN | POLLHUP))) continue;
             auto& w = watched[i];
-            while (w.driver->next(Clock::now())) ++w.result.messages;
+            while (w.driver->nextText(Clock::now())) ++w.result.messages;
             if (fds[i].revents & POLLHUP) throw std::runtime_error("a driver ended during the idle window");
         }
     }
@@ -171,7 +170,7 @@ std::vector<IdleRun> runIdle(const Settings& s, int runs) {
 
 double runLongCommand(const Settings& s) {
     Installation installation(1);
-    DriverChild driver(s.driver, installation.environment());
+    DriverProcess driver(s.driver, installation.environment());
     awaitInitialised(driver, 1);
     // Written in pieces, as a host would stream it; the bench never holds
     // the whole command either.
@@ -184,7 +183,7 @@ double runLongCommand(const Settings& s) {
     int refusals = 0;
     const auto deadline = Clock::now() + kAnswerBound;
     for (;;) {
-        auto m = driver.next(deadline);
+        auto m = driver.nextText(deadline);
         if (!m) throw std::runtime_error("no answer to the getRTC after the long command");
         if (m->size() > 4096) throw std::runtime_error("a message of " + std::to_string(m->size()) + " bytes");
         if (m->find("STDIN read exception") != std::string::npos) ++refusals;

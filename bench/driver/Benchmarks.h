@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "harness/DriverProcess.h"
+
 namespace bench {
 
 struct Settings {
@@ -21,13 +23,14 @@ struct ExchangeRun {
     double floorP50Ms = 0, floorP99Ms = 0;  // the minimal client, same device
 };
 
-class DriverChild;
+using harness::Clock;
+using harness::DriverProcess;
 
 // Shared steps of the runs. Reads until every channel is initialised.
-void awaitInitialised(DriverChild& driver, int tcus);
+void awaitInitialised(DriverProcess& driver, int tcus);
 // One getRTC on the channel, from writing the command to reading its
 // response, in milliseconds; throws on an exception or no answer.
-double exchangeThroughDriver(DriverChild& driver, int n, int channel = 0);
+double exchangeThroughDriver(DriverProcess& driver, int n, int channel = 0);
 
 // One simulated TCU: first the minimal client, then the driver, on the same
 // pseudo-terminal.

@@ -7,15 +7,15 @@
 #include <chrono>
 #include <string>
 
+#include "harness/DriverPort.h"
+
 namespace bench {
 
 class FloorClient {
 public:
-    // Opens and configures the device as the driver does (raw, 115200 8N1).
+    // Opens and configures the device as the driver does (raw, 115200 8N1)
+    // and drops whatever it held.
     explicit FloorClient(const std::string& device);
-    ~FloorClient();
-    FloorClient(const FloorClient&) = delete;
-    FloorClient& operator=(const FloorClient&) = delete;
 
     // One dialogue: "?", the ACK byte, CR, the ":" prompt, "T" CR, the clock
     // line, the "#receive" line. Returns the clock line; throws when an
@@ -23,16 +23,10 @@ public:
     std::string readClock(std::chrono::milliseconds bound);
 
 private:
-    void writeAll(const std::string& bytes);
-    // Reads until a byte equal to want has been consumed.
-    void awaitByte(char want, std::chrono::steady_clock::time_point deadline);
-    // The next carriage-return-ended line that is not empty (line feeds
-    // empty the line, as the driver's link does).
+    // The next line that is not empty.
     std::string awaitLine(std::chrono::steady_clock::time_point deadline);
-    bool fill(std::chrono::steady_clock::time_point deadline);
 
-    int fd_ = -1;
-    std::string buffer_;
+    harness::DriverPort port_;
 };
 
 }  // namespace bench

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "bench/driver/DriverChild.h"
 #include "bench/driver/Installation.h"
 #include "bench/driver/Percentiles.h"
 #include "bench/driver/ProcStats.h"
@@ -54,7 +53,7 @@ std::optional<Answer> finalAnswer(const std::string& m) {
     return a;
 }
 
-std::vector<double> exchanges(DriverChild& driver, int count, int from, int channel) {
+std::vector<double> exchanges(DriverProcess& driver, int count, int from, int channel) {
     std::vector<double> samples;
     for (int i = 0; i < count; ++i)
         samples.push_back(exchangeThroughDriver(driver, from + i, channel));
@@ -69,8 +68,8 @@ std::vector<double> exchanges(DriverChild& driver, int count, int from, int chan
 // machine disturbs both alike.
 IsolationRun runIsolation(const Settings& s) {
     Installation healthy(2), faulty(2);
-    DriverChild alone(s.driver, healthy.environment());
-    DriverChild beside(s.driver, faulty.environment());
+    DriverProcess alone(s.driver, healthy.environment());
+    DriverProcess beside(s.driver, faulty.environment());
     awaitInitialised(alone, 2);
     awaitInitialised(beside, 2);
     exchanges(alone, s.warmup, -100000, 0);
@@ -93,7 +92,7 @@ IsolationRun runIsolation(const Settings& s) {
 
 BurstRun runBurst(const Settings& s, int commands) {
     Installation installation(1);
-    DriverChild driver(s.driver, installation.environment());
+    DriverProcess driver(s.driver, installation.environment());
     awaitInitialised(driver, 1);
     BurstRun run;
     exchanges(driver, s.warmup, -100000, 0);
@@ -113,7 +112,7 @@ BurstRun runBurst(const Settings& s, int commands) {
     const auto deadline = t0 + kBurstBound;
     long finals = 0;
     while (finals < commands) {
-        auto m = driver.next(deadline);
+        auto m = driver.nextText(deadline);
         if (!m)
             throw std::runtime_error("the burst was not answered in time: " + std::to_string(finals) + " of " +
                                      std::to_string(commands));
@@ -139,7 +138,7 @@ BurstRun runBurst(const Settings& s, int commands) {
 
 double runLongLine(const Settings& s, std::size_t bytes) {
     Installation installation(1);
-    DriverChild driver(s.driver, installation.environment());
+    DriverProcess driver(s.driver, installation.environment());
     awaitInitialised(driver, 1);
     installation.tcu(0).sendGarbage(std::string(bytes, 'A'));
     installation.tcu(0).sendGarbage("\r");
@@ -156,7 +155,7 @@ namespace {
 
 // Keeps depth commands in flight on every channel until each has had
 // perChannel answers; returns the answers per second.
-double keepBusy(DriverChild& driver, int channels, int perChannel, int depth) {
+double keepBusy(DriverProcess& driver, int channels, int perChannel, int depth) {
     std::vector<int> sent(static_cast<std::size_t>(channels), 0);
     long answered = 0;
     const long total = static_cast<long>(channels) * perChannel;
@@ -168,7 +167,7 @@ double keepBusy(DriverChild& driver, int channels, int perChannel, int depth) {
         for (int i = 0; i < depth && i < perChannel; ++i)
             sendOne(ch);
     while (answered < total) {
-        auto m = driver.next(Clock::now() + kAnswerBound);
+        auto m = driver.nextText(Clock::now() + kAnswerBound);
         if (!m)
             throw std::runtime_error("a busy channel stopped answering");
         auto a = finalAnswer(*m);
@@ -198,7 +197,7 @@ ScalingRun runScaling(const Settings& s, int channels) {
     {
         Installation installation(1);
         installation.tcu(0).setAnswerDelay(kTcuAnswerTime);
-        DriverChild driver(s.driver, installation.environment());
+        DriverProcess driver(s.driver, installation.environment());
         awaitInitialised(driver, 1);
         keepBusy(driver, 1, s.warmup, kDepth);
         run.onePerS = keepBusy(driver, 1, s.commands, kDepth);
@@ -206,7 +205,7 @@ ScalingRun runScaling(const Settings& s, int channels) {
     Installation installation(channels);
     for (int i = 0; i < channels; ++i)
         installation.tcu(i).setAnswerDelay(kTcuAnswerTime);
-    DriverChild driver(s.driver, installation.environment());
+    DriverProcess driver(s.driver, installation.environment());
     awaitInitialised(driver, channels);
     keepBusy(driver, channels, s.warmup, kDepth);
     run.allPerS = keepBusy(driver, channels, s.commands, kDepth);
@@ -217,7 +216,7 @@ ScalingRun runScaling(const Settings& s, int channels) {
 
 double runInitialisedRss(const Settings& s, int tcus) {
     Installation installation(tcus);
-    DriverChild driver(s.driver, installation.environment());
+    DriverProcess driver(s.driver, installation.environment());
     awaitInitialised(driver, tcus);
     return residentMiB(driver.pid());
 }

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <iostream>
 
-#include "bench/driver/DriverChild.h"
 #include "bench/driver/FixedWaits.h"
 #include "sim/Site.h"
 
@@ -18,7 +17,7 @@ constexpr std::chrono::milliseconds kBound{20000};
 std::vector<double> runReattach(const Settings& s, int rounds) {
     sim::Site site;
     site.add();
-    DriverChild driver(s.driver, site.environment());
+    DriverProcess driver(s.driver, site.environment());
     awaitInitialised(driver, 1);
     std::vector<double> samples;
     for (int round = 0; round < rounds; ++round) {

@@ -16,15 +16,16 @@
 #include <string>
 #include <vector>
 
-#include "bench/upload/HostPipe.h"
+#include "harness/DriverProcess.h"
+#include "harness/SceneryJson.h"
 #include "json/jsonx.h"
 #include "sim/FakeSysfs.h"
 #include "sim/Simulator.h"
 
 namespace {
 
-using benchupload::Clock;
-using benchupload::HostPipe;
+using harness::Clock;
+using harness::DriverProcess;
 
 struct Options {
     int runs = 5;
@@ -75,28 +76,16 @@ std::string uploadCommand(const std::vector<sim::SceneryEntry>& entries, const s
     command.member("cmd") = "SceneryUpload";
     command.member("id") = id;
     command.member("ch") = 0;
-    jsonx::json& data = command.member("data");
-    data = jsonx::json::make(jsonx::json::Array);
-    for (const auto& e : entries) {
-        jsonx::json o = jsonx::json::make(jsonx::json::Object);
-        o.member("hour") = e.hour;
-        o.member("minute") = e.minute;
-        o.member("days") = e.days;
-        o.member("dom") = e.dom;
-        o.member("month") = e.month;
-        o.member("grNo") = e.grNo;
-        o.member("br") = e.br;
-        data.append(o);
-    }
+    command.member("data") = harness::sceneryJson(entries);
     return command.dump();
 }
 
 // Reads messages until pred holds for one; throws after the bound.
 template <class Pred>
-jsonx::json waitFor(HostPipe& driver, Pred pred, std::chrono::seconds bound, const char* what) {
+jsonx::json waitFor(DriverProcess& driver, Pred pred, std::chrono::seconds bound, const char* what) {
     const auto deadline = Clock::now() + bound;
     for (;;) {
-        auto text = driver.next(deadline);
+        auto text = driver.nextText(deadline);
         if (!text)
             throw std::runtime_error(std::string("no ") + what + " from the driver in time");
         jsonx::json m = jsonx::json::parse(*text);
@@ -117,7 +106,7 @@ int run(const Options& options) {
     tcu.setClockOffset(std::chrono::seconds(0));
     sim::FakeSysfs sysfs;
     sysfs.addCp210x("ttyUSB0", tcu.portName());
-    HostPipe driver(VARNO_DRIVER_PATH, {{"VARNO_SYSFS_ROOT", sysfs.root()}});
+    DriverProcess driver(VARNO_DRIVER_PATH, {{"VARNO_SYSFS_ROOT", sysfs.root()}});
 
     const jsonx::json indication = waitFor(
         driver, [](const jsonx::json& m) { return m.find("info").find("event").text() == "connect_indication"; },

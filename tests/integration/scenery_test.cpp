@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CommandRig.h"
+#include "harness/SceneryJson.h"
 
 namespace {
 
@@ -35,23 +36,8 @@ std::vector<sim::SceneryEntry> table(int n, int salt = 0) {
     return t;
 }
 
-jsonx::json toJson(const sim::SceneryEntry& e) {
-    jsonx::json o = jsonx::json::make(jsonx::json::Object);
-    o.member("hour") = e.hour;
-    o.member("minute") = e.minute;
-    o.member("days") = e.days;
-    o.member("dom") = e.dom;
-    o.member("month") = e.month;
-    o.member("grNo") = e.grNo;
-    o.member("br") = e.br;
-    return o;
-}
-
 jsonx::json toJson(const std::vector<sim::SceneryEntry>& entries) {
-    jsonx::json a = jsonx::json::make(jsonx::json::Array);
-    for (const auto& e : entries)
-        a.append(toJson(e));
-    return a;
+    return harness::sceneryJson(entries);
 }
 
 std::string upload(const std::vector<sim::SceneryEntry>& entries) {

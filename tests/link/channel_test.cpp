@@ -22,7 +22,7 @@
 #include "link/TCU_Thread.h"
 #include "tests/link/EventLog.h"
 #include "tests/link/Pty.h"
-#include "tests/link/SysfsTree.h"
+#include "sim/FakeSysfs.h"
 #include "tests/support/PortHolder.h"
 
 namespace {
@@ -98,8 +98,8 @@ protected:
     }
 
     Pty pty_;
-    linktest::SysfsTree tree_;
-    linktest::SysfsRootScope scope_;
+    sim::FakeSysfs tree_;
+    sim::SysfsRootScope scope_;
     EventLog log_;
     Recorder recorder_;
     std::unique_ptr<tcu::TCU_Thread> channel_;

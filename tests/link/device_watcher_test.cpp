@@ -9,7 +9,7 @@
 #include <string>
 
 #include "link/DeviceWatcher.h"
-#include "tests/link/SysfsTree.h"
+#include "sim/FakeSysfs.h"
 
 using namespace std::chrono_literals;
 
@@ -50,7 +50,7 @@ private:
 }  // namespace
 
 TEST(DeviceWatcher, SeesTtyEntriesComeAndGo) {
-    linktest::SysfsTree tree;
+    sim::FakeSysfs tree;
     Calls calls;
     RS232::DeviceWatcher watcher(tree.root(), calls.callback());
     EXPECT_EQ(watcher.source(), tree.root() + "/class/tty");
@@ -58,7 +58,7 @@ TEST(DeviceWatcher, SeesTtyEntriesComeAndGo) {
     ASSERT_TRUE(calls.waitPast(0)) << "plugged in";
     EXPECT_EQ(calls.removals(), 0) << "nothing went";
     const int afterAdd = calls.count();
-    tree.remove("class/tty/ttyUSB0");
+    tree.removePath("class/tty/ttyUSB0");
     EXPECT_TRUE(calls.waitPast(afterAdd)) << "unplugged";
     EXPECT_EQ(calls.removals(), 1) << "an entry went";
     // An entry renamed into the folder (how a whole entry appears) counts too.
@@ -69,7 +69,7 @@ TEST(DeviceWatcher, SeesTtyEntriesComeAndGo) {
 }
 
 TEST(DeviceWatcher, ChangesOutsideTheTtyFolderAreNotCalledBack) {
-    linktest::SysfsTree tree;
+    sim::FakeSysfs tree;
     tree.addCp210x("ttyUSB0", "pts/5");
     Calls calls;
     RS232::DeviceWatcher watcher(tree.root(), calls.callback());
@@ -83,7 +83,7 @@ TEST(DeviceWatcher, ChangesOutsideTheTtyFolderAreNotCalledBack) {
 }
 
 TEST(DeviceWatcher, StopsWhileWaitingAndRefusesAMissingTree) {
-    linktest::SysfsTree tree;
+    sim::FakeSysfs tree;
     Calls calls;
     const auto start = std::chrono::steady_clock::now();
     { RS232::DeviceWatcher watcher(tree.root(), calls.callback()); }

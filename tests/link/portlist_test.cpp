@@ -9,13 +9,11 @@
 #include <vector>
 
 #include "link/PortList.h"
-#include "tests/link/SysfsTree.h"
+#include "sim/FakeSysfs.h"
 
 namespace {
 
-using linktest::SysfsRootScope;
-using linktest::SysfsTree;
-using linktest::TtyNode;
+using sim::SysfsRootScope;
 
 struct Listed {
     std::string name;
@@ -37,21 +35,21 @@ std::vector<Listed> listed() {
     return result;
 }
 
-TtyNode node(const std::string& tty, const std::string& devName) {
-    TtyNode n;
-    n.tty = tty;
+sim::TtyEntry node(const std::string& tty, const std::string& devName) {
+    sim::TtyEntry n;
+    n.ttyName = tty;
     n.devName = devName;
     return n;
 }
 
 TEST(PortList, EmptyTreeListsNothing) {
-    SysfsTree tree;
+    sim::FakeSysfs tree;
     SysfsRootScope scope(tree.root());
     EXPECT_TRUE(RS232::listPorts().empty());
 }
 
 TEST(PortList, NamesSortInByteOrder) {
-    SysfsTree tree;
+    sim::FakeSysfs tree;
     // Added out of order; a name that is a prefix of another sorts first, and
     // bytes above 0x7F sort after ASCII (unsigned comparison).
     tree.add(node("ttyUSB3", "ttyUSB3"));
@@ -71,23 +69,23 @@ TEST(PortList, NamesSortInByteOrder) {
 TEST(PortList, OneEntryPerKindOfTty) {
     struct Case {
         const char* what;
-        TtyNode node;
+        sim::TtyEntry node;
         std::vector<Listed> expected;
     };
-    auto with = [](TtyNode n, auto change) {
+    auto with = [](sim::TtyEntry n, auto change) {
         change(n);
         return n;
     };
-    const TtyNode cp = node("ttyUSB0", "ttyUSB0");
+    const sim::TtyEntry cp = node("ttyUSB0", "ttyUSB0");
     const std::vector<Case> cases = {
         {"CP210x behind usb-serial", cp,
          {{"/dev/ttyUSB0", "Silicon Labs CP2102 USB to UART Bridge Controller (cp210x)"}}},
-        {"pseudo-terminal name from DEVNAME", with(cp, [](TtyNode& n) { n.devName = "pts/7"; }),
+        {"pseudo-terminal name from DEVNAME", with(cp, [](sim::TtyEntry& n) { n.devName = "pts/7"; }),
          {{"/dev/pts/7", "Silicon Labs CP2102 USB to UART Bridge Controller (cp210x)"}}},
-        {"no DEVNAME: the entry's name", with(cp, [](TtyNode& n) { n.devName.clear(); }),
+        {"no DEVNAME: the entry's name", with(cp, [](sim::TtyEntry& n) { n.devName.clear(); }),
          {{"/dev/ttyUSB0", "Silicon Labs CP2102 USB to UART Bridge Controller (cp210x)"}}},
         {"device of subsystem usb is the interface",
-         with(node("ttyACM0", "ttyACM0"), [](TtyNode& n) {
+         with(node("ttyACM0", "ttyACM0"), [](sim::TtyEntry& n) {
              n.subsystem = "usb";
              n.driver = "cdc_acm";
              n.manufacturer = "Acme";
@@ -95,35 +93,35 @@ TEST(PortList, OneEntryPerKindOfTty) {
          }),
          {{"/dev/ttyACM0", "Acme Modem (cdc_acm)"}}},
         {"an FTDI bridge is listed too (the port search filters)",
-         with(cp, [](TtyNode& n) {
+         with(cp, [](sim::TtyEntry& n) {
              n.driver = "ftdi_sio";
              n.manufacturer = "FTDI";
              n.product = "FT232R USB UART";
          }),
          {{"/dev/ttyUSB0", "FTDI FT232R USB UART (ftdi_sio)"}}},
-        {"no manufacturer", with(cp, [](TtyNode& n) { n.manufacturer.clear(); }),
+        {"no manufacturer", with(cp, [](sim::TtyEntry& n) { n.manufacturer.clear(); }),
          {{"/dev/ttyUSB0", "CP2102 USB to UART Bridge Controller (cp210x)"}}},
-        {"no product", with(cp, [](TtyNode& n) { n.product.clear(); }), {{"/dev/ttyUSB0", "Silicon Labs (cp210x)"}}},
-        {"neither", with(cp, [](TtyNode& n) { n.manufacturer.clear(); n.product.clear(); }),
+        {"no product", with(cp, [](sim::TtyEntry& n) { n.product.clear(); }), {{"/dev/ttyUSB0", "Silicon Labs (cp210x)"}}},
+        {"neither", with(cp, [](sim::TtyEntry& n) { n.manufacturer.clear(); n.product.clear(); }),
          {{"/dev/ttyUSB0", "(cp210x)"}}},
-        {"no driver", with(cp, [](TtyNode& n) { n.driver.clear(); }),
+        {"no driver", with(cp, [](sim::TtyEntry& n) { n.driver.clear(); }),
          {{"/dev/ttyUSB0", "Silicon Labs CP2102 USB to UART Bridge Controller"}}},
         {"blanks around the texts are trimmed",
-         with(cp, [](TtyNode& n) {
+         with(cp, [](sim::TtyEntry& n) {
              n.manufacturer = "  Silicon Labs\t";
              n.product = " CP2104 \r";
          }),
          {{"/dev/ttyUSB0", "Silicon Labs CP2104 (cp210x)"}}},
         {"a platform port has no USB device",
-         with(node("ttyS0", "ttyS0"), [](TtyNode& n) {
+         with(node("ttyS0", "ttyS0"), [](sim::TtyEntry& n) {
              n.subsystem = "platform";
              n.driver = "serial8250";
          }),
          {{"/dev/ttyS0", "(serial8250)"}}},
-        {"a virtual terminal is no port", with(node("tty1", "tty1"), [](TtyNode& n) { n.hasDevice = false; }), {}},
+        {"a virtual terminal is no port", with(node("tty1", "tty1"), [](sim::TtyEntry& n) { n.hasDevice = false; }), {}},
     };
     for (const Case& c : cases) {
-        SysfsTree tree;
+        sim::FakeSysfs tree;
         tree.add(c.node);
         SysfsRootScope scope(tree.root());
         EXPECT_EQ(listed(), c.expected) << c.what;
@@ -131,19 +129,19 @@ TEST(PortList, OneEntryPerKindOfTty) {
 }
 
 TEST(PortList, UnreadablePartsLeaveTheEntryWithWhatCanBeRead) {
-    SysfsTree tree;
+    sim::FakeSysfs tree;
     tree.add(node("ttyUSB0", "ttyUSB0"));
     tree.add(node("ttyUSB1", "ttyUSB1"));
     tree.add(node("ttyUSB2", "ttyUSB2"));
     // ttyUSB0: the uevent is a folder, so the name falls back to the entry.
-    tree.remove("class/tty/ttyUSB0/uevent");
+    tree.removePath("class/tty/ttyUSB0/uevent");
     tree.makeFolder("class/tty/ttyUSB0/uevent");
     tree.writeFile("class/tty/ttyUSB0/uevent/x", "DEVNAME=wrong\n");
     // ttyUSB1: the device link points nowhere: no description.
-    tree.remove("class/tty/ttyUSB1/device");
+    tree.removePath("class/tty/ttyUSB1/device");
     tree.symlink(tree.root() + "/devices/gone", "class/tty/ttyUSB1/device");
     // ttyUSB2: manufacturer is a folder, not a file.
-    tree.remove("devices/usb3/3-1/manufacturer");
+    tree.removePath("devices/usb3/3-1/manufacturer");
     tree.makeFolder("devices/usb3/3-1/manufacturer");
     SysfsRootScope scope(tree.root());
     EXPECT_EQ(listed(), (std::vector<Listed>{{"/dev/ttyUSB0", "Silicon Labs CP2102 USB to UART Bridge Controller (cp210x)"},
@@ -154,7 +152,7 @@ TEST(PortList, UnreadablePartsLeaveTheEntryWithWhatCanBeRead) {
 TEST(PortList, UnreadableFilesAndFoldersAsAnOrdinaryUser) {
     if (::geteuid() == 0)
         GTEST_SKIP() << "permissions do not bind the superuser";
-    SysfsTree tree;
+    sim::FakeSysfs tree;
     tree.add(node("ttyUSB0", "ttyUSB0"));
     const std::string second = tree.add(node("ttyUSB1", "ttyUSB1"));
     const std::string third = tree.add(node("ttyUSB2", "ttyUSB2"));
@@ -169,8 +167,8 @@ TEST(PortList, UnreadableFilesAndFoldersAsAnOrdinaryUser) {
 }
 
 TEST(PortList, MissingTtyClassIsAFailure) {
-    SysfsTree tree;
-    tree.remove("class/tty");
+    sim::FakeSysfs tree;
+    tree.removePath("class/tty");
     SysfsRootScope scope(tree.root());
     try {
         RS232::listPorts();
@@ -181,7 +179,7 @@ TEST(PortList, MissingTtyClassIsAFailure) {
 }
 
 TEST(PortList, FindPortMatchesTheWholeNameExactly) {
-    SysfsTree tree;
+    sim::FakeSysfs tree;
     tree.add(node("ttyUSB0", "ttyUSB0"));
     tree.add(node("ttyUSB1", "ttyUSB1"));
     SysfsRootScope scope(tree.root());
@@ -204,16 +202,16 @@ TEST(PortList, FindPortMatchesTheWholeNameExactly) {
 }  // namespace
 
 TEST(PortList, SerialNumberComesFromTheUsbDevice) {
-    SysfsTree tree;
+    sim::FakeSysfs tree;
     const std::string bridge = tree.add(node("ttyUSB0", "ttyUSB0"));
     tree.writeFile(bridge + "/serial", " 0001A7 \n");
-    TtyNode acm = node("ttyACM0", "ttyACM0");
+    sim::TtyEntry acm = node("ttyACM0", "ttyACM0");
     acm.subsystem = "usb";
     acm.driver = "cdc_acm";
     const std::string modem = tree.add(acm);
     tree.writeFile(modem + "/serial", "M9\n");
     tree.add(node("ttyUSB1", "ttyUSB1"));  // a bridge without a serial number
-    TtyNode platform = node("ttyS0", "ttyS0");
+    sim::TtyEntry platform = node("ttyS0", "ttyS0");
     platform.subsystem = "platform";
     platform.driver = "serial8250";
     tree.add(platform);

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "sim/Control.h"
-#include "tests/sim/DriverPort.h"
+#include "harness/DriverPort.h"
 
 using namespace std::chrono_literals;
-using simtest::DriverPort;
+using harness::DriverPort;
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <termios.h>
 
 #include "sim/Simulator.h"
-#include "tests/sim/DriverPort.h"
+#include "harness/DriverPort.h"
 
 using namespace std::chrono_literals;
-using simtest::DriverPort;
+using harness::DriverPort;
 using Lines = std::vector<std::string>;
 
 namespace {

@@ -8,10 +8,10 @@
 #include <regex>
 
 #include "sim/Simulator.h"
-#include "tests/sim/DriverPort.h"
+#include "harness/DriverPort.h"
 
 using namespace std::chrono_literals;
-using simtest::DriverPort;
+using harness::DriverPort;
 
 namespace {
 

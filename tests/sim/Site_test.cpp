@@ -8,10 +8,10 @@
 #include <sstream>
 
 #include "sim/Site.h"
-#include "tests/sim/DriverPort.h"
+#include "harness/DriverPort.h"
 
 using namespace std::chrono_literals;
-using simtest::DriverPort;
+using harness::DriverPort;
 using Lines = std::vector<std::string>;
 namespace fs = std::filesystem;
 

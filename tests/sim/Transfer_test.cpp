@@ -4,10 +4,10 @@
 
 #include "sim/Console.h"
 #include "sim/Simulator.h"
-#include "tests/sim/DriverPort.h"
+#include "harness/DriverPort.h"
 
 using namespace std::chrono_literals;
-using simtest::DriverPort;
+using harness::DriverPort;
 using std::chrono::milliseconds;
 using Lines = std::vector<std::string>;
 using Point = sim::Simulator::Point;

@@ -11,10 +11,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/sim/DriverPort.h"
+#include "harness/DriverPort.h"
 
 using namespace std::chrono_literals;
-using simtest::DriverPort;
+using harness::DriverPort;
 using Lines = std::vector<std::string>;
 namespace fs = std::filesystem;
 

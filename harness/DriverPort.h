@@ -1,5 +1,6 @@
 // The driver's end of a simulated TCU: opens the pty slave as the driver
-// does and reads the TCU's bytes with bounded waits.
+// does (raw, 115200 8N1) and reads the TCU's bytes with bounded waits. The
+// simulator's tests speak through it, and the benchmarks' floor client.
 #pragma once
 
 #include <chrono>
@@ -7,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace simtest {
+namespace harness {
 
 using std::chrono::milliseconds;
 
@@ -23,6 +24,9 @@ public:
     // "?", then the ACK byte and ":" within bound, then CR (as the driver's
     // link does). False when either did not come.
     bool wake(milliseconds bound = milliseconds(2000));
+    // Reads up to and including the next byte equal to byte, dropping what
+    // comes before it; false when it did not come within bound.
+    bool skipPast(char byte, milliseconds bound = milliseconds(2000));
     // The next CR-ended line (LF dropped), or nothing within bound.
     std::optional<std::string> line(milliseconds bound = milliseconds(2000));
     // The next lines up to and including one that begins with "#receive" or
@@ -34,6 +38,9 @@ public:
     std::string bytes(std::size_t count, milliseconds bound = milliseconds(2000));
     // True when the TCU side hung up (POLLHUP or EIO) within bound.
     bool waitHangUp(milliseconds bound = milliseconds(2000));
+    // Drops what the device holds in either direction and what was read but
+    // not yet taken.
+    void flush();
     void close();
     int fd() const { return fd_; }
 
@@ -44,4 +51,4 @@ private:
     bool hungUp_ = false;
 };
 
-}  // namespace simtest
+}  // namespace harness

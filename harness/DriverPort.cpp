@@ -1,4 +1,4 @@
-#include "tests/sim/DriverPort.h"
+#include "harness/DriverPort.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace simtest {
+namespace harness {
 
 using Clock = std::chrono::steady_clock;
 
@@ -17,9 +17,23 @@ DriverPort::DriverPort(const std::string& device) {
     fd_ = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0) throw std::runtime_error("open " + device + ": " + std::strerror(errno));
     termios t{};
-    tcgetattr(fd_, &t);
+    if (tcgetattr(fd_, &t) != 0) {
+        const int error = errno;
+        ::close(fd_);
+        throw std::runtime_error("tcgetattr " + device + ": " + std::strerror(error));
+    }
     cfmakeraw(&t);
+    cfsetispeed(&t, B115200);
+    cfsetospeed(&t, B115200);
+    // VMIN stays 1: a read with nothing to read fails with EAGAIN, and 0
+    // means the TCU side hung up.
+    t.c_cflag |= CLOCAL | CREAD;
     tcsetattr(fd_, TCSANOW, &t);
+}
+
+void DriverPort::flush() {
+    tcflush(fd_, TCIOFLUSH);
+    buffer_.clear();
 }
 
 DriverPort::~DriverPort() { close(); }
@@ -71,14 +85,24 @@ bool DriverPort::fill(Clock::time_point deadline) {
 bool DriverPort::wake(milliseconds bound) {
     write("?");
     auto deadline = Clock::now() + bound;
-    while (buffer_.find('\x06') == std::string::npos)
-        if (!fill(deadline)) return false;
-    buffer_.erase(0, buffer_.find('\x06') + 1);
-    while (buffer_.find(':') == std::string::npos)
-        if (!fill(deadline)) return false;
-    buffer_.erase(0, buffer_.find(':') + 1);
+    if (!skipPast('\x06', bound)) return false;
+    auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
+    if (!skipPast(':', left.count() > 0 ? left : milliseconds(0))) return false;
     write("\r");
     return true;
+}
+
+bool DriverPort::skipPast(char byte, milliseconds bound) {
+    auto deadline = Clock::now() + bound;
+    for (;;) {
+        auto at = buffer_.find(byte);
+        if (at != std::string::npos) {
+            buffer_.erase(0, at + 1);
+            return true;
+        }
+        buffer_.clear();
+        if (!fill(deadline)) return false;
+    }
 }
 
 std::optional<std::string> DriverPort::line(milliseconds bound) {
@@ -134,4 +158,4 @@ bool DriverPort::waitHangUp(milliseconds bound) {
     return hungUp_;
 }
 
-}  // namespace simtest
+}  // namespace harness
