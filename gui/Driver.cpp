@@ -8,8 +8,6 @@
 #include "gui/DriverMessage.h"
 #include "gui/EventIdentifier.h"
 
-bool Driver::outputHandlerRunning_ = false;
-
 Driver::Driver() : Driver(Bounds{}) {}
 
 Driver::Driver(const Bounds& bounds) : bounds_(bounds) {}
@@ -131,16 +129,11 @@ void Driver::shutdown() {
         send(quit);
         if (process_->state() != QProcess::NotRunning && !process_->waitForFinished(bounds_.quitMs)) {
             qDebug() << "Process didn't finish, kill";
-            process_->kill();
-            process_->terminate();
-            // Wait for the end, so the serial port is free for the next start.
-            process_->waitForFinished(bounds_.killMs);
+            killProcess();
         }
     } else {
         qDebug() << "Process immediate terminate";
-        process_->kill();
-        process_->terminate();
-        if (process_->state() != QProcess::NotRunning) process_->waitForFinished(bounds_.killMs);
+        killProcess();
     }
     QProcess* process = process_;
     process_ = nullptr;
@@ -148,17 +141,23 @@ void Driver::shutdown() {
     delete process;
 }
 
+void Driver::killProcess() {
+    process_->kill();
+    process_->terminate();
+    if (process_->state() != QProcess::NotRunning) process_->waitForFinished(bounds_.killMs);
+}
+
 void Driver::readOutput() {
     if (!process_) return;
-    if (outputHandlerRunning_) {
+    if (readingOutput_) {
         qDebug() << "#### readyReadStandardOutput nested invocation ####";
         return;
     }
-    outputHandlerRunning_ = true;
+    readingOutput_ = true;
     // Read until the process has nothing left: data that arrived while a
     // nested call was refused would otherwise wait for the next notification.
     while (process_ && process_->bytesAvailable() > 0) receiveOutput(process_->readAllStandardOutput());
-    outputHandlerRunning_ = false;
+    readingOutput_ = false;
 }
 
 void Driver::readErrorOutput() {

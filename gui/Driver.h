@@ -69,6 +69,9 @@ private:
     void readErrorOutput();
     void handleMessage(const QByteArray& message);
     void reportFailure(const gui::DriverFailure& failure, const QString& errorText);
+    // Kills the process and waits (bounded) for its end, so the serial port
+    // is free for the next start.
+    void killProcess();
 
     Bounds bounds_;
     QProcess* process_ = nullptr;
@@ -77,6 +80,8 @@ private:
     QString program_;
     QString startFailureReason_;
     gui::PendingRequests pending_;
-
-    static bool outputHandlerRunning_;
+    // Set while readOutput runs: a nested call returns at once, so messages
+    // are handled in the order the driver wrote them. Each client has its
+    // own, so one client reading never keeps another from it.
+    bool readingOutput_ = false;
 };
