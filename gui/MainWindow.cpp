@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTabWidget>
 #include <stdexcept>
 
@@ -38,6 +39,11 @@ QString systemReason(const QString& reason) {
     return reason;
 }
 
+// The version the title bar shows after the form's title. It is the
+// window's own, fixed with its form, and does not follow the project's
+// version; the title stays as operators know it.
+constexpr const char* kWindowVersion = "1.0.2";
+
 gui::Incident plainIncident(gui::Incident::Severity severity, const QString& text) {
     gui::Incident incident;
     incident.severity = severity;
@@ -55,7 +61,7 @@ MainWindow::MainWindow(QWidget* parent)
       queue_(&infoTimer_),
       monitor_(this, &queue_) {
     ui_->setupUi(this);
-    setWindowTitle(windowTitle() + QStringLiteral(" ") + QStringLiteral("1.0.2"));
+    setWindowTitle(windowTitle() + QStringLiteral(" ") + QLatin1String(kWindowVersion));
 
     infoTimer_.setSingleShot(true);
     connect(&infoTimer_, &QTimer::timeout, this, &MainWindow::on_infoTimer);
@@ -84,6 +90,7 @@ MainWindow::MainWindow(QWidget* parent)
         brSensor_.setActive(false, true);
     });
     connect(ui_->tcuTable, &gui::TcuTable::channelChosen, this, &MainWindow::selectChannel);
+    connect(ui_->exitButton, &QPushButton::clicked, this, &MainWindow::on_exitButton_clicked);
     refreshTcus();
     // The commissioning tabs, for the TCU selected in the list.
     addTab(new gui::TcuTab);
@@ -93,13 +100,8 @@ MainWindow::MainWindow(QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
-    if (driver_) {
-        Driver* driver = driver_;
-        driver_ = nullptr;
-        detached_ = true;
-        driver->disconnect();
-        delete driver;
-    }
+    detached_ = true;
+    releaseDriver();
 }
 
 void MainWindow::setSettings(Settings* settings) {
@@ -167,12 +169,7 @@ void MainWindow::failAndClose(const QString& text) {
     detached_ = true;
     infoTimer_.stop();
     QMessageBox::critical(this, tr("Error"), shown);
-    if (driver_) {
-        Driver* driver = driver_;
-        driver_ = nullptr;
-        driver->disconnect(this);
-        delete driver;
-    }
+    releaseDriver();
     setCursor(Qt::ArrowCursor);
     exitCode_ = 1;
     close();
@@ -185,14 +182,8 @@ void MainWindow::detachDriver() {
     holdTimer_.stop();
     held_.clear();
     if (driver_) {
-        Driver* driver = driver_;
-        driver->shutdown();
-        disconnect(driver, nullptr, this, nullptr);
-        monitor_.detach(driver);
+        releaseDriver();
         monitor_.setFilter(0, 0);
-        driver_ = nullptr;
-        delete driver;
-        for (gui::PadTab* tab : tabs_) tab->driverChanged(nullptr);
     }
     secondTimer_.stop();
     id1_.setEnabled(false);
@@ -203,6 +194,19 @@ void MainWindow::detachDriver() {
     brSensor_.setActive(false, true);
     tcus_.stopped();
     refreshTcus();
+}
+
+void MainWindow::releaseDriver() {
+    if (!driver_) return;
+    Driver* driver = driver_;
+    // Quit while the window still listens: the log shows the quit command
+    // and the driver's exit, and the driver's last answers reach their tabs.
+    driver->shutdown();
+    disconnect(driver, nullptr, this, nullptr);
+    monitor_.detach(driver);
+    driver_ = nullptr;
+    delete driver;
+    for (gui::PadTab* tab : tabs_) tab->driverChanged(nullptr);
 }
 
 void MainWindow::onDriverEnded() {

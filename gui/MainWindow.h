@@ -66,6 +66,9 @@ public:
     bool holdsIncidents() const { return !held_.empty(); }
 
 public slots:
+    // The on_ names are the window's of old, kept because tests call them
+    // and on_exitButton_clicked names the form's exitButton; each is
+    // connected by pointer in the constructor, none by name.
     void on_exitButton_clicked();
     void on_infoTimer();
     void on_secondTimer();
@@ -79,6 +82,10 @@ protected:
 private:
     void handleFrame(const QByteArray& text, bool* stop);
     void onDriverEnded();
+    // The one way the window lets go of its driver client: quits the
+    // process (bounded, then killed), detaches it from the window and the
+    // log, deletes it and tells the tabs. Nothing when there is none.
+    void releaseDriver();
     void failAndClose(const QString& text);
     void post(const gui::Incident& incident);
     // Opens the incident's box, or keeps it for when the open box closes:

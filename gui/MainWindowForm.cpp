@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMainWindow>
-#include <QMetaObject>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpacerItem>
@@ -229,10 +228,11 @@ void MainWindowForm::setupUi(QMainWindow* window) {
     window->setStatusBar(statusBar);
     retranslateUi(window);
     tabWidget->setCurrentIndex(0);
-    QMetaObject::connectSlotsByName(window);
 }
 
 void MainWindowForm::retranslateUi(QMainWindow* window) {
+    // The context "MainWindow" and these source texts are what the
+    // translation files are keyed by: a change here orphans translations.
     window->setWindowTitle(QCoreApplication::translate("MainWindow", "Varno Olvi"));
     for (BcdWidget* w : {id1_1, id1_2, id1_3, id2_1, id2_2, id2_3}) {
         w->setToolTip(QCoreApplication::translate("MainWindow", "A simple BCD digit widget."));

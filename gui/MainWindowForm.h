@@ -1,5 +1,7 @@
 // The widget set of the main window, built in code with the object names,
-// sizes and style sheets the window's slots and tests refer to.
+// sizes and style sheets the window and tests refer to. The names (down to
+// horizontalLayout_3) are the ones the window's form has always given its
+// widgets; tests find widgets by them, so they stay.
 #pragma once
 
 class BcdWidget;
@@ -67,7 +69,7 @@ struct MainWindowForm {
     QLabel* driverStateLabel = nullptr;
     QLabel* tcuStateLabel = nullptr;
 
-    // Builds every widget into window and connects its slots by name.
+    // Builds every widget into window; the window connects them itself.
     void setupUi(QMainWindow* window);
     void retranslateUi(QMainWindow* window);
 };
