@@ -13,6 +13,10 @@
 
 namespace gui {
 
+// Radio addresses from 100 up (the address's second number) are brightness
+// sensors; those below are TCUs.
+inline constexpr int kFirstSensorAddress = 100;
+
 struct FrameRecord {
     QString direction;           // "TX", "RX" or any other two characters
     std::array<int, 4> ip{};     // the four address numbers
@@ -21,7 +25,7 @@ struct FrameRecord {
     bool hasRssi = false;        // RX frames carry a signal strength
     int rssi = -1;               // -1: none given, or unreadable
 
-    bool isSensor() const { return ip[1] >= 100; }
+    bool isSensor() const { return ip[1] >= kFirstSensorAddress; }
     // The record as the main window's queue takes it: indented JSON.
     QByteArray toJson() const;
 };

@@ -44,6 +44,17 @@ QString systemReason(const QString& reason) {
 // version; the title stays as operators know it.
 constexpr const char* kWindowVersion = "1.0.2";
 
+// How long after the window's own warning about an info message its queue
+// is worked off (a plain post arms the timer sooner).
+constexpr int kQueueDelayMs = 100;
+// The instruments count the seconds since their last frame at this pace.
+constexpr int kSecondTickMs = 1000;
+// A TCU's own frame (TX) carries no signal strength: it is shown at full
+// strength, above every raw value, so the gauge shows its top.
+constexpr int kOwnFrameRssi = 256;
+// A radio frame's address: four numbers.
+constexpr int kFrameAddressParts = 4;
+
 gui::Incident plainIncident(gui::Incident::Severity severity, const QString& text) {
     gui::Incident incident;
     incident.severity = severity;
@@ -66,7 +77,7 @@ MainWindow::MainWindow(QWidget* parent)
     infoTimer_.setSingleShot(true);
     connect(&infoTimer_, &QTimer::timeout, this, &MainWindow::on_infoTimer);
     secondTimer_.setSingleShot(false);
-    secondTimer_.setInterval(1000);
+    secondTimer_.setInterval(kSecondTickMs);
     connect(&secondTimer_, &QTimer::timeout, this, &MainWindow::on_secondTimer);
     holdTimer_.setSingleShot(true);
     holdTimer_.setInterval(kLossGraceMs);
@@ -236,7 +247,7 @@ void MainWindow::on_failure(const gui::DriverFailure& failure) {
 void MainWindow::on_info(const QJsonObject& obj) {
     if (!obj.contains(QStringLiteral("event"))) {
         post(plainIncident(gui::Incident::Severity::Warning, tr("Received info event without event type")));
-        infoTimer_.start(100);
+        infoTimer_.start(kQueueDelayMs);
         return;
     }
     const QString type = obj.value(QStringLiteral("event")).toString();
@@ -262,12 +273,12 @@ void MainWindow::on_info(const QJsonObject& obj) {
         } else {
             post(plainIncident(gui::Incident::Severity::Warning,
                                tr("Received event with unknown type \"%1\"").arg(type)));
-            infoTimer_.start(100);
+            infoTimer_.start(kQueueDelayMs);
         }
     } catch (const std::exception& e) {
         setCursor(Qt::ArrowCursor);
         post(plainIncident(gui::Incident::Severity::Error, *e.what() ? QString::fromUtf8(e.what()) : "..."));
-        infoTimer_.start(100);
+        infoTimer_.start(kQueueDelayMs);
     }
 }
 
@@ -479,15 +490,15 @@ void MainWindow::handleFrame(const QByteArray& text, bool* stop) {
     if (direction == QLatin1String("TX")) {
         // -1: the frame's value was unreadable; the reading stays as it was.
         if (value != -1) rxSensor_.setReading(value);
-        rxSensor_.setRssi(256);
+        rxSensor_.setRssi(kOwnFrameRssi);
     } else if (direction == QLatin1String("RX")) {
         const QJsonArray ip = frame.value(QStringLiteral("ip")).toArray();
-        if (ip.size() != 4) {
+        if (ip.size() != kFrameAddressParts) {
             qDebug() << "Invalid IP address";
             *stop = true;
             return;
         }
-        Sensor& row = gui::jsonInt(ip.at(1)) < 100 ? static_cast<Sensor&>(rxSensor_) : brSensor_;
+        Sensor& row = gui::jsonInt(ip.at(1)) < gui::kFirstSensorAddress ? static_cast<Sensor&>(rxSensor_) : brSensor_;
         if (value != -1) row.setReading(value);
         row.setRssi(gui::jsonInt(frame.value(QStringLiteral("rssi")), -1));
     }

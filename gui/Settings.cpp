@@ -9,6 +9,11 @@
 #include <QJsonParseError>
 #include <QSaveFile>
 
+namespace {
+// The smallest log the settings file may ask for.
+constexpr int kMinLogLines = 100;
+}  // namespace
+
 void Settings::load(const QString& name) {
     fileName = name;
     mayWrite_ = true;
@@ -48,7 +53,7 @@ void Settings::load(const QString& name) {
     winState = obj.value(QStringLiteral("winState")).toString();
     // A count too small to be useful, or none, keeps the default.
     const int lines = obj.value(QStringLiteral("monitorlines")).toInt(0);
-    logLines = lines >= 100 ? lines : 5000;
+    logLines = lines >= kMinLogLines ? lines : gui::kDefaultLogLines;
 }
 
 bool Settings::save() {

@@ -5,6 +5,8 @@
 #include <QFont>
 #include <QString>
 
+#include "gui/LogHistory.h"
+
 class Settings {
 public:
     QString driver = QStringLiteral("VarnoTCU");
@@ -12,7 +14,7 @@ public:
     QString winGeometry;  // Base64 of QWidget::saveGeometry
     QString winState;     // Base64 of QMainWindow::saveState (version 0)
     QString fileName;
-    int logLines = 5000;  // lines the monitor log keeps
+    int logLines = gui::kDefaultLogLines;  // lines the monitor log keeps
 
     // Reads fileName's file. A missing file keeps the defaults and is
     // created by the next save. A file that exists but cannot be read, or is

@@ -40,6 +40,9 @@ QString settingsFileFor(const QString& configName, const char* argv0) {
 
 namespace {
 
+// How often the splash checks whether its minimum time is up.
+constexpr int kSplashCheckMs = 100;
+
 // The version is the one --version prints.
 QString splashMessage() {
     return QCoreApplication::translate("Startup", "VarnoPad %1").arg(QString::fromLatin1(common::versionText())) +
@@ -67,7 +70,7 @@ int runSession(Settings& settings, const StartupConfig& config) {
         if (keeper.splash()) keeper.splash()->raise();
         window->attachDriver();
         auto splashTimer = std::make_unique<QTimer>();
-        splashTimer->setInterval(100);
+        splashTimer->setInterval(kSplashCheckMs);
         QObject::connect(splashTimer.get(), &QTimer::timeout, [&keeper, &window, &splashTimer] {
             if (keeper.check(window.get())) splashTimer->stop();
         });
