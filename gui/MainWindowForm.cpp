@@ -17,6 +17,7 @@
 
 #include "gui/BcdWidget.h"
 #include "gui/LogView.h"
+#include "gui/Sensor.h"
 #include "gui/TcuTable.h"
 
 namespace gui {
@@ -55,7 +56,7 @@ BcdWidget* digit(QWidget* parent, const char* name) {
 QProgressBar* rssiGauge(QWidget* parent, const char* name) {
     auto* gauge = named(new QProgressBar(parent), name);
     gauge->setMaximumWidth(200);
-    gauge->setRange(-120, 10);
+    gauge->setRange(Sensor::kMinDbm, Sensor::kMaxDbm);
     gauge->setStyleSheet(QString::fromLatin1(gui::kBlueSheet));
     return gauge;
 }

@@ -10,7 +10,7 @@ void Sensor::init(QProgressBar* gauge, QProgressBar* rssiGauge, QLineEdit* secon
     rssiGauge_ = rssiGauge;
     secondsField_ = secondsField;
     if (rssiGauge_) {
-        rssiGauge_->setRange(-120, 10);
+        rssiGauge_->setRange(kMinDbm, kMaxDbm);
         rssiGauge_->setFormat(QStringLiteral("%v dBm"));
     }
 }
@@ -26,7 +26,7 @@ void Sensor::setReading(int raw) {
 
 int Sensor::rssiToDbm(int raw) {
     const double dbm = std::round((static_cast<double>(raw) - 8.0) * 53.0 / 100.0 - 120.0);
-    return static_cast<int>(std::clamp(dbm, -120.0, 10.0));
+    return static_cast<int>(std::clamp(dbm, double{kMinDbm}, double{kMaxDbm}));
 }
 
 void Sensor::setRssi(int raw) {
@@ -42,7 +42,7 @@ void Sensor::setActive(bool on, bool /*clear*/) { setActiveBase(on); }
 
 void Sensor::setActiveBase(bool on) {
     if (!gauge_ || gauge_->isEnabled() == on) return;
-    rssi_ = -120;
+    rssi_ = kMinDbm;
     if (on) {
         if (rssiGauge_) rssiGauge_->setFormat(QStringLiteral("%v dBm"));
         seconds_ = 0;
@@ -66,5 +66,5 @@ void Sensor::tick() {
     if (!secondsField_ || !secondsField_->isEnabled()) return;
     ++seconds_;
     secondsField_->setText(QString::number(seconds_) + QStringLiteral("s"));
-    if (seconds_ >= 100) setActive(false, false);
+    if (seconds_ >= kStaleSeconds) setActive(false, false);
 }

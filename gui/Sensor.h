@@ -22,6 +22,12 @@ public:
     int rssi() const { return rssi_; }
     int seconds() const { return seconds_; }
 
+    // The range the signal gauges show, in dBm; rssiToDbm clamps to it.
+    static constexpr int kMinDbm = -120;
+    static constexpr int kMaxDbm = 10;
+    // Seconds without a frame after which a row greys out.
+    static constexpr int kStaleSeconds = 100;
+
     // dBm for a raw signal strength: (raw - 8) * 53 / 100 - 120, rounded,
     // clamped to -120...10; defined for every int.
     static int rssiToDbm(int raw);
