@@ -8,6 +8,11 @@
 #include "gui/DriverMessage.h"
 #include "gui/EventIdentifier.h"
 
+namespace {
+// What ends each command on the driver's standard input.
+const QByteArray kCommandEnd("\x02\n", 2);
+}  // namespace
+
 Driver::Driver() : Driver(Bounds{}) {}
 
 Driver::Driver(const Bounds& bounds) : bounds_(bounds) {}
@@ -111,7 +116,7 @@ void Driver::send(const QJsonObject& command) {
     const QByteArray text = QJsonDocument(command).toJson(QJsonDocument::Compact);
     if (text.isEmpty()) return;
     emit monitor(QStringLiteral("<<TX>>") + QString::fromUtf8(text));
-    const QByteArray framed = text + QByteArray("\x02\n", 2);
+    const QByteArray framed = text + kCommandEnd;
     const qint64 written = process_->write(framed);
     if (written != framed.size()) {
         qDebug() << "Write error:" << written;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 
 namespace gui {
 
@@ -12,11 +13,11 @@ namespace {
 
 QString processErrorWords(int code) {
     switch (code) {
-    case 2:
+    case QProcess::Timedout:
         return QCoreApplication::translate("Incident", "it did not answer in time");
-    case 3:
+    case QProcess::ReadError:
         return QCoreApplication::translate("Incident", "its output could not be read");
-    case 4:
+    case QProcess::WriteError:
         return QCoreApplication::translate("Incident", "a command could not be written to it");
     default:
         return QCoreApplication::translate("Incident", "an unknown process error");
@@ -49,7 +50,7 @@ std::optional<Incident> describe(const DriverFailure& failure, const PortOfChann
         return std::nullopt;
     case DriverFailure::Kind::ProcessError:
         // A crash and a failed start are told by the exit and by the attach.
-        if (failure.code == 0 || failure.code == 1) return std::nullopt;
+        if (failure.code == QProcess::FailedToStart || failure.code == QProcess::Crashed) return std::nullopt;
         incident.text = QCoreApplication::translate("Incident", "Lost contact with the driver: %1.").arg(processErrorWords(failure.code));
         return incident;
     case DriverFailure::Kind::ProcessExit:

@@ -233,7 +233,7 @@ void MainWindow::post(const gui::Incident& incident) {
 }
 
 void MainWindow::on_failure(const gui::DriverFailure& failure) {
-    if (failure.kind == gui::DriverFailure::Kind::ProcessError && failure.code == 1) crashLine_ = failure.raw;
+    if (failure.kind == gui::DriverFailure::Kind::ProcessError && failure.code == QProcess::Crashed) crashLine_ = failure.raw;
     auto incident = gui::describe(failure, [this](int channel) {
         const gui::TcuEntry* entry = tcus_.find(channel);
         return entry ? entry->port : QString();

@@ -7,12 +7,17 @@
 
 namespace gui {
 
+namespace {
+// The TCU's clock counts years within the century from 2000.
+constexpr int kClockCentury = 2000;
+}  // namespace
+
 std::optional<TcuClockReading> clockFromResult(const QJsonValue& result, const QDateTime& readAt) {
     const QJsonObject c = result.toObject();
     for (const char* key : {"day", "month", "year", "dow", "hour", "min", "sec"})
         if (!c.value(QLatin1String(key)).isDouble()) return std::nullopt;
     auto v = [&](const char* key) { return jsonInt(c.value(QLatin1String(key))); };
-    const QDate date(2000 + v("year"), v("month"), v("day"));
+    const QDate date(kClockCentury + v("year"), v("month"), v("day"));
     const QTime time(v("hour"), v("min"), v("sec"));
     if (!date.isValid() || !time.isValid()) return std::nullopt;
     TcuClockReading reading;
