@@ -54,43 +54,7 @@ MainLoop::MainLoop(MainLoopSetup setup)
       divisor_(setup_.timeoutDivisor > 0 ? setup_.timeoutDivisor : common::timeoutDivisor()),
       defaultChannel_(-1, [this](tcu::Event event) { post(std::move(event)); }),
       init_(output_, commands_, table_) {
-    installDefaultHooks();
     init_.onGivenUp([this](tcu::TCU_Thread& channel) { givenUp(channel); });
-}
-
-// The default channel has no link, but a job started on it must still end
-// and report like on any channel: its sends fail at once, so nothing waits
-// for a TCU that is not there.
-void MainLoop::installDefaultHooks() {
-    tcu::TCU_Thread* channel = &defaultChannel_;
-    jobs::RunnerHooks hooks;
-    hooks.response = [this, channel](jobs::JobOwner&) {
-        jsonx::json& result = channel->runner().response();
-        std::string& id = result.member("id").asText();
-        if (id.empty())
-            id = channel->runner().command().find("id").toText();
-        post(tcu::Event{jobs::kJobResponse, channel, result});
-    };
-    hooks.error = [this, channel](jobs::JobOwner&, const std::string& text) {
-        post(tcu::Event{jobs::kException, channel, jobs::exceptionPayload(-1, text, channel->runner().id())});
-    };
-    hooks.progress = [this, channel](jobs::JobOwner&, int value) {
-        post(tcu::Event{jobs::kProgress, channel, jobs::progressPayload(-1, value, channel->runner().id())});
-    };
-    hooks.send = [channel](jobs::JobOwner&, const std::string&) {
-        channel->runner().fail("COM port not attached");
-        return false;
-    };
-    hooks.startTimer = [this, channel](jobs::JobOwner&, int milliseconds) {
-        jsonx::json payload;
-        payload.member("data") = static_cast<std::int64_t>(milliseconds);
-        payload.member("timer") = channel->runner().armedTimer();
-        post(tcu::Event{jobs::kStartTimer, channel, payload});
-    };
-    hooks.stopTimer = [this, channel](jobs::JobOwner&) {
-        post(tcu::Event{jobs::kStopTimer, channel, jsonx::nullValue()});
-    };
-    defaultChannel_.runner().setHooks(std::move(hooks));
 }
 
 MainLoop::~MainLoop() {

@@ -58,9 +58,9 @@ TCU_Thread::TCU_Thread(int number, EventSink post)
       ackTimeoutMs_(5000 / common::timeoutDivisor()),
       runner_(*this) {
     timer_.setSingleShot(true);
+    installHooks();
     if (number_ < 0)
         return;
-    installHooks();
     worker_ = std::make_unique<jobs::ChannelWorker>(
         runner_,
         [this](const jsonx::json& command, const std::string& text) {
@@ -74,29 +74,7 @@ TCU_Thread::TCU_Thread(int number, EventSink post)
 }
 
 TCU_Thread::~TCU_Thread() {
-    running_ = false;
-    wakeLink();
-    ack_.release();  // a write waiting for an acknowledgement gives up
-    if (worker_)
-        worker_->stop();
-    if (number_ >= 0) {
-        bool open = false;
-        {
-            std::lock_guard<std::mutex> lock(portLock_);
-            open = port_.isOpen();
-        }
-        if (open) {
-            std::this_thread::sleep_for(kSettlePause);
-            std::lock_guard<std::mutex> lock(portLock_);
-            if (port_.isOpen())
-                port_.flush();
-        }
-        if (open) {
-            std::this_thread::sleep_for(kSettlePause);
-            std::lock_guard<std::mutex> lock(portLock_);
-            port_.close();
-        }
-    }
+    stopAndClosePort(true);
     if (thread_.joinable())
         thread_.join();
     try {
@@ -144,6 +122,13 @@ void TCU_Thread::installHooks() {
         post(jobs::kProgress, jobs::progressPayload(number_, value, runner_.id()));
     };
     hooks.send = [this](jobs::JobOwner&, const std::string& text) {
+        // The default channel has no link, but a job started on it must
+        // still end and report like on any channel: its sends fail at once,
+        // so nothing waits for a TCU that is not there.
+        if (number_ < 0) {
+            runner_.fail("COM port not attached");
+            return false;
+        }
         if (write(text))
             return true;
         post(jobs::kMonitor, jobs::monitorPayload(number_, "Write failed"));
@@ -354,15 +339,30 @@ void TCU_Thread::writeBreak() {
 void TCU_Thread::shutdown() {
     if (number_ < 0)
         return;
+    stopAndClosePort(false);
+    if (attached_)
+        close();
+}
+
+void TCU_Thread::stopAndClosePort(bool settleBeforeFlush) {
     running_ = false;
     wakeLink();
     ack_.release();  // a write waiting for an acknowledgement gives up
-    worker_->stop();
+    if (worker_)
+        worker_->stop();
+    if (number_ < 0)
+        return;
     bool open = false;
     {
         std::lock_guard<std::mutex> lock(portLock_);
         open = port_.isOpen();
-        if (open)
+        if (open && !settleBeforeFlush)
+            port_.flush();
+    }
+    if (open && settleBeforeFlush) {
+        std::this_thread::sleep_for(kSettlePause);
+        std::lock_guard<std::mutex> lock(portLock_);
+        if (port_.isOpen())
             port_.flush();
     }
     if (open) {
@@ -370,8 +370,6 @@ void TCU_Thread::shutdown() {
         std::lock_guard<std::mutex> lock(portLock_);
         port_.close();
     }
-    if (attached_)
-        close();
 }
 
 void TCU_Thread::startTimer(std::int64_t intervalMs, std::function<void()> callback, bool singleShot) {

@@ -25,7 +25,8 @@ namespace tcu {
 class TCU_Thread : public jobs::JobOwner {
 public:
     // number >= 0 starts the link thread; -1 builds the default channel, whose
-    // runner gets no hooks and whose link operations do nothing.
+    // link operations do nothing and whose runner's sends fail at once with
+    // "COM port not attached".
     TCU_Thread(int number, EventSink post);
     ~TCU_Thread() override;
     TCU_Thread(const TCU_Thread&) = delete;
@@ -114,6 +115,10 @@ private:
     void pause(std::chrono::milliseconds bound);
     void raisePriority();
     void installHooks();
+    // Ends the worker and the link thread's waits, then flushes and closes
+    // the port (the destructor lets the line settle before the flush too);
+    // shared by shutdown and the destructor.
+    void stopAndClosePort(bool settleBeforeFlush);
     void post(int kind, jsonx::json payload, bool secondary = false);
     void monitor(const char* tag, const std::string& text);
 
