@@ -9,6 +9,7 @@
 #include "driver/Messages.h"
 #include "jobs/JobOwner.h"
 #include "link/PortList.h"
+#include "jobs/FixedTexts.h"
 
 namespace driver {
 
@@ -44,6 +45,10 @@ ListedPort listed(const RS232::Serial& port) {
 }
 
 const char* const kNotConnected = "Not connected to TCU";
+
+// A TCU in mode R acknowledges slowly and paces its answers: every step's
+// time-out on such a channel gets this much longer.
+constexpr std::int64_t kSlowAckAllowanceMs = 4000;
 
 }  // namespace
 
@@ -142,7 +147,7 @@ void MainLoop::startup() {
         post(failureEvent(*channel, e.what()));
     } catch (...) {
         tcu::TCU_Thread* channel = init_.current() != nullptr ? init_.current() : &defaultChannel_;
-        post(failureEvent(*channel, "Unidentified exception"));
+        post(failureEvent(*channel, kUnidentifiedException));
     }
 }
 
@@ -171,7 +176,7 @@ bool MainLoop::searchPorts() {
         ok = false;
     } catch (...) {
         jsonx::json failure;
-        failure.member("exception") = "Unidentified failure";
+        failure.member("exception") = jobs::kUnidentifiedFailure;
         output_.unflushed(failure);
         ok = false;
     }
@@ -202,7 +207,7 @@ void MainLoop::handle(tcu::Event& event) {
     } catch (const std::exception& e) {
         post(failureEvent(*event.channel, e.what()));
     } catch (...) {
-        post(failureEvent(*event.channel, "Unidentified exception"));
+        post(failureEvent(*event.channel, kUnidentifiedException));
     }
 }
 
@@ -278,7 +283,7 @@ void MainLoop::hostCommand(tcu::TCU_Thread& channel, const jsonx::json& command)
         } catch (const std::exception& e) {
             refuse(e.what());
         } catch (...) {
-            refuse("Unidentified failure");
+            refuse(jobs::kUnidentifiedFailure);
         }
         return;
     }
@@ -336,7 +341,7 @@ void MainLoop::forward(tcu::TCU_Thread& channel, const jsonx::json& payload) {
 void MainLoop::startTimer(tcu::TCU_Thread& channel, const jsonx::json& payload) {
     std::int64_t interval = payload.find("data").toInt();
     if (channel.rm())
-        interval += 4000;
+        interval += kSlowAckAllowanceMs;
     interval /= divisor_;
     // The expiry names the timer it belongs to: the runner drops the expiry
     // of a timer that was stopped or replaced meanwhile.

@@ -10,6 +10,10 @@
 
 namespace driver {
 
+// What the host hears when a job or handler ended by something that is not a
+// std::exception while the main loop ran it.
+constexpr const char* kUnidentifiedException = "Unidentified exception";
+
 // The event identifier text that marks every information event.
 const std::string& eventId();
 

@@ -6,6 +6,7 @@
 #include "jobs/DialogueSteps.h"
 #include "jobs/HostParameters.h"
 #include "jobs/SceneryLine.h"
+#include "jobs/FixedTexts.h"
 
 namespace jobs {
 
@@ -58,7 +59,7 @@ Job downloadJob() {
         };
         listing.timeout = failWith("Timeout in receive");
 
-        return makeJob({readingPromptStep(1), open, listing, acknowledgeStep(false, "Timeout in waiting for ACK")});
+        return makeJob({readingPromptStep(1), open, listing, acknowledgeStep(false, kAckTimeout)});
     }();
     return job;
 }
@@ -180,7 +181,7 @@ Job uploadJob() {
             menuStep("F", 12, "Invalid response"),
             open,
             entries,
-            acknowledgeStep(false, "Timeout in waiting for ACK"),
+            acknowledgeStep(false, kAckTimeout),
         });
     }();
     return job;

@@ -10,6 +10,7 @@
 #include "common/Env.h"
 #include "common/System.h"
 #include "link/PortList.h"
+#include "jobs/FixedTexts.h"
 
 namespace tcu {
 
@@ -126,7 +127,7 @@ void TCU_Thread::installHooks() {
         // still end and report like on any channel: its sends fail at once,
         // so nothing waits for a TCU that is not there.
         if (number_ < 0) {
-            runner_.fail("COM port not attached");
+            runner_.fail(jobs::kNotAttached);
             return false;
         }
         if (write(text))
@@ -282,7 +283,7 @@ bool TCU_Thread::write(const std::string& text) {
     if (number_ < 0)
         return false;
     if (!attached_) {
-        runner_.fail("COM port not attached");
+        runner_.fail(jobs::kNotAttached);
         return false;
     }
     ++exchange_;  // what the TCU sent before this text does not answer it
@@ -330,7 +331,7 @@ bool TCU_Thread::write(const std::string& text) {
 void TCU_Thread::writeBreak() {
     std::lock_guard<std::mutex> lock(portLock_);
     if (number_ < 0 || !attached_ || !port_.isOpen())
-        throw std::runtime_error("COM port not attached");
+        throw std::runtime_error(jobs::kNotAttached);
     ++exchange_;
     const unsigned char byte = kBreak;
     port_.write(&byte, 1);
@@ -420,7 +421,7 @@ void TCU_Thread::linkLoop() {
         } catch (const std::exception& e) {
             linkFault(e.what());
         } catch (...) {
-            linkFault("Unidentified failure");
+            linkFault(jobs::kUnidentifiedFailure);
         }
     }
 }
