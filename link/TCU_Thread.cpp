@@ -214,8 +214,8 @@ bool TCU_Thread::open(const std::string& portName) {
             port_ = std::move(found);
             port_.setBaudRate(115200);
             port_.setByteSize(8);
-            port_.setParity(0);
-            port_.setStopBits(0);
+            port_.setParity(RS232::Serial::kNoParity);
+            port_.setStopBits(RS232::Serial::kOneStopBit);
             port_.open();
         }
         monitor("EV", "Open COM port " + port_.name());
