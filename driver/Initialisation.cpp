@@ -6,6 +6,7 @@
 #include "driver/Messages.h"
 #include "jobs/Clock.h"
 #include "jobs/JobOwner.h"
+#include "jobs/Payloads.h"
 
 namespace driver {
 

@@ -10,6 +10,7 @@
 #include "jobs/JobOwner.h"
 #include "link/PortList.h"
 #include "jobs/FixedTexts.h"
+#include "jobs/Payloads.h"
 
 namespace driver {
 

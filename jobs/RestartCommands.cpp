@@ -2,6 +2,7 @@
 #include "jobs/Commands.h"
 #include "jobs/DialogueSteps.h"
 #include "jobs/FixedTexts.h"
+#include "jobs/Payloads.h"
 
 namespace jobs {
 

@@ -11,6 +11,7 @@
 #include "common/System.h"
 #include "link/PortList.h"
 #include "jobs/FixedTexts.h"
+#include "jobs/Payloads.h"
 
 namespace tcu {
 
@@ -152,7 +153,7 @@ void TCU_Thread::installHooks() {
     runner_.setHooks(std::move(hooks));
 }
 
-void TCU_Thread::post(int kind, jsonx::json payload, bool secondary) {
+void TCU_Thread::post(jobs::EventKind kind, jsonx::json payload, bool secondary) {
     if (!post_) {
         std::cerr << "TCU_Thread: no event sink for event kind " << kind << std::endl;
         return;
@@ -165,7 +166,7 @@ void TCU_Thread::post(int kind, jsonx::json payload, bool secondary) {
     post_(std::move(event));
 }
 
-void TCU_Thread::postEvent(int kind, const jsonx::json& payload) {
+void TCU_Thread::postEvent(jobs::EventKind kind, const jsonx::json& payload) {
     post(kind, payload);
 }
 

@@ -37,7 +37,7 @@ public:
     bool isAttached() const override { return attached_; }
     bool rm() const override { return rm_; }
     void writeBreak() override;
-    void postEvent(int kind, const jsonx::json& payload) override;
+    void postEvent(jobs::EventKind kind, const jsonx::json& payload) override;
     jobs::UploadState& uploadState() override { return upload_; }
 
     jobs::JobRunner& runner() { return runner_; }
@@ -119,7 +119,7 @@ private:
     // the port (the destructor lets the line settle before the flush too);
     // shared by shutdown and the destructor.
     void stopAndClosePort(bool settleBeforeFlush);
-    void post(int kind, jsonx::json payload, bool secondary = false);
+    void post(jobs::EventKind kind, jsonx::json payload, bool secondary = false);
     void monitor(const char* tag, const std::string& text);
 
     // Declared first: the hooks post through it until the runner is gone.

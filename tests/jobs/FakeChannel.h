@@ -33,7 +33,7 @@ public:
             breakFailure();
         record("break");
     }
-    void postEvent(int kind, const jsonx::json& payload) override {
+    void postEvent(jobs::EventKind kind, const jsonx::json& payload) override {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             events_.push_back({kind, payload});

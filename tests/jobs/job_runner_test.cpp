@@ -27,7 +27,7 @@ struct BareOwner : jobs::JobOwner {
     bool isAttached() const override { return attached_; }
     bool rm() const override { return false; }
     void writeBreak() override {}
-    void postEvent(int, const jsonx::json&) override {}
+    void postEvent(jobs::EventKind, const jsonx::json&) override {}
     jobs::UploadState& uploadState() override { return upload_; }
 
 private:

@@ -549,7 +549,7 @@ TEST(DefaultChannel, HasNoLinkAndPostsOnlyWhatItIsGiven) {
     EXPECT_EQ(log.size(), 0u);
     jsonx::json payload;
     payload.member("result") = 0;
-    channel.postEvent(8, payload);
+    channel.postEvent(jobs::kQuit, payload);
     const auto quit = log.waitFor([](const Posted& e) { return e.kind == 8; });
     ASSERT_TRUE(quit);
     EXPECT_EQ(quit->channel, -1);
