@@ -341,7 +341,7 @@ void MainLoop::forward(tcu::TCU_Thread& channel, const jsonx::json& payload) {
 
 void MainLoop::startTimer(tcu::TCU_Thread& channel, const jsonx::json& payload) {
     std::int64_t interval = payload.find("data").toInt();
-    if (channel.rm())
+    if (channel.slowPacedAcks())
         interval += kSlowAckAllowanceMs;
     interval /= divisor_;
     // The expiry names the timer it belongs to: the runner drops the expiry

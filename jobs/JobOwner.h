@@ -23,8 +23,10 @@ public:
     virtual int number() const = 0;
     // The port is open and in use by the channel (the "connected" guard).
     virtual bool isAttached() const = 0;
-    // The channel's "rm" flag (read by the upload pacing on the link thread).
-    virtual bool rm() const = 0;
+    // The channel's "rm" flag: its TCU runs in mode R, where it acknowledges
+    // slowly and paces its answers (read by the upload pacing on the link
+    // thread).
+    virtual bool slowPacedAcks() const = 0;
     // Writes the break byte 0x03 straight to the port: no CR, no ACK wait, no
     // "TX" line. Throws std::runtime_error("COM port not attached") when the
     // channel has no open port.

@@ -107,7 +107,7 @@ Job uploadJob() {
             if (line != "ACK")
                 return;
             r.stopTimeout();
-            if (r.owner().rm()) {
+            if (r.owner().slowPacedAcks()) {
                 r.next();
                 return;
             }
@@ -146,7 +146,7 @@ Job uploadJob() {
             if (line != "ACK")
                 return;
             r.stopTimeout();
-            if (!r.owner().rm()) {
+            if (!r.owner().slowPacedAcks()) {
                 r.owner().uploadState().delayedAck = true;
                 r.startTimeout(kAckPauseMs);
                 return;

@@ -241,7 +241,7 @@ bool TCU_Thread::open(const std::string& portName) {
             ++attachCount_;
         }
         stateChanged_.notify_all();
-        rm_ = true;
+        slowPacedAcks_ = true;
         return true;
     } catch (const RS232::OpenError& e) {
         setOpenFailure(e.reason());
@@ -262,7 +262,7 @@ void TCU_Thread::close() {
     // Out of its wait on the port before the port goes: a descriptor closed
     // under a waiting thread would not wake it.
     wakeLink();
-    rm_ = true;
+    slowPacedAcks_ = true;
     timer_.stop();
     std::string name;
     {

@@ -35,7 +35,7 @@ public:
     // jobs::JobOwner
     int number() const override { return number_; }
     bool isAttached() const override { return attached_; }
-    bool rm() const override { return rm_; }
+    bool slowPacedAcks() const override { return slowPacedAcks_; }
     void writeBreak() override;
     void postEvent(jobs::EventKind kind, const jsonx::json& payload) override;
     jobs::UploadState& uploadState() override { return upload_; }
@@ -90,9 +90,10 @@ public:
     // or empty after a successful one. Any thread.
     std::string openFailure() const;
 
-    // The "rm" flag of the last initialisation (read by the link and the
+    // The "rm" flag of the last initialisation, true while the TCU runs in
+    // mode R with slow, paced acknowledgements (read by the link and the
     // main loop, hence atomic); open and close set it back to true.
-    void setRm(bool value) { rm_ = value; }
+    void setSlowPacedAcks(bool value) { slowPacedAcks_ = value; }
 
 private:
     void linkLoop();
@@ -126,7 +127,7 @@ private:
     EventSink post_;
     int number_;
     ChannelTimer timer_;
-    std::atomic<bool> rm_{true};
+    std::atomic<bool> slowPacedAcks_{true};
     jobs::UploadState upload_;
     std::atomic<std::int64_t> ackTimeoutMs_;
     std::function<void(RS232::SerialError)> readFailureObserver_;

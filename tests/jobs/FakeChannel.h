@@ -27,7 +27,7 @@ public:
     // jobs::JobOwner
     int number() const override { return number_; }
     bool isAttached() const override { return attached; }
-    bool rm() const override { return false; }
+    bool slowPacedAcks() const override { return false; }
     void writeBreak() override {
         if (breakFailure)
             breakFailure();

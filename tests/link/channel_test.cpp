@@ -108,7 +108,7 @@ protected:
 TEST_F(ChannelTest, OpenAttachesAndWakesTheConsole) {
     open();
     EXPECT_TRUE(channel_->isAttached());
-    EXPECT_TRUE(channel_->rm());
+    EXPECT_TRUE(channel_->slowPacedAcks());
     EXPECT_EQ(channel_->portName(), port());
     EXPECT_EQ(channel_->portDescription(), "Silicon Labs CP2102 USB to UART Bridge Controller (cp210x)");
     const auto opened = log_.waitForMonitor("EV[0]: Open COM port " + port());
