@@ -11,7 +11,10 @@ namespace common {
 
 class Uuid {
 public:
-    // The error code reported for a text that is not a UUID.
+    // The error code reported for a text that is not a UUID: the number the
+    // Windows RPC runtime gives a malformed UUID string
+    // (RPC_S_INVALID_STRING_UUID), kept so that the diagnostic reads the
+    // same on every platform the driver runs on.
     static constexpr int kInvalidStringCode = 1705;
 
     Uuid() = default;  // invalid

@@ -6,6 +6,7 @@
 #include "driver/Messages.h"
 #include "jobs/Clock.h"
 #include "jobs/JobOwner.h"
+#include "jobs/Payloads.h"
 
 namespace driver {
 
@@ -138,7 +139,7 @@ void Initialisation::onResponse(tcu::TCU_Thread& channel, const jsonx::json& res
         for (std::size_t i = 0; i < 4; ++i)
             identity.mac[i] = static_cast<std::uint8_t>(mac.element(i).toInt() & 0xFF);
         r.identity = identity;
-        channel.setRm(identity.rm);
+        channel.setSlowPacedAcks(identity.rm);
         const jobs::ClockFields tcu = jobs::tcuClockFrom(result.find("time"));
         if (jobs::clockNeedsSetting(tcu, jobs::localClockNow()))
             setClock(channel);

@@ -9,6 +9,8 @@
 #include "driver/Messages.h"
 #include "jobs/JobOwner.h"
 #include "link/PortList.h"
+#include "jobs/FixedTexts.h"
+#include "jobs/Payloads.h"
 
 namespace driver {
 
@@ -45,6 +47,10 @@ ListedPort listed(const RS232::Serial& port) {
 
 const char* const kNotConnected = "Not connected to TCU";
 
+// A TCU in mode R acknowledges slowly and paces its answers: every step's
+// time-out on such a channel gets this much longer.
+constexpr std::int64_t kSlowAckAllowanceMs = 4000;
+
 }  // namespace
 
 MainLoop::MainLoop(MainLoopSetup setup)
@@ -54,43 +60,7 @@ MainLoop::MainLoop(MainLoopSetup setup)
       divisor_(setup_.timeoutDivisor > 0 ? setup_.timeoutDivisor : common::timeoutDivisor()),
       defaultChannel_(-1, [this](tcu::Event event) { post(std::move(event)); }),
       init_(output_, commands_, table_) {
-    installDefaultHooks();
     init_.onGivenUp([this](tcu::TCU_Thread& channel) { givenUp(channel); });
-}
-
-// The default channel has no link, but a job started on it must still end
-// and report like on any channel: its sends fail at once, so nothing waits
-// for a TCU that is not there.
-void MainLoop::installDefaultHooks() {
-    tcu::TCU_Thread* channel = &defaultChannel_;
-    jobs::RunnerHooks hooks;
-    hooks.response = [this, channel](jobs::JobOwner&) {
-        jsonx::json& result = channel->runner().response();
-        std::string& id = result.member("id").asText();
-        if (id.empty())
-            id = channel->runner().command().find("id").toText();
-        post(tcu::Event{jobs::kJobResponse, channel, result});
-    };
-    hooks.error = [this, channel](jobs::JobOwner&, const std::string& text) {
-        post(tcu::Event{jobs::kException, channel, jobs::exceptionPayload(-1, text, channel->runner().id())});
-    };
-    hooks.progress = [this, channel](jobs::JobOwner&, int value) {
-        post(tcu::Event{jobs::kProgress, channel, jobs::progressPayload(-1, value, channel->runner().id())});
-    };
-    hooks.send = [channel](jobs::JobOwner&, const std::string&) {
-        channel->runner().fail("COM port not attached");
-        return false;
-    };
-    hooks.startTimer = [this, channel](jobs::JobOwner&, int milliseconds) {
-        jsonx::json payload;
-        payload.member("data") = static_cast<std::int64_t>(milliseconds);
-        payload.member("timer") = channel->runner().armedTimer();
-        post(tcu::Event{jobs::kStartTimer, channel, payload});
-    };
-    hooks.stopTimer = [this, channel](jobs::JobOwner&) {
-        post(tcu::Event{jobs::kStopTimer, channel, jsonx::nullValue()});
-    };
-    defaultChannel_.runner().setHooks(std::move(hooks));
 }
 
 MainLoop::~MainLoop() {
@@ -178,7 +148,7 @@ void MainLoop::startup() {
         post(failureEvent(*channel, e.what()));
     } catch (...) {
         tcu::TCU_Thread* channel = init_.current() != nullptr ? init_.current() : &defaultChannel_;
-        post(failureEvent(*channel, "Unidentified exception"));
+        post(failureEvent(*channel, kUnidentifiedException));
     }
 }
 
@@ -207,7 +177,7 @@ bool MainLoop::searchPorts() {
         ok = false;
     } catch (...) {
         jsonx::json failure;
-        failure.member("exception") = "Unidentified failure";
+        failure.member("exception") = jobs::kUnidentifiedFailure;
         output_.unflushed(failure);
         ok = false;
     }
@@ -238,7 +208,7 @@ void MainLoop::handle(tcu::Event& event) {
     } catch (const std::exception& e) {
         post(failureEvent(*event.channel, e.what()));
     } catch (...) {
-        post(failureEvent(*event.channel, "Unidentified exception"));
+        post(failureEvent(*event.channel, kUnidentifiedException));
     }
 }
 
@@ -314,7 +284,7 @@ void MainLoop::hostCommand(tcu::TCU_Thread& channel, const jsonx::json& command)
         } catch (const std::exception& e) {
             refuse(e.what());
         } catch (...) {
-            refuse("Unidentified failure");
+            refuse(jobs::kUnidentifiedFailure);
         }
         return;
     }
@@ -371,8 +341,8 @@ void MainLoop::forward(tcu::TCU_Thread& channel, const jsonx::json& payload) {
 
 void MainLoop::startTimer(tcu::TCU_Thread& channel, const jsonx::json& payload) {
     std::int64_t interval = payload.find("data").toInt();
-    if (channel.rm())
-        interval += 4000;
+    if (channel.slowPacedAcks())
+        interval += kSlowAckAllowanceMs;
     interval /= divisor_;
     // The expiry names the timer it belongs to: the runner drops the expiry
     // of a timer that was stopped or replaced meanwhile.

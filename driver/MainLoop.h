@@ -70,7 +70,6 @@ public:
     void handleTCUIN(tcu::TCU_Thread& channel, const jsonx::json& response);
 
 private:
-    void installDefaultHooks();
     void startup();
     bool searchPorts();
     // Adds a channel's reason for a failed open to openFailures_: the bare

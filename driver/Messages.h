@@ -10,6 +10,10 @@
 
 namespace driver {
 
+// What the host hears when a job or handler ended by something that is not a
+// std::exception while the main loop ran it.
+constexpr const char* kUnidentifiedException = "Unidentified exception";
+
 // The event identifier text that marks every information event.
 const std::string& eventId();
 
@@ -24,6 +28,8 @@ struct PortEntry {
 // What a connection indication reports of a channel.
 struct ChannelIdentity {
     int channel = 0;
+    // The identity's "rm": the TCU runs in mode R, acknowledging slowly and
+    // pacing its answers (the JSON key stays "rm").
     bool rm = true;
     std::uint8_t ip[2] = {0, 0};
     std::uint8_t mac[4] = {0, 0, 0, 0};

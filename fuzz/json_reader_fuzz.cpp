@@ -11,7 +11,7 @@
 // - the hand-written integer matchers agree with the token patterns.
 #include "json/NumberText.h"
 #include "json/jsonx.h"
-#include "tests/json/CarriedValue.h"
+#include "json/CarriedValue.h"
 
 #include <cstdint>
 #include <cctype>
@@ -24,7 +24,7 @@
 #include <string>
 
 using jsonx::json;
-using jsontest::carried;
+using jsonx::carried;
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "jobs/ChannelWorker.h"
+#include "jobs/FixedTexts.h"
 
 #include <exception>
 #include <iostream>
@@ -150,7 +151,7 @@ void ChannelWorker::handle(const Input& input) {
         // The runner ends a job whose step fails; what escapes is its hooks'.
         std::cerr << "ChannelWorker: " << e.what() << std::endl;
     } catch (...) {
-        std::cerr << "ChannelWorker: Unidentified failure" << std::endl;
+        std::cerr << "ChannelWorker: " << kUnidentifiedFailure << std::endl;
     }
 }
 
@@ -162,7 +163,7 @@ void ChannelWorker::begin(Start& start) {
     } catch (const std::exception& e) {
         failure = e.what();
     } catch (...) {
-        failure = "Unidentified failure";
+        failure = kUnidentifiedFailure;
     }
     try {
         refuse_(start.command, failure);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "jobs/JobOwner.h"
+#include "jobs/Payloads.h"
 
 namespace jobs {
 

@@ -11,6 +11,7 @@
 #include "jobs/Clock.h"
 #include "jobs/Commands.h"
 #include "jobs/DialogueSteps.h"
+#include "jobs/FixedTexts.h"
 
 namespace jobs {
 
@@ -75,7 +76,7 @@ const Job& getIPJob() {
                           r.next();
                       }),
              failWith("Timeout waiting for IP")),
-        acknowledgeStep(false, "Timeout in waiting for ACK"),
+        acknowledgeStep(false, kAckTimeout),
     });
     return job;
 }
@@ -131,7 +132,7 @@ const Job& getRTCJob() {
                           r.next();
                       }),
              failWith("Timeout waiting for Realtime Clock")),
-        acknowledgeStep(false, "Timeout in waiting for ACK"),
+        acknowledgeStep(false, kAckTimeout),
     });
     return job;
 }
@@ -148,7 +149,7 @@ const Job& setRTCJob() {
         readingPromptStep(1),
         menuStep("R", 50, "Timeout waiting for OK"),
         delayStep(500),
-        step(sendClockText, acknowledgeWait(true), failWith("Timeout waiting for ACK")),
+        step(sendClockText, acknowledgeWait(true), failWith(kAckAfterSendTimeout)),
     });
     return job;
 }

@@ -1,4 +1,5 @@
 #include "jobs/JobRunner.h"
+#include "jobs/FixedTexts.h"
 
 #include <exception>
 #include <stdexcept>
@@ -19,7 +20,7 @@ void guarded(JobRunner& runner, Call&& call) {
     } catch (const std::exception& e) {
         runner.fail(e.what());
     } catch (...) {
-        runner.fail("Unidentified failure");
+        runner.fail(kUnidentifiedFailure);
     }
 }
 
@@ -35,7 +36,7 @@ JobRunner::~JobRunner() {
     } catch (const std::exception& e) {
         std::cerr << "JobRunner: failure on delete: " << e.what() << std::endl;
     } catch (...) {
-        std::cerr << "JobRunner: failure on delete: Unidentified failure" << std::endl;
+        std::cerr << "JobRunner: failure on delete: " << kUnidentifiedFailure << std::endl;
     }
 }
 

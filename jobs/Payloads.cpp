@@ -1,5 +1,5 @@
 #include "common/Time.h"
-#include "jobs/JobOwner.h"
+#include "jobs/Payloads.h"
 
 namespace jobs {
 

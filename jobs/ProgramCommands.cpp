@@ -6,6 +6,7 @@
 #include "jobs/DialogueSteps.h"
 #include "jobs/HostParameters.h"
 #include "jobs/ProgramText.h"
+#include "jobs/FixedTexts.h"
 
 namespace jobs {
 
@@ -59,7 +60,7 @@ Job clearJob() {
     static const Job job = makeJob({
         readingPromptStep(1),
         menuStep("K", 50, "Timeout waiting for OK"),
-        Step{nullptr, sendText("C"), acknowledgeWait(true), failWith("Timeout waiting for ACK")},
+        Step{nullptr, sendText("C"), acknowledgeWait(true), failWith(kAckAfterSendTimeout)},
     });
     return job;
 }

@@ -1,6 +1,8 @@
 // restart (through the TCU's menu) and reboot (with the break byte).
 #include "jobs/Commands.h"
 #include "jobs/DialogueSteps.h"
+#include "jobs/FixedTexts.h"
+#include "jobs/Payloads.h"
 
 namespace jobs {
 
@@ -31,7 +33,7 @@ const Job& restartJob() {
 void breakAndWait(JobRunner& r) {
     JobOwner& owner = r.owner();
     if (!owner.isAttached()) {
-        r.fail("COM port not attached");
+        r.fail(kNotAttached);
         return;
     }
     owner.postEvent(kMonitor, monitorPayload(owner.number(), "Reboot TCU"));

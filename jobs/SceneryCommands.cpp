@@ -6,6 +6,7 @@
 #include "jobs/DialogueSteps.h"
 #include "jobs/HostParameters.h"
 #include "jobs/SceneryLine.h"
+#include "jobs/FixedTexts.h"
 
 namespace jobs {
 
@@ -58,7 +59,7 @@ Job downloadJob() {
         };
         listing.timeout = failWith("Timeout in receive");
 
-        return makeJob({readingPromptStep(1), open, listing, acknowledgeStep(false, "Timeout in waiting for ACK")});
+        return makeJob({readingPromptStep(1), open, listing, acknowledgeStep(false, kAckTimeout)});
     }();
     return job;
 }
@@ -106,7 +107,7 @@ Job uploadJob() {
             if (line != "ACK")
                 return;
             r.stopTimeout();
-            if (r.owner().rm()) {
+            if (r.owner().slowPacedAcks()) {
                 r.next();
                 return;
             }
@@ -145,7 +146,7 @@ Job uploadJob() {
             if (line != "ACK")
                 return;
             r.stopTimeout();
-            if (!r.owner().rm()) {
+            if (!r.owner().slowPacedAcks()) {
                 r.owner().uploadState().delayedAck = true;
                 r.startTimeout(kAckPauseMs);
                 return;
@@ -180,7 +181,7 @@ Job uploadJob() {
             menuStep("F", 12, "Invalid response"),
             open,
             entries,
-            acknowledgeStep(false, "Timeout in waiting for ACK"),
+            acknowledgeStep(false, kAckTimeout),
         });
     }();
     return job;

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "jobs/JobOwner.h"
+#include "jobs/EventKind.h"
 #include "json/jsonx.h"
 
 namespace tcu {
@@ -11,7 +11,7 @@ namespace tcu {
 class TCU_Thread;
 
 struct Event {
-    int kind = 0;                  // jobs::EventKind
+    jobs::EventKind kind = jobs::kHostCommand;
     TCU_Thread* channel = nullptr; // never null once posted
     jsonx::json payload;
     // An exception that accompanies another report of the same fault (the

@@ -110,6 +110,12 @@ public:
 
     void setBaudRate(int baud);
     void setByteSize(std::uint8_t bits);
+    // The line's parity and stop-bit codes, numbered as the Windows device
+    // control block numbers them (serial_win hands them over as they are;
+    // the termios side maps them). Plain ints underneath, so a code outside
+    // the list still reaches the platform, which refuses it.
+    enum Parity : int { kNoParity = 0, kOddParity = 1, kEvenParity = 2, kMarkParity = 3, kSpaceParity = 4 };
+    enum StopBits : int { kOneStopBit = 0, kOneAndAHalfStopBits = 1, kTwoStopBits = 2 };
     void setStopBits(int code);
     void setParity(int code);
 

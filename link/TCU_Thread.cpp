@@ -10,6 +10,8 @@
 #include "common/Env.h"
 #include "common/System.h"
 #include "link/PortList.h"
+#include "jobs/FixedTexts.h"
+#include "jobs/Payloads.h"
 
 namespace tcu {
 
@@ -58,9 +60,9 @@ TCU_Thread::TCU_Thread(int number, EventSink post)
       ackTimeoutMs_(5000 / common::timeoutDivisor()),
       runner_(*this) {
     timer_.setSingleShot(true);
+    installHooks();
     if (number_ < 0)
         return;
-    installHooks();
     worker_ = std::make_unique<jobs::ChannelWorker>(
         runner_,
         [this](const jsonx::json& command, const std::string& text) {
@@ -74,29 +76,7 @@ TCU_Thread::TCU_Thread(int number, EventSink post)
 }
 
 TCU_Thread::~TCU_Thread() {
-    running_ = false;
-    wakeLink();
-    ack_.release();  // a write waiting for an acknowledgement gives up
-    if (worker_)
-        worker_->stop();
-    if (number_ >= 0) {
-        bool open = false;
-        {
-            std::lock_guard<std::mutex> lock(portLock_);
-            open = port_.isOpen();
-        }
-        if (open) {
-            std::this_thread::sleep_for(kSettlePause);
-            std::lock_guard<std::mutex> lock(portLock_);
-            if (port_.isOpen())
-                port_.flush();
-        }
-        if (open) {
-            std::this_thread::sleep_for(kSettlePause);
-            std::lock_guard<std::mutex> lock(portLock_);
-            port_.close();
-        }
-    }
+    stopAndClosePort(true);
     if (thread_.joinable())
         thread_.join();
     try {
@@ -144,6 +124,13 @@ void TCU_Thread::installHooks() {
         post(jobs::kProgress, jobs::progressPayload(number_, value, runner_.id()));
     };
     hooks.send = [this](jobs::JobOwner&, const std::string& text) {
+        // The default channel has no link, but a job started on it must
+        // still end and report like on any channel: its sends fail at once,
+        // so nothing waits for a TCU that is not there.
+        if (number_ < 0) {
+            runner_.fail(jobs::kNotAttached);
+            return false;
+        }
         if (write(text))
             return true;
         post(jobs::kMonitor, jobs::monitorPayload(number_, "Write failed"));
@@ -166,7 +153,7 @@ void TCU_Thread::installHooks() {
     runner_.setHooks(std::move(hooks));
 }
 
-void TCU_Thread::post(int kind, jsonx::json payload, bool secondary) {
+void TCU_Thread::post(jobs::EventKind kind, jsonx::json payload, bool secondary) {
     if (!post_) {
         std::cerr << "TCU_Thread: no event sink for event kind " << kind << std::endl;
         return;
@@ -179,7 +166,7 @@ void TCU_Thread::post(int kind, jsonx::json payload, bool secondary) {
     post_(std::move(event));
 }
 
-void TCU_Thread::postEvent(int kind, const jsonx::json& payload) {
+void TCU_Thread::postEvent(jobs::EventKind kind, const jsonx::json& payload) {
     post(kind, payload);
 }
 
@@ -228,8 +215,8 @@ bool TCU_Thread::open(const std::string& portName) {
             port_ = std::move(found);
             port_.setBaudRate(115200);
             port_.setByteSize(8);
-            port_.setParity(0);
-            port_.setStopBits(0);
+            port_.setParity(RS232::Serial::kNoParity);
+            port_.setStopBits(RS232::Serial::kOneStopBit);
             port_.open();
         }
         monitor("EV", "Open COM port " + port_.name());
@@ -254,7 +241,7 @@ bool TCU_Thread::open(const std::string& portName) {
             ++attachCount_;
         }
         stateChanged_.notify_all();
-        rm_ = true;
+        slowPacedAcks_ = true;
         return true;
     } catch (const RS232::OpenError& e) {
         setOpenFailure(e.reason());
@@ -275,7 +262,7 @@ void TCU_Thread::close() {
     // Out of its wait on the port before the port goes: a descriptor closed
     // under a waiting thread would not wake it.
     wakeLink();
-    rm_ = true;
+    slowPacedAcks_ = true;
     timer_.stop();
     std::string name;
     {
@@ -297,7 +284,7 @@ bool TCU_Thread::write(const std::string& text) {
     if (number_ < 0)
         return false;
     if (!attached_) {
-        runner_.fail("COM port not attached");
+        runner_.fail(jobs::kNotAttached);
         return false;
     }
     ++exchange_;  // what the TCU sent before this text does not answer it
@@ -345,7 +332,7 @@ bool TCU_Thread::write(const std::string& text) {
 void TCU_Thread::writeBreak() {
     std::lock_guard<std::mutex> lock(portLock_);
     if (number_ < 0 || !attached_ || !port_.isOpen())
-        throw std::runtime_error("COM port not attached");
+        throw std::runtime_error(jobs::kNotAttached);
     ++exchange_;
     const unsigned char byte = kBreak;
     port_.write(&byte, 1);
@@ -354,15 +341,30 @@ void TCU_Thread::writeBreak() {
 void TCU_Thread::shutdown() {
     if (number_ < 0)
         return;
+    stopAndClosePort(false);
+    if (attached_)
+        close();
+}
+
+void TCU_Thread::stopAndClosePort(bool settleBeforeFlush) {
     running_ = false;
     wakeLink();
     ack_.release();  // a write waiting for an acknowledgement gives up
-    worker_->stop();
+    if (worker_)
+        worker_->stop();
+    if (number_ < 0)
+        return;
     bool open = false;
     {
         std::lock_guard<std::mutex> lock(portLock_);
         open = port_.isOpen();
-        if (open)
+        if (open && !settleBeforeFlush)
+            port_.flush();
+    }
+    if (open && settleBeforeFlush) {
+        std::this_thread::sleep_for(kSettlePause);
+        std::lock_guard<std::mutex> lock(portLock_);
+        if (port_.isOpen())
             port_.flush();
     }
     if (open) {
@@ -370,8 +372,6 @@ void TCU_Thread::shutdown() {
         std::lock_guard<std::mutex> lock(portLock_);
         port_.close();
     }
-    if (attached_)
-        close();
 }
 
 void TCU_Thread::startTimer(std::int64_t intervalMs, std::function<void()> callback, bool singleShot) {
@@ -422,7 +422,7 @@ void TCU_Thread::linkLoop() {
         } catch (const std::exception& e) {
             linkFault(e.what());
         } catch (...) {
-            linkFault("Unidentified failure");
+            linkFault(jobs::kUnidentifiedFailure);
         }
     }
 }

@@ -25,7 +25,8 @@ namespace tcu {
 class TCU_Thread : public jobs::JobOwner {
 public:
     // number >= 0 starts the link thread; -1 builds the default channel, whose
-    // runner gets no hooks and whose link operations do nothing.
+    // link operations do nothing and whose runner's sends fail at once with
+    // "COM port not attached".
     TCU_Thread(int number, EventSink post);
     ~TCU_Thread() override;
     TCU_Thread(const TCU_Thread&) = delete;
@@ -34,9 +35,9 @@ public:
     // jobs::JobOwner
     int number() const override { return number_; }
     bool isAttached() const override { return attached_; }
-    bool rm() const override { return rm_; }
+    bool slowPacedAcks() const override { return slowPacedAcks_; }
     void writeBreak() override;
-    void postEvent(int kind, const jsonx::json& payload) override;
+    void postEvent(jobs::EventKind kind, const jsonx::json& payload) override;
     jobs::UploadState& uploadState() override { return upload_; }
 
     jobs::JobRunner& runner() { return runner_; }
@@ -89,9 +90,10 @@ public:
     // or empty after a successful one. Any thread.
     std::string openFailure() const;
 
-    // The "rm" flag of the last initialisation (read by the link and the
+    // The "rm" flag of the last initialisation, true while the TCU runs in
+    // mode R with slow, paced acknowledgements (read by the link and the
     // main loop, hence atomic); open and close set it back to true.
-    void setRm(bool value) { rm_ = value; }
+    void setSlowPacedAcks(bool value) { slowPacedAcks_ = value; }
 
 private:
     void linkLoop();
@@ -114,14 +116,18 @@ private:
     void pause(std::chrono::milliseconds bound);
     void raisePriority();
     void installHooks();
-    void post(int kind, jsonx::json payload, bool secondary = false);
+    // Ends the worker and the link thread's waits, then flushes and closes
+    // the port (the destructor lets the line settle before the flush too);
+    // shared by shutdown and the destructor.
+    void stopAndClosePort(bool settleBeforeFlush);
+    void post(jobs::EventKind kind, jsonx::json payload, bool secondary = false);
     void monitor(const char* tag, const std::string& text);
 
     // Declared first: the hooks post through it until the runner is gone.
     EventSink post_;
     int number_;
     ChannelTimer timer_;
-    std::atomic<bool> rm_{true};
+    std::atomic<bool> slowPacedAcks_{true};
     jobs::UploadState upload_;
     std::atomic<std::int64_t> ackTimeoutMs_;
     std::function<void(RS232::SerialError)> readFailureObserver_;

@@ -5,6 +5,8 @@
 
 #include "link/serial_termios_linux.h"
 
+#include "link/Serial.h"
+
 namespace RS232 {
 
 namespace {
@@ -55,20 +57,20 @@ bool configureLine(termios& tio, int baud, int byteSize, int stopBits, int parit
     }
     tcflag_t parityFlags = 0;
     switch (parity & 0xFF) {
-    case 0: parityFlags = 0; break;                          // none
-    case 1: parityFlags = PARENB | PARODD; break;            // odd
-    case 2: parityFlags = PARENB; break;                     // even
-    case 3: parityFlags = PARENB | PARODD | CMSPAR; break;   // mark
-    case 4: parityFlags = PARENB | CMSPAR; break;            // space
+    case Serial::kNoParity: parityFlags = 0; break;
+    case Serial::kOddParity: parityFlags = PARENB | PARODD; break;
+    case Serial::kEvenParity: parityFlags = PARENB; break;
+    case Serial::kMarkParity: parityFlags = PARENB | PARODD | CMSPAR; break;
+    case Serial::kSpaceParity: parityFlags = PARENB | CMSPAR; break;
     default:
         why = "unsupported parity code " + std::to_string(parity & 0xFF);
         return false;
     }
     tcflag_t stopFlags = 0;
     switch (stopBits & 0xFF) {
-    case 0: stopFlags = 0; break;       // one
-    case 1:                             // one and a half: two is the nearest termios has
-    case 2: stopFlags = CSTOPB; break;  // two
+    case Serial::kOneStopBit: stopFlags = 0; break;
+    case Serial::kOneAndAHalfStopBits:  // two is the nearest termios has
+    case Serial::kTwoStopBits: stopFlags = CSTOPB; break;
     default:
         why = "unsupported stop-bits code " + std::to_string(stopBits & 0xFF);
         return false;

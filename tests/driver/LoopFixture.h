@@ -95,7 +95,7 @@ protected:
         loop_->post(tcu::Event{jobs::kHostCommand, &channel(ch), jsonx::json::parse(text)});
     }
     void event(int ch, int kind, const std::string& payload, bool secondary = false) {
-        tcu::Event e{kind, &channel(ch), jsonx::json::parse(payload)};
+        tcu::Event e{static_cast<jobs::EventKind>(kind), &channel(ch), jsonx::json::parse(payload)};
         e.secondary = secondary;
         loop_->post(e);
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "LoopFixture.h"
+#include "jobs/Payloads.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ struct QueuedRun {
         loop->post(tcu::Event{jobs::kHostCommand, &loop->defaultChannel(), jsonx::json::parse(text)});
     }
     void post(int kind, const jsonx::json& payload) {
-        loop->post(tcu::Event{kind, &loop->defaultChannel(), payload});
+        loop->post(tcu::Event{static_cast<jobs::EventKind>(kind), &loop->defaultChannel(), payload});
     }
     void quit() { command(R"({"cmd":"quit"})"); }
     std::vector<std::string> raw() const { return captured.rawMessages(); }

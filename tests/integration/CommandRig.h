@@ -136,4 +136,13 @@ private:
     std::unique_ptr<testsupport::DriverProcess> driver_;
 };
 
+// After a command that failed, the channel still serves the next one:
+// command, sent with id, is answered without an exception. The answer is
+// returned for the caller's own checks.
+inline jsonx::json expectChannelWorks(CommandRig& r, const std::string& command, const std::string& id) {
+    const jsonx::json answer = r.call(command, id);
+    EXPECT_FALSE(isException(answer)) << answer.dump();
+    return answer;
+}
+
 }  // namespace rig

@@ -17,8 +17,7 @@ std::string text(const jsonx::json& v) { return v.dump(); }
 
 // A command that touches nothing else, to show the channel still works.
 void expectChannelWorks(CommandRig& r, const std::string& id) {
-    const jsonx::json answer = r.call(R"({"cmd":"getMaxBr"})", id);
-    EXPECT_FALSE(rig::isException(answer)) << answer.dump();
+    rig::expectChannelWorks(r, R"({"cmd":"getMaxBr"})", id);
 }
 
 class Brightness : public ::testing::TestWithParam<char> {};

@@ -17,7 +17,7 @@ using Texts = std::vector<std::string>;
 using Progress = std::vector<std::int64_t>;
 
 void expectChannelWorks(CommandRig& r, const std::string& id) {
-    const jsonx::json answer = r.call(R"({"cmd":"PCclear"})", id);
+    const jsonx::json answer = rig::expectChannelWorks(r, R"({"cmd":"PCclear"})", id);
     EXPECT_EQ(answer.find("result").dump(), "0") << answer.dump();
 }
 

@@ -27,13 +27,13 @@ public:
     // jobs::JobOwner
     int number() const override { return number_; }
     bool isAttached() const override { return attached; }
-    bool rm() const override { return false; }
+    bool slowPacedAcks() const override { return false; }
     void writeBreak() override {
         if (breakFailure)
             breakFailure();
         record("break");
     }
-    void postEvent(int kind, const jsonx::json& payload) override {
+    void postEvent(jobs::EventKind kind, const jsonx::json& payload) override {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             events_.push_back({kind, payload});

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "scenery_scripted_channel.h"
+#include "ScriptedChannel.h"
 
 namespace jobstest {
 namespace {

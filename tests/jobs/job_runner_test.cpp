@@ -25,9 +25,9 @@ struct BareOwner : jobs::JobOwner {
     BareOwner(int n, bool attached) : n_(n), attached_(attached) {}
     int number() const override { return n_; }
     bool isAttached() const override { return attached_; }
-    bool rm() const override { return false; }
+    bool slowPacedAcks() const override { return false; }
     void writeBreak() override {}
-    void postEvent(int, const jsonx::json&) override {}
+    void postEvent(jobs::EventKind, const jsonx::json&) override {}
     jobs::UploadState& uploadState() override { return upload_; }
 
 private:

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "scenery_scripted_channel.h"
+#include "ScriptedChannel.h"
 
 namespace jobstest {
 namespace {

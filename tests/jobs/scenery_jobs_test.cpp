@@ -5,7 +5,7 @@
 #include <string>
 
 #include "jobs/SceneryLine.h"
-#include "scenery_scripted_channel.h"
+#include "ScriptedChannel.h"
 
 namespace jobstest {
 namespace {

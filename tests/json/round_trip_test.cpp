@@ -1,7 +1,7 @@
 // Reading what the writer wrote gives the value back: the writer's quoting
 // and the reader's literal escapes are inverses.
 #include "json/jsonx.h"
-#include "tests/json/CarriedValue.h"
+#include "json/CarriedValue.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 
 using jsonx::json;
-using jsontest::carried;
+using jsonx::carried;
 
 namespace {
 

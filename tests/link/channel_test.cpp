@@ -108,7 +108,7 @@ protected:
 TEST_F(ChannelTest, OpenAttachesAndWakesTheConsole) {
     open();
     EXPECT_TRUE(channel_->isAttached());
-    EXPECT_TRUE(channel_->rm());
+    EXPECT_TRUE(channel_->slowPacedAcks());
     EXPECT_EQ(channel_->portName(), port());
     EXPECT_EQ(channel_->portDescription(), "Silicon Labs CP2102 USB to UART Bridge Controller (cp210x)");
     const auto opened = log_.waitForMonitor("EV[0]: Open COM port " + port());
@@ -549,7 +549,7 @@ TEST(DefaultChannel, HasNoLinkAndPostsOnlyWhatItIsGiven) {
     EXPECT_EQ(log.size(), 0u);
     jsonx::json payload;
     payload.member("result") = 0;
-    channel.postEvent(8, payload);
+    channel.postEvent(jobs::kQuit, payload);
     const auto quit = log.waitFor([](const Posted& e) { return e.kind == 8; });
     ASSERT_TRUE(quit);
     EXPECT_EQ(quit->channel, -1);

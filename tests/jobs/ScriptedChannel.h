@@ -2,6 +2,10 @@
 // job tests: every text a job sends is answered by the script, and the
 // answers are delivered after the sending step has returned, as the link
 // thread would. Time-outs are fired by the test (expire), never waited for.
+//
+// New job tests use this style: a ScriptedChannel whose script answers as the
+// TCU would. FakeChannel with a DialogueScript stays for the tests of single
+// steps and of the runner, where each answer is pushed by hand.
 #pragma once
 
 #include <deque>
@@ -25,8 +29,8 @@ public:
         };
     }
 
-    bool rm() const override { return rmFlag; }
-    bool rmFlag = false;
+    bool slowPacedAcks() const override { return rmFlag; }
+    bool rmFlag = false;  // the TCU runs in mode R: slow, paced acknowledgements
 
     void setScript(Script script) { script_ = std::move(script); }
 

@@ -1,12 +1,12 @@
 // What a value becomes when the writer's text is read back: a non-negative
 // Integer is written as digits and comes back Unsigned, and Undefined members
 // are not written. The round-trip test and the reader's fuzz target compare
-// against it.
+// against it; it lives beside the writer because both need it.
 #pragma once
 
 #include "json/jsonx.h"
 
-namespace jsontest {
+namespace jsonx {
 
 inline jsonx::json carried(const jsonx::json& v) {
     switch (v.kind()) {
@@ -27,4 +27,4 @@ inline jsonx::json carried(const jsonx::json& v) {
     }
 }
 
-}  // namespace jsontest
+}  // namespace jsonx
