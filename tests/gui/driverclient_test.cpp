@@ -7,6 +7,7 @@
 #include <QtTest>
 #include <climits>
 
+#include "FakeDriverScript.h"
 #include "LogCapture.h"
 #include "common/EventId.h"
 #include "gui/Driver.h"
@@ -40,13 +41,7 @@ struct Recorder {
 };
 
 // A script file for the stand-in driver: one JSON text per line.
-QString writeScript(const QTemporaryDir& dir, const QList<QByteArray>& messages) {
-    const QString path = dir.filePath("script.txt");
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return QString();
-    for (const QByteArray& m : messages) file.write(m + "\n");
-    return path;
-}
+using guitest::writeScript;
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include "BoxAnswerer.h"
+#include "FakeDriverScript.h"
 #include "LogCapture.h"
 #include "common/EventId.h"
 #include "common/VersionOption.h"
@@ -36,13 +37,7 @@ MainWindow* visibleMainWindow() {
     return nullptr;
 }
 
-QString writeScript(const QTemporaryDir& dir, const QList<QByteArray>& messages) {
-    const QString path = dir.filePath("script.txt");
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return QString();
-    for (const QByteArray& m : messages) file.write(m + "\n");
-    return path;
-}
+using guitest::writeScript;
 
 QByteArray info(const QByteArray& inner) {
     return "{\"id\":\"" + QByteArray(common::kEventIdText) + "\",\"info\":" + inner + "}";
