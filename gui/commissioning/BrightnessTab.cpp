@@ -54,16 +54,9 @@ BrightnessTab::BrightnessTab(QWidget* parent)
       debugOffButton_(new QPushButton(tr("Debug off"))) {
     setObjectName(QStringLiteral("brightnessTab"));
 
-    fixedTable_->setHorizontalHeaderLabels({tr("Fixed value")});
     QStringList groups;
     for (int g = 1; g <= kGroups; ++g) groups << tr("Group %1").arg(g);
-    fixedTable_->setVerticalHeaderLabels(groups);
-    fixedTable_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    fixedTable_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    fixedTable_->setSelectionMode(QAbstractItemView::SingleSelection);
-    fixedTable_->horizontalHeader()->setStretchLastSection(true);
-    fixedTable_->verticalHeader()->setDefaultSectionSize(fixedTable_->fontMetrics().height() + 4);
-    for (int g = 0; g < kGroups; ++g) fixedTable_->setItem(g, 0, new QTableWidgetItem(QStringLiteral("–")));
+    setUpGroupTable(fixedTable_, tr("Fixed value"), groups);
     group_->setRange(1, kGroups);
     group_->setPrefix(tr("group "));
     fixedValue_->setRange(-1, 100);

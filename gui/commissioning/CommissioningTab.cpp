@@ -1,6 +1,8 @@
 #include "gui/commissioning/CommissioningTab.h"
 
+#include <QHeaderView>
 #include <QShowEvent>
+#include <QTableWidget>
 
 namespace gui {
 
@@ -47,6 +49,17 @@ QString CommissioningTab::readAtText(const QDateTime& when) {
 
 QString CommissioningTab::writtenAtText(const QDateTime& when) {
     return tr("written %1").arg(when.toString(QStringLiteral("HH:mm:ss")));
+}
+
+void CommissioningTab::setUpGroupTable(QTableWidget* table, const QString& header, const QStringList& rowLabels) {
+    table->setHorizontalHeaderLabels({header});
+    table->setVerticalHeaderLabels(rowLabels);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 4);
+    for (int row = 0; row < table->rowCount(); ++row) table->setItem(row, 0, new QTableWidgetItem(QStringLiteral("–")));
 }
 
 }  // namespace gui

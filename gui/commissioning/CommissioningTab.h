@@ -5,9 +5,12 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include "gui/PadTab.h"
 #include "gui/commissioning/TcuCommands.h"
+
+class QTableWidget;
 
 namespace gui {
 
@@ -27,6 +30,9 @@ public:
     static QString writtenAtText(const QDateTime& when);
 
 protected:
+    // A read-only table of one value per group, a row selected at a time,
+    // each cell "–" until the TCU has given its value.
+    static void setUpGroupTable(QTableWidget* table, const QString& header, const QStringList& rowLabels);
     // Enables each control after the commands' state; called on every change.
     virtual void refreshControls() = 0;
     // The TCU the tab follows has just become connected (a new selection or

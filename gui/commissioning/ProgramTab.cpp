@@ -28,16 +28,9 @@ ProgramTab::ProgramTab(QWidget* parent)
       writeButton_(new QPushButton(tr("Write group"))),
       clearButton_(new QPushButton(tr("Clear…"))) {
     setObjectName(QStringLiteral("programTab"));
-    table_->setHorizontalHeaderLabels({tr("Load")});
     QStringList groups;
     for (int g = 1; g <= kGroups; ++g) groups << tr("Group %1").arg(g);
-    table_->setVerticalHeaderLabels(groups);
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table_->setSelectionMode(QAbstractItemView::SingleSelection);
-    table_->horizontalHeader()->setStretchLastSection(true);
-    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 4);
-    for (int g = 0; g < kGroups; ++g) table_->setItem(g, 0, new QTableWidgetItem(QStringLiteral("–")));
+    setUpGroupTable(table_, tr("Load"), groups);
     group_->setRange(1, kGroups);
     group_->setPrefix(tr("group "));
     watts_->setRange(0, 65535);
