@@ -77,14 +77,16 @@ const std::vector<InfoEvent>& infoEvents() {
          R"(","info":{"data":{"copyright":"Copyright (c) 2024-2026 Varno Lighting Systems","name":"VARNO TCU","version":"1.1.3","website":"https://www.varno-lighting.example"},"event":"greeter"}})"},
         {"channels", "after the port search, and again whenever a new port becomes a channel",
          "array, one object per channel in channel order: \"channel\" (its number), \"port\" (an object with "
-         "\"name\" and \"desc\"), \"lost\": true once its device has gone",
+         "\"name\", \"desc\" and \"serial\", the USB serial number or empty), \"lost\": true once its device has "
+         "gone",
          R"({"id":")" VARNO_EXAMPLE_EVENT_ID
-         R"(","info":{"data":[{"channel":0,"port":{"desc":"CP2102 USB to UART Bridge Controller","name":"/dev/ttyUSB0"}}],"event":"channels"}})"},
+         R"(","info":{"data":[{"channel":0,"port":{"desc":"CP2102 USB to UART Bridge Controller","name":"/dev/ttyUSB0","serial":"0001"}}],"event":"channels"}})"},
         {"connect_indication", "when a channel's TCU has been initialised, at start-up or when it comes back",
-         "object: \"ch\", \"rm\" (boolean: mode R), \"ip\" (2 integers 0-255), \"mac\" (4 integers), \"port\" (the "
-         "port it is on now)",
+         "object: \"ch\", \"rm\" (boolean: mode R), \"ip\" (2 integers 0-255), \"mac\" (4 integers), "
+         "\"clock_offset_s\" (integer: the TCU's clock minus the PC's in seconds, read before any correction), "
+         "\"port\" (the port it is on now)",
          R"({"ch":0,"id":")" VARNO_EXAMPLE_EVENT_ID
-         R"(","info":{"data":{"ch":0,"ip":[12,34],"mac":[1,2,3,4],"port":"/dev/ttyUSB0","rm":false},"event":"connect_indication"}})"},
+         R"(","info":{"data":{"ch":0,"clock_offset_s":-120,"ip":[12,34],"mac":[1,2,3,4],"port":"/dev/ttyUSB0","rm":false},"event":"connect_indication"}})"},
         {"disconnect_indication", "when a channel's device has gone",
          "object: \"ch\", \"port\", \"reason\"",
          R"({"ch":0,"id":")" VARNO_EXAMPLE_EVENT_ID
