@@ -11,12 +11,12 @@
 #include <QTabWidget>
 #include <stdexcept>
 
-#include "gui/BcdWidget.h"
-#include "gui/JsonValues.h"
-#include "gui/LogView.h"
+#include "gui/widgets/BcdWidget.h"
+#include "gui/driver/JsonValues.h"
+#include "gui/monitor/LogView.h"
 #include "gui/MainWindowForm.h"
 #include "gui/PadTab.h"
-#include "gui/Settings.h"
+#include "gui/startup/Settings.h"
 #include "gui/TcuTable.h"
 #include "gui/commissioning/BrightnessTab.h"
 #include "gui/commissioning/ProgramTab.h"

@@ -10,14 +10,14 @@
 #include <memory>
 #include <vector>
 
-#include "gui/BrSensor.h"
-#include "gui/Driver.h"
-#include "gui/DriverFailure.h"
-#include "gui/IPControl.h"
+#include "gui/widgets/BrSensor.h"
+#include "gui/driver/Driver.h"
+#include "gui/driver/DriverFailure.h"
+#include "gui/widgets/IPControl.h"
 #include "gui/Incident.h"
 #include "gui/MessageQueue.h"
-#include "gui/Monitor.h"
-#include "gui/RxSensor.h"
+#include "gui/monitor/Monitor.h"
+#include "gui/widgets/RxSensor.h"
 #include "gui/TcuList.h"
 
 namespace gui {

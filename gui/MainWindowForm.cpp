@@ -15,9 +15,9 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-#include "gui/BcdWidget.h"
-#include "gui/LogView.h"
-#include "gui/Sensor.h"
+#include "gui/widgets/BcdWidget.h"
+#include "gui/monitor/LogView.h"
+#include "gui/widgets/Sensor.h"
 #include "gui/TcuTable.h"
 
 namespace gui {

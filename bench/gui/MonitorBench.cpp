@@ -22,8 +22,8 @@
 
 #include "gui/MainWindow.h"
 #include "gui/MainWindowForm.h"
-#include "gui/Settings.h"
-#include "gui/Startup.h"
+#include "gui/startup/Settings.h"
+#include "gui/startup/Startup.h"
 
 namespace {
 

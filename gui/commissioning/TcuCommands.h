@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "gui/Incident.h"
-#include "gui/PendingRequests.h"
+#include "gui/driver/PendingRequests.h"
 #include "gui/TcuList.h"
 
 class Driver;

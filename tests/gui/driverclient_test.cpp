@@ -10,10 +10,10 @@
 #include "FakeDriverScript.h"
 #include "LogCapture.h"
 #include "common/EventId.h"
-#include "gui/Driver.h"
-#include "gui/DriverLookup.h"
-#include "gui/DriverMessage.h"
-#include "gui/EventIdentifier.h"
+#include "gui/driver/Driver.h"
+#include "gui/driver/DriverLookup.h"
+#include "gui/driver/DriverMessage.h"
+#include "gui/driver/EventIdentifier.h"
 
 using Kind = gui::DriverMessage::Kind;
 Q_DECLARE_METATYPE(gui::DriverMessage::Kind)

@@ -20,13 +20,13 @@
 #include <vector>
 
 #include "BoxAnswerer.h"
-#include "gui/BcdWidget.h"
-#include "gui/LogView.h"
+#include "gui/widgets/BcdWidget.h"
+#include "gui/monitor/LogView.h"
 #include "gui/TcuTable.h"
 #include "gui/MainWindow.h"
 #include "gui/MainWindowForm.h"
-#include "gui/Settings.h"
-#include "gui/Startup.h"
+#include "gui/startup/Settings.h"
+#include "gui/startup/Startup.h"
 #include "sim/Simulator.h"
 #include "sim/Site.h"
 

@@ -23,15 +23,15 @@
 #include "BoxAnswerer.h"
 #include "LogCapture.h"
 #include "common/EventId.h"
-#include "gui/BcdWidget.h"
-#include "gui/LogView.h"
+#include "gui/widgets/BcdWidget.h"
+#include "gui/monitor/LogView.h"
 #include "gui/PadTab.h"
 #include "gui/TcuTable.h"
-#include "gui/Translations.h"
+#include "gui/startup/Translations.h"
 #include "gui/MainWindow.h"
 #include "gui/MainWindowForm.h"
-#include "gui/Settings.h"
-#include "gui/Startup.h"
+#include "gui/startup/Settings.h"
+#include "gui/startup/Startup.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "gui/Driver.h"
-#include "gui/FrameDecoder.h"
-#include "gui/LogEntry.h"
-#include "gui/LogView.h"
+#include "gui/driver/Driver.h"
+#include "gui/monitor/FrameDecoder.h"
+#include "gui/monitor/LogEntry.h"
+#include "gui/monitor/LogView.h"
 #include "gui/MessageQueue.h"
-#include "gui/Monitor.h"
+#include "gui/monitor/Monitor.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <QtTest>
 
 #include "LogCapture.h"
-#include "gui/CommandLine.h"
-#include "gui/Settings.h"
-#include "gui/SettingsFileName.h"
-#include "gui/Startup.h"
+#include "gui/startup/CommandLine.h"
+#include "gui/startup/Settings.h"
+#include "gui/startup/SettingsFileName.h"
+#include "gui/startup/Startup.h"
 
 namespace {
 

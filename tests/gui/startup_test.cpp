@@ -14,13 +14,13 @@
 #include "LogCapture.h"
 #include "common/EventId.h"
 #include "common/VersionOption.h"
-#include "gui/DisplayCheck.h"
+#include "gui/startup/DisplayCheck.h"
 #include "gui/MainWindow.h"
 #include "gui/TcuList.h"
-#include "gui/Translations.h"
-#include "gui/Settings.h"
-#include "gui/Splash.h"
-#include "gui/Startup.h"
+#include "gui/startup/Translations.h"
+#include "gui/startup/Settings.h"
+#include "gui/startup/Splash.h"
+#include "gui/startup/Startup.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <QtTest>
 #include <climits>
 
-#include "gui/BcdWidget.h"
-#include "gui/BrSensor.h"
-#include "gui/IPControl.h"
-#include "gui/RxSensor.h"
-#include "gui/Startup.h"
+#include "gui/widgets/BcdWidget.h"
+#include "gui/widgets/BrSensor.h"
+#include "gui/widgets/IPControl.h"
+#include "gui/widgets/RxSensor.h"
+#include "gui/startup/Startup.h"
 
 Q_DECLARE_METATYPE(BcdWidget::Mode)
 

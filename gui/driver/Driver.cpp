@@ -1,0 +1,235 @@
+#include "gui/driver/Driver.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QJsonDocument>
+
+#include "gui/driver/DriverLookup.h"
+#include "gui/driver/DriverMessage.h"
+#include "gui/driver/EventIdentifier.h"
+
+namespace {
+// What ends each command on the driver's standard input.
+const QByteArray kCommandEnd("\x02\n", 2);
+}  // namespace
+
+Driver::Driver() : Driver(Bounds{}) {}
+
+Driver::Driver(const Bounds& bounds) : bounds_(bounds) {}
+
+Driver::~Driver() {
+    if (process_) shutdown();
+}
+
+bool Driver::start(const QString& program) {
+    if (process_) {
+        gui::DriverFailure f;
+        f.kind = gui::DriverFailure::Kind::AlreadyAttached;
+        f.text = tr("Driver already attached");
+        reportFailure(f, f.text);
+        return false;
+    }
+    startFailureReason_.clear();
+    // The client keeps its own copy of the name: it is quoted in error texts
+    // for as long as the process lives.
+    program_ = program;
+    process_ = new QProcess(this);
+    qDebug() << "Process start" << program_;
+
+    connect(process_, &QProcess::started, this, [this] {
+        emit monitor(QStringLiteral("<<EVENT>>") + tr("Driver started"));
+    });
+    connect(process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError code) {
+        if (code == QProcess::FailedToStart && process_) startFailureReason_ = process_->errorString();
+        const QString text = QStringLiteral("<<ERROR>>") + tr("Driver error: ") + program_ +
+                             QStringLiteral(", [Error ") + QString::number(static_cast<int>(code)) +
+                             QStringLiteral("]");
+        emit monitor(text);
+        gui::DriverFailure f;
+        f.kind = gui::DriverFailure::Kind::ProcessError;
+        f.raw = text;
+        f.code = static_cast<int>(code);
+        reportFailure(f, text);
+    });
+    connect(process_, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
+            [this](int exitCode, QProcess::ExitStatus status) {
+                // Whatever the driver wrote before it ended is still delivered.
+                readOutput();
+                const QString text = QStringLiteral("<<EVENT>>") + tr("Driver exit: ") +
+                                     QStringLiteral("[Exit code ") + QString::number(exitCode) +
+                                     QStringLiteral("/") + QString::number(static_cast<int>(status)) +
+                                     QStringLiteral("]");
+                emit monitor(text);
+                pending_.failAll(tr("The driver stopped"));
+                gui::DriverFailure f;
+                f.kind = gui::DriverFailure::Kind::ProcessExit;
+                f.raw = text;
+                f.code = exitCode;
+                f.crashed = status == QProcess::CrashExit;
+                reportFailure(f, text);
+                emit processEnded();
+            });
+    connect(process_, &QProcess::readyReadStandardOutput, this, &Driver::readOutput);
+    connect(process_, &QProcess::readyReadStandardError, this, &Driver::readErrorOutput);
+
+    const QString executable = gui::resolveDriverProgram(program_, QCoreApplication::applicationDirPath(),
+                                                         qEnvironmentVariable("PATH"));
+    process_->setProcessChannelMode(QProcess::SeparateChannels);
+    process_->start(executable, QStringList(), QIODevice::ReadWrite);
+    if (process_->waitForStarted(bounds_.startMs)) return true;
+
+    if (startFailureReason_.isEmpty()) startFailureReason_ = process_->errorString();
+    qDebug() << "Process didn't start";
+    gui::DriverFailure f;
+    f.kind = gui::DriverFailure::Kind::StartFailed;
+    f.text = startFailureReason_;
+    reportFailure(f, tr("Prozess didn't start"));
+    return false;
+}
+
+void Driver::reportFailure(const gui::DriverFailure& f, const QString& errorText) {
+    emit error(errorText, f.kind == gui::DriverFailure::Kind::Exception || f.kind == gui::DriverFailure::Kind::ParseError
+                              ? f.id
+                              : gui::eventIdentifierString());
+    emit failure(f);
+}
+
+QString Driver::request(QJsonObject command, gui::ReplyHandler onReply, gui::ProgressHandler onProgress) {
+    if (!process_ || process_->state() != QProcess::Running) {
+        gui::Reply reply;
+        reply.error = tr("The driver is not running");
+        reply.driverGone = true;
+        if (onReply) onReply(reply);
+        return QString();
+    }
+    const QString id = pending_.add(std::move(onReply), std::move(onProgress));
+    command.insert(QStringLiteral("id"), id);
+    send(command);
+    return id;
+}
+
+void Driver::send(const QJsonObject& command) {
+    if (!process_ || process_->state() != QProcess::Running) {
+        qDebug() << "Send while driver not running";
+        return;
+    }
+    const QByteArray text = QJsonDocument(command).toJson(QJsonDocument::Compact);
+    if (text.isEmpty()) return;
+    emit monitor(QStringLiteral("<<TX>>") + QString::fromUtf8(text));
+    const QByteArray framed = text + kCommandEnd;
+    const qint64 written = process_->write(framed);
+    if (written != framed.size()) {
+        qDebug() << "Write error:" << written;
+    } else if (!process_->waitForBytesWritten(bounds_.writeMs)) {
+        qDebug() << "waitForBytesWritten() timed out";
+    }
+}
+
+void Driver::shutdown() {
+    if (!process_) return;
+    qDebug() << "Process shutdown";
+    if (process_->state() == QProcess::Running) {
+        QJsonObject quit;
+        quit.insert(QStringLiteral("cmd"), QStringLiteral("quit"));
+        send(quit);
+        if (process_->state() != QProcess::NotRunning && !process_->waitForFinished(bounds_.quitMs)) {
+            qDebug() << "Process didn't finish, kill";
+            killProcess();
+        }
+    } else {
+        qDebug() << "Process immediate terminate";
+        killProcess();
+    }
+    QProcess* process = process_;
+    process_ = nullptr;
+    process->disconnect(this);
+    delete process;
+}
+
+void Driver::killProcess() {
+    process_->kill();
+    process_->terminate();
+    if (process_->state() != QProcess::NotRunning) process_->waitForFinished(bounds_.killMs);
+}
+
+void Driver::readOutput() {
+    if (!process_) return;
+    if (readingOutput_) {
+        qDebug() << "#### readyReadStandardOutput nested invocation ####";
+        return;
+    }
+    readingOutput_ = true;
+    // Read until the process has nothing left: data that arrived while a
+    // nested call was refused would otherwise wait for the next notification.
+    while (process_ && process_->bytesAvailable() > 0) receiveOutput(process_->readAllStandardOutput());
+    readingOutput_ = false;
+}
+
+void Driver::readErrorOutput() {
+    if (!process_) return;
+    receiveErrorOutput(process_->readAllStandardError());
+}
+
+void Driver::receiveOutput(const QByteArray& bytes) {
+    output_.feed(bytes, [this](const QByteArray& message) { handleMessage(message); });
+}
+
+void Driver::receiveErrorOutput(const QByteArray& bytes) {
+    errorOutput_.feed(bytes, [](const QByteArray& line) {
+        qDebug() << "Driver STDERR" << QString::fromLocal8Bit(line);
+    });
+}
+
+void Driver::handleMessage(const QByteArray& message) {
+    const gui::DriverMessage m = gui::interpretMessage(message, gui::eventIdentifier());
+    using Kind = gui::DriverMessage::Kind;
+    switch (m.kind) {
+    case Kind::Ignored:
+        return;
+    case Kind::ParseError: {
+        qDebug() << "Can not parse: <" + m.rawText + ">";
+        emit monitor(m.logLine);
+        gui::DriverFailure f;
+        f.kind = gui::DriverFailure::Kind::ParseError;
+        f.raw = m.logLine + QStringLiteral("\n") + m.rawText.trimmed();
+        f.text = m.parseFailure;
+        f.id = m.errorId;
+        reportFailure(f, m.errorText);
+        return;
+    }
+    case Kind::Progress:
+        pending_.progress(m.id, m.progress);
+        emit progress(m.progress);
+        return;
+    case Kind::Monitor:
+        emit monitor(m.logLine, m.channel);
+        return;
+    case Kind::Exception: {
+        emit monitor(m.logLine, m.channel);
+        const QString& text = m.errorText;
+        gui::DriverFailure f;
+        f.kind = gui::DriverFailure::Kind::Exception;
+        f.raw = m.logLine;
+        f.text = m.exceptionText;
+        f.reason = m.reason;
+        f.id = m.errorId;
+        f.channel = m.channel;
+        if (!m.errorId.isEmpty() && pending_.exception(m.errorId, f.text, f.reason)) {
+            // The command's requester reports it; the error signal still tells.
+            emit error(text, m.errorId);
+            return;
+        }
+        reportFailure(f, text);
+        return;
+    }
+    case Kind::Info:
+        emit monitor(m.logLine, m.channel);
+        if (m.infoAccepted) emit info(m.object);
+        return;
+    case Kind::Response:
+        emit monitor(m.logLine, m.channel);
+        pending_.response(m.object);
+        emit receive(m.object);
+        return;
+    }
+}

@@ -1,0 +1,67 @@
+#include "gui/monitor/Monitor.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "gui/driver/Driver.h"
+#include "gui/monitor/LogEntry.h"
+#include "gui/monitor/LogView.h"
+#include "gui/MessageQueue.h"
+
+Monitor::Monitor(QObject* parent, MessageQueue* queue)
+    : QObject(parent), queue_(queue), nowMs_([] { return QDateTime::currentMSecsSinceEpoch(); }) {}
+
+void Monitor::setView(gui::LogView* view) { view_ = view; }
+
+void Monitor::attach(Driver* driver) {
+    on_monitor(QStringLiteral("EV: Connect"));
+    connect(driver, &Driver::monitor, this, &Monitor::on_monitor);
+}
+
+void Monitor::detach(Driver* driver) {
+    disconnect(driver, &Driver::monitor, this, &Monitor::on_monitor);
+    on_monitor(QStringLiteral("EV: Disconnect"));
+}
+
+void Monitor::setFilter(int filter1, int filter2) {
+    if (filter1 == filter1_ && filter2 == filter2_) return;
+    filter1_ = filter1;
+    filter2_ = filter2;
+    appendLine(tr("<<FILTER>>: %1.%2")
+                   .arg(filter1, 3, 10, QLatin1Char('0'))
+                   .arg(filter2, 3, 10, QLatin1Char('0')),
+               channel_, std::nullopt);
+}
+
+std::optional<gui::FrameRecord> Monitor::decodeOnAnyChannel(const QString& line) {
+    const int channel = gui::lineChannel(line);
+    if (channel <= 0) return gui::decodeFrame(line);
+    // The frame pattern knows channel 0's tag; another channel's line is read
+    // with its tag put as channel 0's.
+    QString asChannel0 = line;
+    const QString tag = QStringLiteral("RX[%1]: ").arg(channel);
+    const int at = asChannel0.indexOf(tag);
+    if (at < 0) return std::nullopt;
+    asChannel0.replace(at, tag.size(), QStringLiteral("RX[0]: "));
+    return gui::decodeFrame(asChannel0);
+}
+
+void Monitor::on_monitor(const QString& data, int channel) {
+    const int lineChannel = channel >= 0 ? channel : gui::lineChannel(data);
+    const std::optional<gui::FrameRecord> record = decodeOnAnyChannel(data);
+    if (record && lineChannel == channel_) {
+        if (!gui::passesFilter(*record, filter1_, filter2_)) return;
+        if (queue_) {
+            QJsonObject obj = QJsonDocument::fromJson(record->toJson()).object();
+            obj.insert(QStringLiteral("ch"), lineChannel);
+            queue_->post(Message::MonitorFrame, QJsonDocument(obj).toJson(QJsonDocument::Indented));
+        }
+    }
+    appendLine(data, lineChannel, record);
+}
+
+void Monitor::appendLine(const QString& line, int channel, const std::optional<gui::FrameRecord>& frame) {
+    if (!view_) return;
+    view_->append(gui::makeEntry(line, channel, nowMs_(), frame));
+}
