@@ -23,6 +23,8 @@
 #include "gui/commissioning/SceneryTab.h"
 #include "gui/commissioning/TcuTab.h"
 
+namespace gui {
+
 namespace {
 
 // A failure while handling an event or attaching: its text reaches the
@@ -533,3 +535,5 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
     QMainWindow::closeEvent(event);
 }
+
+}  // namespace gui

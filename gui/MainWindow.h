@@ -21,10 +21,9 @@
 #include "gui/TcuList.h"
 
 namespace gui {
-class PadTab;
-}
 
 struct MainWindowForm;
+class PadTab;
 class Settings;
 
 class MainWindow : public QMainWindow {
@@ -128,3 +127,5 @@ private:
     QTimer holdTimer_;
     std::deque<gui::Incident> held_;
 };
+
+}  // namespace gui

@@ -32,8 +32,6 @@ const char* const kOrangeSheet =
     "QProgressBar {\n  font: 16pt \"MS Shell Dlg 2\";\n  text-align: center;\n}\n\n"
     "QProgressBar::chunk {\n  background-color: rgb(255, 170, 0);\n}\n";
 
-}  // namespace gui
-
 namespace {
 
 template <class T>
@@ -234,21 +232,23 @@ void MainWindowForm::setupUi(QMainWindow* window) {
 void MainWindowForm::retranslateUi(QMainWindow* window) {
     // The context "MainWindow" and these source texts are what the
     // translation files are keyed by: a change here orphans translations.
-    window->setWindowTitle(QCoreApplication::translate("MainWindow", "Varno Olvi"));
+    window->setWindowTitle(QCoreApplication::translate("gui::MainWindow", "Varno Olvi"));
     for (BcdWidget* w : {id1_1, id1_2, id1_3, id2_1, id2_2, id2_3}) {
-        w->setToolTip(QCoreApplication::translate("MainWindow", "A simple BCD digit widget."));
-        w->setWhatsThis(QCoreApplication::translate("MainWindow", "A simple BCD digit."));
+        w->setToolTip(QCoreApplication::translate("gui::MainWindow", "A simple BCD digit widget."));
+        w->setWhatsThis(QCoreApplication::translate("gui::MainWindow", "A simple BCD digit."));
     }
-    id1Label->setText(QCoreApplication::translate("MainWindow", "Network address"));
-    id2Label->setText(QCoreApplication::translate("MainWindow", "Sensor"));
-    readingHeader->setText(QCoreApplication::translate("MainWindow", "Brightness (%)"));
-    signalHeader->setText(QCoreApplication::translate("MainWindow", "Signal (dBm)"));
-    secondsHeader->setText(QCoreApplication::translate("MainWindow", "Last frame (s)"));
-    tcuLabel->setText(QCoreApplication::translate("MainWindow", "TCU"));
-    sensor1Label->setText(QCoreApplication::translate("MainWindow", "Sensor"));
-    tabWidget->setTabText(tabWidget->indexOf(graphicTab), QCoreApplication::translate("MainWindow", "Instrumente"));
-    tabWidget->setTabText(tabWidget->indexOf(monitorTab), QCoreApplication::translate("MainWindow", "Monitor"));
-    exitButton->setText(QCoreApplication::translate("MainWindow", "Exit"));
+    id1Label->setText(QCoreApplication::translate("gui::MainWindow", "Network address"));
+    id2Label->setText(QCoreApplication::translate("gui::MainWindow", "Sensor"));
+    readingHeader->setText(QCoreApplication::translate("gui::MainWindow", "Brightness (%)"));
+    signalHeader->setText(QCoreApplication::translate("gui::MainWindow", "Signal (dBm)"));
+    secondsHeader->setText(QCoreApplication::translate("gui::MainWindow", "Last frame (s)"));
+    tcuLabel->setText(QCoreApplication::translate("gui::MainWindow", "TCU"));
+    sensor1Label->setText(QCoreApplication::translate("gui::MainWindow", "Sensor"));
+    tabWidget->setTabText(tabWidget->indexOf(graphicTab), QCoreApplication::translate("gui::MainWindow", "Instrumente"));
+    tabWidget->setTabText(tabWidget->indexOf(monitorTab), QCoreApplication::translate("gui::MainWindow", "Monitor"));
+    exitButton->setText(QCoreApplication::translate("gui::MainWindow", "Exit"));
     tcuTable->retranslate();
     logView->retranslate();
 }
+
+}  // namespace gui

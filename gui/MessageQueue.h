@@ -8,6 +8,8 @@
 
 class QTimer;
 
+namespace gui {
+
 struct Message {
     enum Kind { Warning, Error, FatalError, ConnectionLost, MonitorFrame };
     Kind kind = Warning;
@@ -33,3 +35,5 @@ private:
     std::deque<Message> messages_;
     std::mutex mutex_;
 };
+
+}  // namespace gui

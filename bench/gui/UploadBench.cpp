@@ -56,10 +56,10 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     gui::initResources();
     QTemporaryDir dir;
-    Settings settings;
+    gui::Settings settings;
     settings.fileName = dir.filePath("bench.cnf");
     settings.driver = QStringLiteral(VARNO_BENCH_DRIVER);
-    MainWindow window;
+    gui::MainWindow window;
     window.setSettings(&settings);
     gui::SceneryTab* tab = nullptr;
     for (int i = 0; i < window.form()->tabWidget->count(); ++i)

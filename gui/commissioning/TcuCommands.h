@@ -15,9 +15,9 @@
 #include "gui/driver/PendingRequests.h"
 #include "gui/TcuList.h"
 
-class Driver;
-
 namespace gui {
+
+class Driver;
 
 class TcuCommands : public QObject {
     Q_OBJECT

@@ -8,6 +8,8 @@
 #include "gui/driver/DriverMessage.h"
 #include "gui/driver/EventIdentifier.h"
 
+namespace gui {
+
 namespace {
 // What ends each command on the driver's standard input.
 const QByteArray kCommandEnd("\x02\n", 2);
@@ -233,3 +235,5 @@ void Driver::handleMessage(const QByteArray& message) {
         return;
     }
 }
+
+}  // namespace gui

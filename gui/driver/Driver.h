@@ -12,6 +12,8 @@
 #include "gui/driver/MessageFramer.h"
 #include "gui/driver/PendingRequests.h"
 
+namespace gui {
+
 class Driver : public QObject {
     Q_OBJECT
 
@@ -85,3 +87,5 @@ private:
     // own, so one client reading never keeps another from it.
     bool readingOutput_ = false;
 };
+
+}  // namespace gui

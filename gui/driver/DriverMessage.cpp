@@ -27,7 +27,7 @@ DriverMessage interpretMessage(const QByteArray& message, const QUuid& eventId) 
         out.kind = DriverMessage::Kind::ParseError;
         out.parseFailure = parseError.errorString();
         out.logLine = QStringLiteral("<<ERROR>>: ") + out.parseFailure;
-        out.errorText = QCoreApplication::translate("Driver", "Json parse error: ") + parseError.errorString();
+        out.errorText = QCoreApplication::translate("gui::Driver", "Json parse error: ") + parseError.errorString();
         out.errorId = QUuid(eventId).toString();
         return out;
     }

@@ -9,6 +9,8 @@
 #include "gui/monitor/LogView.h"
 #include "gui/MessageQueue.h"
 
+namespace gui {
+
 Monitor::Monitor(QObject* parent, MessageQueue* queue)
     : QObject(parent), queue_(queue), nowMs_([] { return QDateTime::currentMSecsSinceEpoch(); }) {}
 
@@ -65,3 +67,5 @@ void Monitor::appendLine(const QString& line, int channel, const std::optional<g
     if (!view_) return;
     view_->append(gui::makeEntry(line, channel, nowMs_(), frame));
 }
+
+}  // namespace gui

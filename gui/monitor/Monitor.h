@@ -9,12 +9,11 @@
 
 #include "gui/monitor/FrameDecoder.h"
 
-class Driver;
-class MessageQueue;
-
 namespace gui {
+
+class Driver;
 class LogView;
-}
+class MessageQueue;
 
 class Monitor : public QObject {
     Q_OBJECT
@@ -56,3 +55,5 @@ private:
     int channel_ = 0;
     std::function<qint64()> nowMs_;
 };
+
+}  // namespace gui

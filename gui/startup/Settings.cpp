@@ -9,6 +9,8 @@
 #include <QJsonParseError>
 #include <QSaveFile>
 
+namespace gui {
+
 namespace {
 // The smallest log the settings file may ask for.
 constexpr int kMinLogLines = 100;
@@ -87,3 +89,5 @@ bool Settings::save() {
     }
     return true;
 }
+
+}  // namespace gui

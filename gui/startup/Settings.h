@@ -7,6 +7,8 @@
 
 #include "gui/monitor/LogHistory.h"
 
+namespace gui {
+
 class Settings {
 public:
     QString driver = QStringLiteral("VarnoTCU");
@@ -31,3 +33,5 @@ public:
 private:
     bool mayWrite_ = true;
 };
+
+}  // namespace gui

@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+namespace gui {
+
 namespace {
 
 QScreen* firstScreen() {
@@ -47,3 +49,5 @@ bool SplashKeeper::check(QWidget* mainWindow) {
     }
     return done_;
 }
+
+}  // namespace gui

@@ -6,6 +6,8 @@
 #include <QPixmap>
 #include <QSplashScreen>
 
+namespace gui {
+
 class Splash : public QSplashScreen {
     Q_OBJECT
 public:
@@ -46,3 +48,5 @@ private:
     Splash* splash_ = nullptr;
     bool done_ = false;
 };
+
+}  // namespace gui

@@ -4,9 +4,9 @@
 
 #include "gui/driver/Driver.h"
 
-class Settings;
-
 namespace gui {
+
+class Settings;
 
 struct StartupConfig {
     int splashMs = 4000;       // the splash stays at least this long

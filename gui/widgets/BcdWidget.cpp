@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace gui {
+
 namespace {
 
 const QString& digitText(int value) {
@@ -96,3 +98,5 @@ void BcdWidget::setValue(int value) {
 }
 
 void BcdWidget::showValue() { edit_->setText(digitText(value_)); }
+
+}  // namespace gui

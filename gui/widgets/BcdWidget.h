@@ -6,6 +6,8 @@
 class QLineEdit;
 class QPushButton;
 
+namespace gui {
+
 class BcdWidget : public QWidget {
     Q_OBJECT
 public:
@@ -45,3 +47,5 @@ private:
     QPushButton* down_;
     int value_ = 0;
 };
+
+}  // namespace gui

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace gui {
+
 void BrSensor::init(QProgressBar* gauge, QProgressBar* rssiGauge, QLineEdit* secondsField) {
     Sensor::init(gauge, rssiGauge, secondsField);
     if (gauge_) {
@@ -57,3 +59,5 @@ void BrSensor::setReading(int raw) {
                                          "QProgressBar::chunk {  background-color: %1;}")
                               .arg(colour.name(), alignment));
 }
+
+}  // namespace gui

@@ -4,6 +4,8 @@
 
 #include "gui/widgets/Sensor.h"
 
+namespace gui {
+
 class BrSensor : public Sensor {
     Q_OBJECT
 public:
@@ -13,3 +15,5 @@ public:
     // (raw - 30) / 92 * 200 - 100, rounded, clamped to -100...100.
     int convert(int raw) override;
 };
+
+}  // namespace gui

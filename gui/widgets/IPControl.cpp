@@ -4,6 +4,8 @@
 
 #include "gui/widgets/BcdWidget.h"
 
+namespace gui {
+
 void IPControl::attach(BcdWidget* hundreds, BcdWidget* tens, BcdWidget* units) {
     hundreds_ = hundreds;
     tens_ = tens;
@@ -34,3 +36,5 @@ void IPControl::setValue(int value) {
     if (tens_) tens_->setValue((value_ % 100) / 10);
     if (units_) units_->setValue(value_ % 10);
 }
+
+}  // namespace gui

@@ -3,6 +3,8 @@
 
 #include <QObject>
 
+namespace gui {
+
 class BcdWidget;
 
 class IPControl : public QObject {
@@ -27,3 +29,5 @@ private:
     BcdWidget* units_ = nullptr;
     int value_ = 0;
 };
+
+}  // namespace gui

@@ -3,6 +3,8 @@
 #include <QProgressBar>
 #include <algorithm>
 
+namespace gui {
+
 void RxSensor::init(QProgressBar* gauge, QProgressBar* rssiGauge, QLineEdit* secondsField) {
     Sensor::init(gauge, rssiGauge, secondsField);
     if (gauge_) {
@@ -28,3 +30,5 @@ int RxSensor::convert(int raw) {
     const int r = std::clamp(raw, 0, 255);
     return std::clamp((r * 100 + 128) / 256, 0, 100);
 }
+
+}  // namespace gui

@@ -3,6 +3,8 @@
 
 #include "gui/widgets/Sensor.h"
 
+namespace gui {
+
 class RxSensor : public Sensor {
     Q_OBJECT
 public:
@@ -11,3 +13,5 @@ public:
     // Percent for a raw value, clamped to 0...255 first: 0...100.
     int convert(int raw) override;
 };
+
+}  // namespace gui

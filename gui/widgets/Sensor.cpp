@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace gui {
+
 void Sensor::init(QProgressBar* gauge, QProgressBar* rssiGauge, QLineEdit* secondsField) {
     gauge_ = gauge;
     rssiGauge_ = rssiGauge;
@@ -68,3 +70,5 @@ void Sensor::tick() {
     secondsField_->setText(QString::number(seconds_) + QStringLiteral("s"));
     if (seconds_ >= kStaleSeconds) setActive(false, false);
 }
+
+}  // namespace gui

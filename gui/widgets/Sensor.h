@@ -8,6 +8,8 @@
 class QLineEdit;
 class QProgressBar;
 
+namespace gui {
+
 class Sensor : public QObject {
     Q_OBJECT
 public:
@@ -44,3 +46,5 @@ protected:
     int rssi_ = 0;
     int seconds_ = -1;
 };
+
+}  // namespace gui

@@ -27,16 +27,16 @@ QByteArray eventId() { return QByteArray(common::kEventIdText); }
 // Everything a client emitted, in order, as text.
 struct Recorder {
     QStringList events;
-    explicit Recorder(Driver& d) {
-        QObject::connect(&d, &Driver::monitor, [this](const QString& s) { events << "monitor:" + s; });
-        QObject::connect(&d, &Driver::error, [this](const QString& m, const QString& id) { events << "error:" + m + "|" + id; });
-        QObject::connect(&d, &Driver::info, [this](const QJsonObject& o) {
+    explicit Recorder(gui::Driver& d) {
+        QObject::connect(&d, &gui::Driver::monitor, [this](const QString& s) { events << "monitor:" + s; });
+        QObject::connect(&d, &gui::Driver::error, [this](const QString& m, const QString& id) { events << "error:" + m + "|" + id; });
+        QObject::connect(&d, &gui::Driver::info, [this](const QJsonObject& o) {
             events << "info:" + QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
         });
-        QObject::connect(&d, &Driver::receive, [this](const QJsonObject& o) {
+        QObject::connect(&d, &gui::Driver::receive, [this](const QJsonObject& o) {
             events << "receive:" + QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
         });
-        QObject::connect(&d, &Driver::progress, [this](int p) { events << "progress:" + QString::number(p); });
+        QObject::connect(&d, &gui::Driver::progress, [this](int p) { events << "progress:" + QString::number(p); });
     }
 };
 
@@ -147,8 +147,8 @@ private slots:
     }
 
     void infoSignalCarriesTheInfoObject() {
-        Driver driver;
-        QSignalSpy info(&driver, &Driver::info);
+        gui::Driver driver;
+        QSignalSpy info(&driver, &gui::Driver::info);
         driver.receiveOutput(framed("{\"id\":\"" + eventId() + "\",\"info\":{\"event\":\"channels\",\"data\":[]}}"));
         QCOMPARE(info.count(), 1);
         const QJsonObject obj = info.at(0).at(0).toJsonObject();
@@ -164,27 +164,27 @@ private slots:
                                   framed("not json") + framed("{\"progress\":5}") + framed("{\"result\":1}");
         QStringList whole;
         {
-            Driver driver;
+            gui::Driver driver;
             Recorder r(driver);
             driver.receiveOutput(stream);
             whole = r.events;
         }
         QCOMPARE(whole.size(), 8);  // monitor, info x2, error x2, progress, receive x2
         for (int cut = 1; cut < stream.size(); ++cut) {
-            Driver driver;
+            gui::Driver driver;
             Recorder r(driver);
             driver.receiveOutput(stream.left(cut));
             driver.receiveOutput(stream.mid(cut));
             QVERIFY2(r.events == whole, qPrintable(QString("split at %1").arg(cut)));
         }
-        Driver driver;
+        gui::Driver driver;
         Recorder r(driver);
         for (const char byte : stream) driver.receiveOutput(QByteArray(1, byte));
         QCOMPARE(r.events, whole);
     }
 
     void badMessageThenGoodOne() {
-        Driver driver;
+        gui::Driver driver;
         Recorder r(driver);
         driver.receiveOutput(framed("{oops") + framed("{\"monitor\":\"fine\"}"));
         QCOMPARE(r.events.size(), 3);
@@ -194,7 +194,7 @@ private slots:
     }
 
     void bytesAfterTheLastNulWait() {
-        Driver driver;
+        gui::Driver driver;
         Recorder r(driver);
         driver.receiveOutput("\n{\"monitor\":\"x\"}");
         QVERIFY(r.events.isEmpty());
@@ -206,7 +206,7 @@ private slots:
 
     void errorOutputGoesToTheDebugLog() {
         guitest::LogCapture log;
-        Driver driver;
+        gui::Driver driver;
         Recorder r(driver);
         driver.receiveErrorOutput(QByteArray("first line\nsecond\0thi", 21));
         QVERIFY(log.contains("Driver STDERR"));
@@ -256,7 +256,7 @@ private slots:
     void missingProgramFailsToStart() {
         QFETCH(QString, program);
         guitest::LogCapture log;
-        Driver driver;
+        gui::Driver driver;
         Recorder r(driver);
         QVERIFY(!driver.start(program));
         QVERIFY(log.contains("Process didn't start"));
@@ -271,7 +271,7 @@ private slots:
 
     void sendWithoutProcessOnlyLogs() {
         guitest::LogCapture log;
-        Driver driver;
+        gui::Driver driver;
         Recorder r(driver);
         driver.send(QJsonObject{{"cmd", "quit"}});
         QVERIFY(log.contains("Send while driver not running"));
@@ -286,9 +286,9 @@ private slots:
                 writeScript(dir, {"{\"id\":\"" + eventId() + "\",\"info\":{\"event\":\"greeter\"}}"}).toLocal8Bit());
         qputenv("VARNO_FAKE_STDERR", "started fake\n");
         guitest::LogCapture log;
-        Driver driver;
+        gui::Driver driver;
         Recorder r(driver);
-        QSignalSpy info(&driver, &Driver::info);
+        QSignalSpy info(&driver, &gui::Driver::info);
         QVERIFY(driver.start(VARNO_FAKE_DRIVER));
         QCOMPARE(r.events.value(0), QString("monitor:<<EVENT>>Driver started"));
         QTRY_COMPARE_WITH_TIMEOUT(info.count(), 1, 10000);
@@ -297,7 +297,7 @@ private slots:
         QVERIFY(!driver.start(VARNO_FAKE_DRIVER));
         QVERIFY(r.events.contains("error:Driver already attached|" + gui::eventIdentifierString()));
 
-        QSignalSpy ended(&driver, &Driver::processEnded);
+        QSignalSpy ended(&driver, &gui::Driver::processEnded);
         driver.shutdown();
         QVERIFY(!driver.hasProcess());
         QCOMPARE(ended.count(), 1);
@@ -310,10 +310,10 @@ private slots:
     }
 
     void failuresCarryTheirFacts() {
-        Driver driver;
+        gui::Driver driver;
         std::vector<gui::DriverFailure> seen;
-        QObject::connect(&driver, &Driver::failure, [&](const gui::DriverFailure& f) { seen.push_back(f); });
-        QSignalSpy monitor(&driver, &Driver::monitor);
+        QObject::connect(&driver, &gui::Driver::failure, [&](const gui::DriverFailure& f) { seen.push_back(f); });
+        QSignalSpy monitor(&driver, &gui::Driver::monitor);
         driver.receiveOutput(framed("{\"ch\":2,\"exception\":\" Unable to connect \",\"id\":\"7\",\"tm\":5007,"
                                     "\"reason\":\"in use by process 1234 (screen)\"}"));
         QCOMPARE(int(seen.size()), 1);
@@ -334,10 +334,10 @@ private slots:
         QTemporaryDir dir;
         const QString record = dir.filePath("stdin.bin");
         qputenv("VARNO_FAKE_RECORD", record.toLocal8Bit());
-        Driver driver;
+        gui::Driver driver;
         QVERIFY(driver.start(VARNO_FAKE_DRIVER));
-        QSignalSpy failures(&driver, &Driver::failure);
-        QSignalSpy receives(&driver, &Driver::receive);
+        QSignalSpy failures(&driver, &gui::Driver::failure);
+        QSignalSpy receives(&driver, &gui::Driver::receive);
 
         QList<gui::Reply> replies;
         QList<int> progress;
@@ -395,9 +395,9 @@ private slots:
     void driverIgnoringQuitIsKilled() {
         qputenv("VARNO_FAKE_IGNORE_QUIT", "1");
         guitest::LogCapture log;
-        Driver::Bounds bounds;
+        gui::Driver::Bounds bounds;
         bounds.quitMs = 300;
-        Driver driver(bounds);
+        gui::Driver driver(bounds);
         Recorder r(driver);
         QVERIFY(driver.start(VARNO_FAKE_DRIVER));
         const qint64 pid = driver.process()->processId();
@@ -412,9 +412,9 @@ private slots:
     void deadDriverShutsDownAtOnce() {
         qputenv("VARNO_FAKE_EXIT", "3");
         guitest::LogCapture log;
-        Driver driver;
+        gui::Driver driver;
         Recorder r(driver);
-        QSignalSpy ended(&driver, &Driver::processEnded);
+        QSignalSpy ended(&driver, &gui::Driver::processEnded);
         QVERIFY(driver.start(VARNO_FAKE_DRIVER));
         QVERIFY(ended.wait(10000));
         QVERIFY(r.events.contains("monitor:<<EVENT>>Driver exit: [Exit code 3/0]"));
@@ -432,7 +432,7 @@ private slots:
         // long wait may follow.
         qputenv("VARNO_FAKE_EXIT", "0");
         guitest::LogCapture log;
-        Driver driver;
+        gui::Driver driver;
         Recorder r(driver);
         QVERIFY(driver.start(VARNO_FAKE_DRIVER));
         QVERIFY(waitUntilZombie(driver.process()->processId()));

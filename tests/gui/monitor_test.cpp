@@ -37,9 +37,9 @@ QString frameLine(const QString& direction, int ip0, int ip1, int g18, int g19, 
 
 struct MonitorFixture {
     QTimer timer;
-    MessageQueue queue{&timer};
+    gui::MessageQueue queue{&timer};
     gui::LogView view;
-    Monitor monitor{nullptr, &queue};
+    gui::Monitor monitor{nullptr, &queue};
     MonitorFixture() {
         monitor.setView(&view);
         view.resize(600, 300);
@@ -170,8 +170,8 @@ private slots:
         QCOMPARE(f.queue.size(), passes ? std::size_t(1) : std::size_t(0));
         QCOMPARE(f.text().contains(line), passes);
         if (passes) {
-            const Message m = f.queue.take();
-            QCOMPARE(m.kind, Message::MonitorFrame);
+            const gui::Message m = f.queue.take();
+            QCOMPARE(m.kind, gui::Message::MonitorFrame);
             QCOMPARE(QJsonDocument::fromJson(m.text).object().value("ip").toArray().at(1).toInt(), ip1);
         }
     }
@@ -206,7 +206,7 @@ private slots:
 
     void connectAndDisconnectNotes() {
         MonitorFixture f;
-        Driver driver;
+        gui::Driver driver;
         f.monitor.attach(&driver);
         QCOMPARE(f.lastLine(), QString("EV: Connect"));
         emit driver.monitor("while attached");
