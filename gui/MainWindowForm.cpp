@@ -55,7 +55,7 @@ QProgressBar* rssiGauge(QWidget* parent, const char* name) {
     auto* gauge = named(new QProgressBar(parent), name);
     gauge->setMaximumWidth(200);
     gauge->setRange(Sensor::kMinDbm, Sensor::kMaxDbm);
-    gauge->setStyleSheet(QString::fromLatin1(gui::kBlueSheet));
+    gauge->setStyleSheet(QString::fromLatin1(kBlueSheet));
     return gauge;
 }
 
@@ -125,7 +125,7 @@ void MainWindowForm::setupUi(QMainWindow* window) {
     horizontalLayout_2 = named(new QHBoxLayout(), "horizontalLayout_2");
     horizontalLayout_2->setSpacing(6);
     // The TCU list takes the room beside the identifiers.
-    tcuTable = new gui::TcuTable(mainBox);
+    tcuTable = new TcuTable(mainBox);
     tcuTable->setMinimumWidth(360);
     tcuTable->setMaximumHeight(150);
     horizontalLayout_2->addWidget(tcuTable, 1);
@@ -169,7 +169,7 @@ void MainWindowForm::setupUi(QMainWindow* window) {
     tcuGroup->setSpacing(6);
     tcuBrightnessGauge = named(new QProgressBar(graphicTab), "tcuBrightnessGauge");
     tcuBrightnessGauge->setLayoutDirection(Qt::LeftToRight);
-    tcuBrightnessGauge->setStyleSheet(QString::fromLatin1(gui::kYellowSheet));
+    tcuBrightnessGauge->setStyleSheet(QString::fromLatin1(kYellowSheet));
     tcuRSSIGauge = rssiGauge(graphicTab, "tcuRSSIGauge");
     tcuSecondsField = secondsField(graphicTab, "tcuSecondsField");
     tcuGroup->addWidget(tcuBrightnessGauge);
@@ -187,7 +187,7 @@ void MainWindowForm::setupUi(QMainWindow* window) {
     sensor1ReadingGauge->setTextVisible(true);
     sensor1ReadingGauge->setInvertedAppearance(false);
     sensor1ReadingGauge->setAutoFillBackground(false);
-    sensor1ReadingGauge->setStyleSheet(QString::fromLatin1(gui::kOrangeSheet));
+    sensor1ReadingGauge->setStyleSheet(QString::fromLatin1(kOrangeSheet));
     sensor1RSSIGauge = rssiGauge(graphicTab, "sensor1RSSIGauge");
     sensor1SecondsField = secondsField(graphicTab, "sensor1SecondsField");
     sensor1SecondsField->setMaxLength(3);
@@ -205,7 +205,7 @@ void MainWindowForm::setupUi(QMainWindow* window) {
     horizontalLayout_4 = named(new QHBoxLayout(monitorTab), "horizontalLayout_4");
     horizontalLayout_4->setSpacing(6);
     horizontalLayout_4->setContentsMargins(11, 11, 11, 11);
-    logView = new gui::LogView(monitorTab);
+    logView = new LogView(monitorTab);
     horizontalLayout_4->addWidget(logView);
     tabWidget->addTab(monitorTab, QString());
     verticalLayout->addWidget(tabWidget);

@@ -11,7 +11,7 @@ class QTimer;
 namespace gui {
 
 struct Message {
-    enum Kind { Warning, Error, FatalError, ConnectionLost, MonitorFrame };
+    enum Kind { Warning, Error, ConnectionLost, MonitorFrame };
     Kind kind = Warning;
     QByteArray text;
 };

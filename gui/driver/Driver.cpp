@@ -25,10 +25,10 @@ Driver::~Driver() {
 
 bool Driver::start(const QString& program) {
     if (process_) {
-        gui::DriverFailure f;
-        f.kind = gui::DriverFailure::Kind::AlreadyAttached;
+        DriverFailure f;
+        f.kind = DriverFailure::Kind::AlreadyAttached;
         f.text = tr("Driver already attached");
-        reportFailure(f, f.text);
+        emit failure(f);
         return false;
     }
     startFailureReason_.clear();
@@ -47,11 +47,11 @@ bool Driver::start(const QString& program) {
                              QStringLiteral(", [Error ") + QString::number(static_cast<int>(code)) +
                              QStringLiteral("]");
         emit monitor(text);
-        gui::DriverFailure f;
-        f.kind = gui::DriverFailure::Kind::ProcessError;
+        DriverFailure f;
+        f.kind = DriverFailure::Kind::ProcessError;
         f.raw = text;
         f.code = static_cast<int>(code);
-        reportFailure(f, text);
+        emit failure(f);
     });
     connect(process_, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
             [this](int exitCode, QProcess::ExitStatus status) {
@@ -63,18 +63,18 @@ bool Driver::start(const QString& program) {
                                      QStringLiteral("]");
                 emit monitor(text);
                 pending_.failAll(tr("The driver stopped"));
-                gui::DriverFailure f;
-                f.kind = gui::DriverFailure::Kind::ProcessExit;
+                DriverFailure f;
+                f.kind = DriverFailure::Kind::ProcessExit;
                 f.raw = text;
                 f.code = exitCode;
                 f.crashed = status == QProcess::CrashExit;
-                reportFailure(f, text);
+                emit failure(f);
                 emit processEnded();
             });
     connect(process_, &QProcess::readyReadStandardOutput, this, &Driver::readOutput);
     connect(process_, &QProcess::readyReadStandardError, this, &Driver::readErrorOutput);
 
-    const QString executable = gui::resolveDriverProgram(program_, QCoreApplication::applicationDirPath(),
+    const QString executable = resolveDriverProgram(program_, QCoreApplication::applicationDirPath(),
                                                          qEnvironmentVariable("PATH"));
     process_->setProcessChannelMode(QProcess::SeparateChannels);
     process_->start(executable, QStringList(), QIODevice::ReadWrite);
@@ -82,23 +82,16 @@ bool Driver::start(const QString& program) {
 
     if (startFailureReason_.isEmpty()) startFailureReason_ = process_->errorString();
     qDebug() << "Process didn't start";
-    gui::DriverFailure f;
-    f.kind = gui::DriverFailure::Kind::StartFailed;
+    DriverFailure f;
+    f.kind = DriverFailure::Kind::StartFailed;
     f.text = startFailureReason_;
-    reportFailure(f, tr("Prozess didn't start"));
+    emit failure(f);
     return false;
 }
 
-void Driver::reportFailure(const gui::DriverFailure& f, const QString& errorText) {
-    emit error(errorText, f.kind == gui::DriverFailure::Kind::Exception || f.kind == gui::DriverFailure::Kind::ParseError
-                              ? f.id
-                              : gui::eventIdentifierString());
-    emit failure(f);
-}
-
-QString Driver::request(QJsonObject command, gui::ReplyHandler onReply, gui::ProgressHandler onProgress) {
+QString Driver::request(QJsonObject command, ReplyHandler onReply, ProgressHandler onProgress) {
     if (!process_ || process_->state() != QProcess::Running) {
-        gui::Reply reply;
+        Reply reply;
         reply.error = tr("The driver is not running");
         reply.driverGone = true;
         if (onReply) onReply(reply);
@@ -183,45 +176,39 @@ void Driver::receiveErrorOutput(const QByteArray& bytes) {
 }
 
 void Driver::handleMessage(const QByteArray& message) {
-    const gui::DriverMessage m = gui::interpretMessage(message, gui::eventIdentifier());
-    using Kind = gui::DriverMessage::Kind;
+    const DriverMessage m = interpretMessage(message, eventIdentifier());
+    using Kind = DriverMessage::Kind;
     switch (m.kind) {
     case Kind::Ignored:
         return;
     case Kind::ParseError: {
         qDebug() << "Can not parse: <" + m.rawText + ">";
         emit monitor(m.logLine);
-        gui::DriverFailure f;
-        f.kind = gui::DriverFailure::Kind::ParseError;
+        DriverFailure f;
+        f.kind = DriverFailure::Kind::ParseError;
         f.raw = m.logLine + QStringLiteral("\n") + m.rawText.trimmed();
         f.text = m.parseFailure;
-        f.id = m.errorId;
-        reportFailure(f, m.errorText);
+        emit failure(f);
         return;
     }
     case Kind::Progress:
         pending_.progress(m.id, m.progress);
-        emit progress(m.progress);
         return;
     case Kind::Monitor:
         emit monitor(m.logLine, m.channel);
         return;
     case Kind::Exception: {
         emit monitor(m.logLine, m.channel);
-        const QString& text = m.errorText;
-        gui::DriverFailure f;
-        f.kind = gui::DriverFailure::Kind::Exception;
+        DriverFailure f;
+        f.kind = DriverFailure::Kind::Exception;
         f.raw = m.logLine;
         f.text = m.exceptionText;
         f.reason = m.reason;
-        f.id = m.errorId;
+        f.id = m.id;
         f.channel = m.channel;
-        if (!m.errorId.isEmpty() && pending_.exception(m.errorId, f.text, f.reason)) {
-            // The command's requester reports it; the error signal still tells.
-            emit error(text, m.errorId);
-            return;
-        }
-        reportFailure(f, text);
+        // The command's requester reports its own exception.
+        if (!m.id.isEmpty() && pending_.exception(m.id, f.text, f.reason)) return;
+        emit failure(f);
         return;
     }
     case Kind::Info:
@@ -231,7 +218,6 @@ void Driver::handleMessage(const QByteArray& message) {
     case Kind::Response:
         emit monitor(m.logLine, m.channel);
         pending_.response(m.object);
-        emit receive(m.object);
         return;
     }
 }

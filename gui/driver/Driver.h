@@ -55,13 +55,13 @@ public:
     QString startFailureReason() const { return startFailureReason_; }
 
 signals:
-    void error(const QString& message, const QString& id);
-    void receive(const QJsonObject& response);
+    // An information event of the driver (its "info" object).
     void info(const QJsonObject& info);
-    // channel: the message's "ch", -1 when it has none.
+    // Every log line, in either direction. channel: the message's "ch", -1
+    // when it has none.
     void monitor(const QString& data, int channel = -1);
-    void progress(int percent);
-    // Every failure, with its facts (error carries only the tagged text).
+    // Every failure of the process or of a message that no pending command
+    // answers, with its facts.
     void failure(const gui::DriverFailure& failure);
     // The process has ended (exit or crash), after its error was emitted.
     void processEnded();
@@ -70,7 +70,6 @@ private:
     void readOutput();
     void readErrorOutput();
     void handleMessage(const QByteArray& message);
-    void reportFailure(const gui::DriverFailure& failure, const QString& errorText);
     // Kills the process and waits (bounded) for its end, so the serial port
     // is free for the next start.
     void killProcess();

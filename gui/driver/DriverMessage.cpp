@@ -1,6 +1,5 @@
 #include "gui/driver/DriverMessage.h"
 
-#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonParseError>
 
@@ -27,8 +26,6 @@ DriverMessage interpretMessage(const QByteArray& message, const QUuid& eventId) 
         out.kind = DriverMessage::Kind::ParseError;
         out.parseFailure = parseError.errorString();
         out.logLine = QStringLiteral("<<ERROR>>: ") + out.parseFailure;
-        out.errorText = QCoreApplication::translate("gui::Driver", "Json parse error: ") + parseError.errorString();
-        out.errorId = QUuid(eventId).toString();
         return out;
     }
 
@@ -50,8 +47,6 @@ DriverMessage interpretMessage(const QByteArray& message, const QUuid& eventId) 
         out.kind = DriverMessage::Kind::Exception;
         out.logLine = QStringLiteral("<<EXCEPTION>>: ") + prefix +
                       obj.value(QStringLiteral("exception")).toString().trimmed();
-        out.errorText = out.logLine;
-        out.errorId = obj.value(QStringLiteral("id")).toString();
         out.exceptionText = obj.value(QStringLiteral("exception")).toString().trimmed();
         out.reason = obj.value(QStringLiteral("reason")).toString().trimmed();
     } else if (isPresent(obj.value(QStringLiteral("info")))) {

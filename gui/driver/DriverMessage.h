@@ -23,8 +23,6 @@ struct DriverMessage {
 
     Kind kind = Kind::Ignored;
     QString logLine;      // the text for the monitor signal (empty: none)
-    QString errorText;    // ParseError, Exception
-    QString errorId;      // ParseError, Exception
     int progress = 0;     // Progress
     bool infoAccepted = false;  // Info: the id is the event identifier
     QJsonObject object;   // Info (accepted): the info object; Response: the message

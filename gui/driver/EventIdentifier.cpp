@@ -9,6 +9,4 @@ const QUuid& eventIdentifier() {
     return id;
 }
 
-QString eventIdentifierString() { return eventIdentifier().toString(); }
-
 }  // namespace gui

@@ -8,8 +8,5 @@
 namespace gui {
 
 const QUuid& eventIdentifier();
-// The identifier's text as QUuid writes it (braces included); the client's own
-// errors carry it as their id.
-QString eventIdentifierString();
 
 }  // namespace gui

@@ -14,16 +14,16 @@ namespace gui {
 Monitor::Monitor(QObject* parent, MessageQueue* queue)
     : QObject(parent), queue_(queue), nowMs_([] { return QDateTime::currentMSecsSinceEpoch(); }) {}
 
-void Monitor::setView(gui::LogView* view) { view_ = view; }
+void Monitor::setView(LogView* view) { view_ = view; }
 
 void Monitor::attach(Driver* driver) {
-    on_monitor(QStringLiteral("EV: Connect"));
-    connect(driver, &Driver::monitor, this, &Monitor::on_monitor);
+    addLine(QStringLiteral("EV: Connect"));
+    connect(driver, &Driver::monitor, this, &Monitor::addLine);
 }
 
 void Monitor::detach(Driver* driver) {
-    disconnect(driver, &Driver::monitor, this, &Monitor::on_monitor);
-    on_monitor(QStringLiteral("EV: Disconnect"));
+    disconnect(driver, &Driver::monitor, this, &Monitor::addLine);
+    addLine(QStringLiteral("EV: Disconnect"));
 }
 
 void Monitor::setFilter(int filter1, int filter2) {
@@ -36,9 +36,9 @@ void Monitor::setFilter(int filter1, int filter2) {
                channel_, std::nullopt);
 }
 
-std::optional<gui::FrameRecord> Monitor::decodeOnAnyChannel(const QString& line) {
-    const int channel = gui::lineChannel(line);
-    if (channel <= 0) return gui::decodeFrame(line);
+std::optional<FrameRecord> Monitor::decodeOnAnyChannel(const QString& line) {
+    const int channel = lineChannel(line);
+    if (channel <= 0) return decodeFrame(line);
     // The frame pattern knows channel 0's tag; another channel's line is read
     // with its tag put as channel 0's.
     QString asChannel0 = line;
@@ -46,26 +46,26 @@ std::optional<gui::FrameRecord> Monitor::decodeOnAnyChannel(const QString& line)
     const int at = asChannel0.indexOf(tag);
     if (at < 0) return std::nullopt;
     asChannel0.replace(at, tag.size(), QStringLiteral("RX[0]: "));
-    return gui::decodeFrame(asChannel0);
+    return decodeFrame(asChannel0);
 }
 
-void Monitor::on_monitor(const QString& data, int channel) {
-    const int lineChannel = channel >= 0 ? channel : gui::lineChannel(data);
-    const std::optional<gui::FrameRecord> record = decodeOnAnyChannel(data);
-    if (record && lineChannel == channel_) {
-        if (!gui::passesFilter(*record, filter1_, filter2_)) return;
+void Monitor::addLine(const QString& data, int channel) {
+    const int ch = channel >= 0 ? channel : lineChannel(data);
+    const std::optional<FrameRecord> record = decodeOnAnyChannel(data);
+    if (record && ch == channel_) {
+        if (!passesFilter(*record, filter1_, filter2_)) return;
         if (queue_) {
             QJsonObject obj = QJsonDocument::fromJson(record->toJson()).object();
-            obj.insert(QStringLiteral("ch"), lineChannel);
+            obj.insert(QStringLiteral("ch"), ch);
             queue_->post(Message::MonitorFrame, QJsonDocument(obj).toJson(QJsonDocument::Indented));
         }
     }
-    appendLine(data, lineChannel, record);
+    appendLine(data, ch, record);
 }
 
-void Monitor::appendLine(const QString& line, int channel, const std::optional<gui::FrameRecord>& frame) {
+void Monitor::appendLine(const QString& line, int channel, const std::optional<FrameRecord>& frame) {
     if (!view_) return;
-    view_->append(gui::makeEntry(line, channel, nowMs_(), frame));
+    view_->append(makeEntry(line, channel, nowMs_(), frame));
 }
 
 }  // namespace gui

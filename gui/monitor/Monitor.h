@@ -41,9 +41,10 @@ public:
     // The clock the log's entries are stamped with; tests fix it.
     void setClock(std::function<qint64()> nowMs) { nowMs_ = std::move(nowMs); }
 
-public slots:
+    // One log line of the driver client: shown, and when it is a frame of
+    // the followed channel that passes the filter, posted for the gauges.
     // channel: the message's channel, -1 to take the one the line names.
-    void on_monitor(const QString& data, int channel = -1);
+    void addLine(const QString& data, int channel = -1);
 
 private:
     void appendLine(const QString& line, int channel, const std::optional<gui::FrameRecord>& frame);

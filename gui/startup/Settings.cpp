@@ -55,7 +55,7 @@ void Settings::load(const QString& name) {
     winState = obj.value(QStringLiteral("winState")).toString();
     // A count too small to be useful, or none, keeps the default.
     const int lines = obj.value(QStringLiteral("monitorlines")).toInt(0);
-    logLines = lines >= kMinLogLines ? lines : gui::kDefaultLogLines;
+    logLines = lines >= kMinLogLines ? lines : kDefaultLogLines;
 }
 
 bool Settings::save() {

@@ -395,16 +395,8 @@
         <translation>Der Treiber wurde beendet</translation>
     </message>
     <message>
-        <source>Prozess didn&apos;t start</source>
-        <translation>Prozess startete nicht</translation>
-    </message>
-    <message>
         <source>The driver is not running</source>
         <translation>Der Treiber läuft nicht</translation>
-    </message>
-    <message>
-        <source>Json parse error: </source>
-        <translation>JSON-Lesefehler: </translation>
     </message>
 </context>
 <context>
@@ -539,10 +531,6 @@
     <message>
         <source>Try again?</source>
         <translation>Erneut versuchen?</translation>
-    </message>
-    <message>
-        <source>Fatal error</source>
-        <translation>Schwerer Fehler</translation>
     </message>
     <message>
         <source>Varno Olvi</source>

@@ -395,16 +395,8 @@
         <translation>The driver stopped</translation>
     </message>
     <message>
-        <source>Prozess didn&apos;t start</source>
-        <translation>Process didn&apos;t start</translation>
-    </message>
-    <message>
         <source>The driver is not running</source>
         <translation>The driver is not running</translation>
-    </message>
-    <message>
-        <source>Json parse error: </source>
-        <translation>Json parse error: </translation>
     </message>
 </context>
 <context>
@@ -539,10 +531,6 @@
     <message>
         <source>Try again?</source>
         <translation>Try again?</translation>
-    </message>
-    <message>
-        <source>Fatal error</source>
-        <translation>Fatal error</translation>
     </message>
     <message>
         <source>Varno Olvi</source>

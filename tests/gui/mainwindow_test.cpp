@@ -585,7 +585,7 @@ private slots:
         QCOMPARE(f.ui.tcuRSSIGauge->value(), -120);
         QVERIFY(f.log().contains("05.007: RX[0]: [#TX/"));
         // A tick counts both rows on.
-        f.window.on_secondTimer();
+        f.window.tickInstruments();
         QCOMPARE(f.ui.tcuSecondsField->text(), QString("1s"));
         QCOMPARE(f.ui.sensor1SecondsField->text(), QString("1s"));
     }
@@ -674,7 +674,7 @@ private slots:
     void emptyQueueAtATimerRunChangesNothing() {
         Fixture f;
         f.connect1234();
-        f.window.on_infoTimer();
+        f.window.workOffQueue();
         QVERIFY(!f.window.isDetached());
         QVERIFY(f.window.driver());
         QVERIFY(f.window.queue().empty());
