@@ -127,16 +127,24 @@ TEST_F(Hub, TwoClientsWithTheSameIdsGetOnlyTheirOwnAnswers) {
         EXPECT_EQ(answersTo(a), 1u);
         EXPECT_EQ(answersTo(b), 1u);
         for (const json& m : a.history())
-            if (hasId(m, id) && isFinal(m)) EXPECT_EQ(m.find("result").find("year").toInt(), 26) << m.dump();
+            if (hasId(m, id) && isFinal(m)) {
+                EXPECT_EQ(m.find("result").find("year").toInt(), 26) << m.dump();
+            }
         for (const json& m : b.history())
-            if (hasId(m, id) && isFinal(m)) EXPECT_EQ(m.find("result").dump(), "[1,2,3,5]") << m.dump();
+            if (hasId(m, id) && isFinal(m)) {
+                EXPECT_EQ(m.find("result").dump(), "[1,2,3,5]") << m.dump();
+            }
         // Progress of a's command reaches a alone.
         for (const json& m : b.history())
-            if (hasId(m, id)) EXPECT_EQ(m.find("ch").toInt(), 1) << m.dump();
+            if (hasId(m, id)) {
+                EXPECT_EQ(m.find("ch").toInt(), 1) << m.dump();
+            }
     }
     // No id of varnod's own leaks out.
     for (HubClient* c : {&a, &b})
-        for (const json& m : c->history()) EXPECT_NE(m.find("id").toText().rfind('#', 0), 0u) << m.dump();
+        for (const json& m : c->history()) {
+            EXPECT_NE(m.find("id").toText().rfind('#', 0), 0u) << m.dump();
+        }
     stop();
 }
 

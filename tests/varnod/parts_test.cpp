@@ -42,7 +42,7 @@ TEST(InFlight, AnIdMadeForTheDriverLeadsBackToItsClientAndId) {
 TEST(InFlight, IdsOfAnotherFormAreNotOurs) {
     varnod::InFlight table;
     table.add({1, "x", 0});
-    for (const std::string id : {std::string(), std::string("#"), std::string("#1"), std::string("#:x"),
+    for (const std::string& id : {std::string(), std::string("#"), std::string("#1"), std::string("#:x"),
                                  std::string("#x:1"), std::string("1:x"), std::string(common::kEventIdText),
                                  std::string("#99999999999999999999999:x")}) {
         SCOPED_TRACE(id);
@@ -194,7 +194,9 @@ TEST(PeerCheck, TheOwnerAndTheGroupMayConnectNoOneElse) {
         SCOPED_TRACE(c.name);
         const std::string why = varnod::refusal(c.peer, owner);
         EXPECT_EQ(why.empty(), c.allowed) << why;
-        if (!c.allowed) EXPECT_NE(why.find("user " + std::to_string(c.peer.uid)), std::string::npos) << why;
+        if (!c.allowed) {
+            EXPECT_NE(why.find("user " + std::to_string(c.peer.uid)), std::string::npos) << why;
+        }
     }
 }
 
