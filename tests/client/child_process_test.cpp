@@ -4,6 +4,7 @@
 // behind: no descriptor, no zombie.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -63,6 +65,37 @@ bool waitForOutput(ChildProcess& child, std::string& out, const std::string& tex
     }
     return true;
 }
+
+// Leaves exactly free descriptors below the limit until the object goes:
+// the holes below the highest open one are filled, the limit set above it.
+class FreeDescriptors {
+public:
+    explicit FreeDescriptors(int free) {
+        int highest = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+            highest = std::max(highest, std::stoi(entry.path().filename().string()));
+        for (;;) {
+            const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            if (fd > highest) {
+                ::close(fd);
+                break;
+            }
+            fillers_.push_back(fd);
+        }
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        rlimit low = saved_;
+        low.rlim_cur = static_cast<rlim_t>(highest + 1 + free);
+        ::setrlimit(RLIMIT_NOFILE, &low);
+    }
+    ~FreeDescriptors() {
+        ::setrlimit(RLIMIT_NOFILE, &saved_);
+        for (int fd : fillers_) ::close(fd);
+    }
+
+private:
+    rlimit saved_{};
+    std::vector<int> fillers_;
+};
 
 bool reaped(int pid) {
     int status = 0;
@@ -140,6 +173,35 @@ TEST(ChildProcess, AProgramThatCannotBeRunIsTheErrorNamingItAndLeavesNothing) {
     found.args = {"-c", "exit 4"};
     ChildProcess child(found);
     EXPECT_EQ(child.waitExit(Clock::now() + 10s), std::optional<int>(4));
+}
+
+TEST(ChildProcess, AStepThatFailsAfterTheFirstLeavesNothingBehind) {
+    const int before = openDescriptors();
+    struct Case {
+        int free;
+        std::string error;
+    };
+    const Case cases[] = {
+        // The first pipe is made, the second cannot be.
+        {2, "cannot start /bin/sh: no pipe: Too many open files"},
+        // Every pipe is made and the child runs; its process descriptor
+        // cannot be had, so the child is ended and reaped again.
+        {6, "cannot watch /bin/sh: no process descriptor: Too many open files"},
+    };
+    for (const Case& c : cases) {
+        {
+            FreeDescriptors limit(c.free);
+            try {
+                ChildProcess child(shell("exec sleep 30"));
+                ADD_FAILURE() << "started with " << c.free << " free descriptors";
+            } catch (const ChildError& e) {
+                EXPECT_EQ(std::string(e.what()), c.error);
+            }
+        }
+        EXPECT_EQ(openDescriptors(), before) << c.error;
+        int status = 0;
+        EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1) << "a child was left: " << c.error;
+    }
 }
 
 TEST(ChildProcess, TheChildHasDefaultSignalsNoneBlockedAndItsOwnGroup) {
