@@ -1,15 +1,15 @@
-// A real mosquitto broker for the bridge tests: on a free loopback port, with
-// a generated configuration in its own temporary folder; stopped, restarted
-// (with its saved sessions) and removed by the test that started it.
+// A real mosquitto broker for the bridge's tests and benchmark: on a free
+// loopback port, with a generated configuration in its own temporary folder;
+// stopped, restarted (with its saved sessions) and removed by its owner.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "tests/bridge/ChildProcess.h"
+#include "harness/ChildProcess.h"
 
-namespace bridgetest {
+namespace harness {
 
 struct BrokerSettings {
     bool persistence = true;         // sessions and queued messages survive a restart
@@ -66,4 +66,4 @@ private:
     std::string pastLog_;
 };
 
-}  // namespace bridgetest
+}  // namespace harness

@@ -1,6 +1,6 @@
-// A program run as a child for the bridge tests: its standard output and
-// error are collected, it can be signalled, and every wait is bounded (on
-// its output pipe and its process descriptor).
+// A program run as a child for the bridge's tests and benchmark: its
+// standard output and error are collected, it can be signalled, and every
+// wait is bounded (on its output pipe and its process descriptor).
 #pragma once
 
 #include <chrono>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace bridgetest {
+namespace harness {
 
 class ChildProcess {
 public:
@@ -40,4 +40,4 @@ private:
     std::optional<int> exit_;
 };
 
-}  // namespace bridgetest
+}  // namespace harness

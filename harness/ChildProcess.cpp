@@ -1,4 +1,4 @@
-#include "tests/bridge/ChildProcess.h"
+#include "harness/ChildProcess.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,7 +14,7 @@
 
 extern char** environ;
 
-namespace bridgetest {
+namespace harness {
 
 namespace {
 
@@ -139,4 +139,4 @@ std::string ChildProcess::output() {
     return collected_;
 }
 
-}  // namespace bridgetest
+}  // namespace harness

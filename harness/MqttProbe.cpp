@@ -1,4 +1,4 @@
-#include "tests/bridge/MqttProbe.h"
+#include "harness/MqttProbe.h"
 
 #include <mosquitto.h>
 #include <mqtt_protocol.h>
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-namespace bridgetest {
+namespace harness {
 
 namespace {
 
@@ -159,4 +159,4 @@ std::size_t MqttProbe::count(const std::function<bool(const Received&)>& pred) c
     return n;
 }
 
-}  // namespace bridgetest
+}  // namespace harness

@@ -1,4 +1,4 @@
-#include "tests/bridge/Broker.h"
+#include "harness/Broker.h"
 
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -19,7 +19,7 @@
 
 extern char** environ;
 
-namespace bridgetest {
+namespace harness {
 
 TempDir::TempDir() {
     const char* base = std::getenv("TMPDIR");
@@ -125,4 +125,4 @@ void Broker::stop() {
 
 std::string Broker::log() const { return pastLog_ + (process_ ? process_->output() : std::string()); }
 
-}  // namespace bridgetest
+}  // namespace harness

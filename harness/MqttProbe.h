@@ -1,6 +1,6 @@
-// A test's own MQTT 5 client: subscribes, publishes (with response topic and
-// correlation data when asked) and waits for messages with a bound, driving
-// the library's loop on the test's thread only.
+// A test's or benchmark's own MQTT 5 client: subscribes, publishes (with
+// response topic and correlation data when asked) and waits for messages with
+// a bound, driving the library's loop on its caller's thread only.
 #pragma once
 
 #include <chrono>
@@ -11,7 +11,7 @@
 
 struct mosquitto;
 
-namespace bridgetest {
+namespace harness {
 
 struct Received {
     std::string topic;
@@ -70,4 +70,4 @@ private:
     std::vector<std::pair<std::string, int>> subscriptions_;
 };
 
-}  // namespace bridgetest
+}  // namespace harness
