@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
                              ? client::resolveDriverProgram(client::kDriverName, client::executableDir(), path ? path : "")
                              : options.driver;
         driver.args = options.driverArgs;
-        const std::string served = listener->path();
+        const std::string served = listener->activated() ? "the socket systemd passed" : listener->path();
         varnod::Hub hub(std::move(*listener), driver);
         listener.reset();
         // One line for the journal, and the sign for whoever waits that

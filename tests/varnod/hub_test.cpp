@@ -23,7 +23,7 @@
 #include "common/EventId.h"
 #include "harness/ChildProcess.h"
 #include "harness/HubClient.h"
-#include "harness/TempDir.h"
+#include "harness/Broker.h"
 #include "json/jsonx.h"
 #include "sim/Site.h"
 
@@ -67,10 +67,19 @@ protected:
             tcu.setMode('D');
             tcu.setClockOffset(0s);
             tcu.setFramePeriod(0ms);
+            tcu.setAddress(12, 34 + i);
+            tcu.setRadioAddress(1, 2, 3, 4 + i);
         }
         std::vector<std::string> args{"--socket", socket_, "--driver", bin("VarnoTCU")};
         args.insert(args.end(), extra.begin(), extra.end());
         hub_ = std::make_unique<harness::ChildProcess>(bin("varnod"), args, site_.environment());
+        ASSERT_TRUE(hub_->waitOutput("varnod: serving " + socket_, 10s)) << hub_->output();
+    }
+    // varnod with another program as its driver.
+    void startWithDriver(const std::vector<std::string>& driver) {
+        std::vector<std::string> args{"--socket", socket_, "--driver"};
+        args.insert(args.end(), driver.begin(), driver.end());
+        hub_ = std::make_unique<harness::ChildProcess>(bin("varnod"), args);
         ASSERT_TRUE(hub_->waitOutput("varnod: serving " + socket_, 10s)) << hub_->output();
     }
     HubClient& connect() {
@@ -91,7 +100,7 @@ protected:
         EXPECT_FALSE(alive(driver)) << "the driver outlived varnod";
     }
 
-    harness::TempDir dir_{"varnod-test"};
+    harness::TempDir dir_;
     std::string socket_ = dir_.path() + "/varnod.sock";
     sim::Site site_;
     std::unique_ptr<harness::ChildProcess> hub_;
@@ -256,7 +265,7 @@ TEST_F(Hub, TheDriverKilledEveryClientIsToldAndTheTcusComeBack) {
     start(2);
     HubClient& a = ready();
     HubClient& b = ready();
-    site_.tcu(0).setAnswerDelay(3000ms);
+    site_.tcu(0).setAnswerDelay(1000ms);
     a.send(R"({"cmd":"getRTC","ch":0,"id":"slow"})");
     b.send(R"({"cmd":"getRTC","ch":0,"id":"queued"})");
     // The command is under way when the driver dies.
@@ -264,6 +273,7 @@ TEST_F(Hub, TheDriverKilledEveryClientIsToldAndTheTcusComeBack) {
     const int driver = childOf(hub_->pid());
     ASSERT_GT(driver, 0);
     ASSERT_EQ(::kill(driver, SIGKILL), 0);
+    site_.tcu(0).setAnswerDelay(0ms);
 
     for (HubClient* c : {&a, &b}) {
         std::set<int> told;
@@ -282,7 +292,6 @@ TEST_F(Hub, TheDriverKilledEveryClientIsToldAndTheTcusComeBack) {
     EXPECT_EQ(b.waitForId("queued", 10s).find("exception").text(), "Driver restarted");
 
     // A new driver: its start-up live, both TCUs back.
-    site_.tcu(0).setAnswerDelay(0ms);
     for (HubClient* c : {&a, &b}) {
         c->waitForEvent("greeter", 20s);
         std::set<int> back;
@@ -339,6 +348,46 @@ TEST_F(Hub, SigtermQuitsTheDriverAndRemovesTheSocket) {
     EXPECT_TRUE(a.waitClosed(5s));
     struct stat info {};
     EXPECT_NE(::stat(socket_.c_str(), &info), 0) << "the socket stayed behind";
+}
+
+TEST_F(Hub, ADriverThatKeepsEndingIsStartedFiveTimesAMinuteThenVarnodGivesUp) {
+    // A "driver" that ends at the first byte of a command.
+    startWithDriver({"/bin/sh", "--", "-c", "head -c 1 >/dev/null"});
+    HubClient& a = connect();
+    for (int end = 1; end <= 6; ++end) {
+        const std::string id = "k" + std::to_string(end);
+        a.send(R"({"cmd":"getRTC","id":")" + id + "\"}");
+        EXPECT_EQ(a.waitForId(id, 10s).find("exception").text(), "Driver restarted") << end;
+    }
+    const json given = a.waitFor([](const json& m) { return client::kindOf(m) == client::MessageKind::Exception; }, 10s);
+    EXPECT_EQ(given.find("exception").text(), "Driver restarted too often");
+    EXPECT_NE(given.find("reason").text().find("6 times within 60 s"), std::string::npos) << given.dump();
+    EXPECT_TRUE(a.waitClosed(10s));
+    EXPECT_EQ(hub_->waitExit(10s), std::optional<int>(1));
+    EXPECT_NE(hub_->output().find("varnod: Driver restarted too often: it ended 6 times within 60 s"), std::string::npos)
+        << hub_->output();
+}
+
+// Under socket activation systemd holds the socket and starts varnod at the
+// first connection; systemd-socket-activate plays systemd's part.
+TEST_F(Hub, StartedBySocketActivationItServesThePassedSocketAndLeavesIt) {
+    const std::string activate = "/usr/bin/systemd-socket-activate";
+    if (::access(activate.c_str(), X_OK) != 0) GTEST_SKIP() << "no " << activate << " (package systemd)";
+    sim::Simulator& tcu = site_.tcu(site_.add());
+    tcu.setMode('D');
+    tcu.setClockOffset(0s);
+    hub_ = std::make_unique<harness::ChildProcess>(
+        activate, std::vector<std::string>{"-l", socket_, "-E", "VARNO_SYSFS_ROOT=" + site_.root(), bin("varnod"),
+                                           "--driver", bin("VarnoTCU")});
+    ASSERT_TRUE(hub_->waitOutput("Listening on " + socket_, 10s)) << hub_->output();
+    HubClient& a = connect();
+    a.waitForEvent("init_done", 30s);
+    EXPECT_NE(hub_->output().find("varnod: serving the socket systemd passed"), std::string::npos) << hub_->output();
+    a.send(R"({"cmd":"getRTC","ch":0,"id":"1"})");
+    EXPECT_EQ(a.waitForId("1", 20s).find("result").kind(), json::Object);
+    stop();
+    struct stat info {};
+    EXPECT_EQ(::stat(socket_.c_str(), &info), 0) << "varnod removed a socket it did not make";
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "harness/TempDir.h"
+#include "harness/Broker.h"
 #include "varnod/Client.h"
 #include "varnod/Listener.h"
 #include "varnod/PeerCheck.h"
@@ -42,7 +42,7 @@ int acceptWithin(varnod::Listener& listener, int ms) {
 }
 
 TEST(Listener, MakesItsFolderAndSocketWithTheRightsAskedAndRemovesItAtTheEnd) {
-    TempDir dir("varnod-test");
+    TempDir dir;
     const std::string path = dir.path() + "/varno/varnod.sock";
     {
         varnod::Listener listener = varnod::Listener::bind({path, "", 0600});
@@ -71,7 +71,7 @@ TEST(Listener, MakesItsFolderAndSocketWithTheRightsAskedAndRemovesItAtTheEnd) {
 }
 
 TEST(Listener, ASocketLeftBehindIsReplacedOneInUseOrAFileIsNot) {
-    TempDir dir("varnod-test");
+    TempDir dir;
     const std::string path = dir.path() + "/varnod.sock";
     {
         // A socket whose server has gone: bound, never listened on.
