@@ -19,6 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "client/DriverClient.h"
+#include "client/HubConnection.h"
+#include "client/HubPath.h"
 #include "client/Protocol.h"
 #include "common/EventId.h"
 #include "harness/ChildProcess.h"
@@ -348,6 +351,58 @@ TEST_F(Hub, SigtermQuitsTheDriverAndRemovesTheSocket) {
     EXPECT_TRUE(a.waitClosed(5s));
     struct stat info {};
     EXPECT_NE(::stat(socket_.c_str(), &info), 0) << "the socket stayed behind";
+}
+
+TEST_F(Hub, AHostOnTheSharedDriverRunsItsCommandsAndItsQuitLeavesVarnodRunning) {
+    start(1);
+    HubClient& other = ready();
+    client::DriverOptions options;
+    options.use = client::DriverOptions::Use::Hub;
+    options.hubPath = socket_;
+    options.program = "/nonexistent/VarnoTCU";  // not started: varnod's driver serves
+    {
+        client::DriverClient host(options);
+        EXPECT_TRUE(host.shared());
+        EXPECT_EQ(host.driverText(), "varnod at " + socket_);
+        const client::Installation& installation = host.waitReady({});
+        ASSERT_EQ(installation.channels.size(), 1u);
+        EXPECT_TRUE(installation.channels[0].connected);
+        json command;
+        command.member("cmd") = "getRTC";
+        command.member("ch") = 0;
+        EXPECT_EQ(host.call(command, {}).find("result").find("year").toInt(), 26);
+        EXPECT_EQ(host.quit(), 0);
+    }
+    // varnod and its driver run on for the others.
+    other.send(R"({"cmd":"getRTC","ch":0,"id":"after"})");
+    EXPECT_EQ(other.waitForId("after", 20s).find("result").kind(), json::Object);
+    stop();
+}
+
+// Without --hub a host looks for the user's socket, then the system's, and
+// uses one only when a varnod answers on it.
+TEST_F(Hub, AHostFindsVarnodAtTheUsersSocketAndNotASocketLeftBehind) {
+    if (::access(client::kSystemHubPath, F_OK) == 0) GTEST_SKIP() << "this machine serves " << client::kSystemHubPath;
+    const char* saved = std::getenv("XDG_RUNTIME_DIR");
+    const std::string before = saved ? saved : "";
+    ::setenv("XDG_RUNTIME_DIR", dir_.path().c_str(), 1);
+    socket_ = dir_.path() + "/varno/varnod.sock";
+    EXPECT_EQ(client::connectToHub(std::nullopt), nullptr) << "no socket at all";
+    start(1);
+    {
+        const std::unique_ptr<client::HubConnection> found = client::connectToHub(std::nullopt);
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->path(), socket_);
+    }
+    hub_->signal(SIGKILL);  // gone without removing its socket
+    ASSERT_TRUE(hub_->waitExit(10s));
+    ASSERT_EQ(::access(socket_.c_str(), F_OK), 0);
+    EXPECT_EQ(client::connectToHub(std::nullopt), nullptr) << "a socket nobody serves";
+    if (saved) {
+        ::setenv("XDG_RUNTIME_DIR", before.c_str(), 1);
+    } else {
+        ::unsetenv("XDG_RUNTIME_DIR");
+    }
 }
 
 TEST_F(Hub, ADriverThatKeepsEndingIsStartedFiveTimesAMinuteThenVarnodGivesUp) {
