@@ -5,9 +5,11 @@
 // clients at once, SIGTERM.
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -60,6 +62,26 @@ int childOf(int pid) {
 }
 
 bool alive(int pid) { return pid > 0 && ::kill(pid, 0) == 0; }
+
+// This process connects as another user for a while: its effective ids and
+// groups, which the kernel hands varnod as the peer's credentials.
+class AsUser {
+public:
+    AsUser(uid_t uid, gid_t gid, std::vector<gid_t> groups) {
+        saved_.resize(static_cast<std::size_t>(std::max(0, ::getgroups(0, nullptr))));
+        const int n = ::getgroups(static_cast<int>(saved_.size()), saved_.data());
+        saved_.resize(static_cast<std::size_t>(std::max(0, n)));
+        ok_ = n >= 0 && ::setgroups(groups.size(), groups.data()) == 0 && ::setegid(gid) == 0 && ::seteuid(uid) == 0;
+    }
+    ~AsUser() {
+        if (::seteuid(0) != 0 || ::setegid(0) != 0 || ::setgroups(saved_.size(), saved_.data()) != 0) std::abort();
+    }
+    bool ok() const { return ok_; }
+
+private:
+    std::vector<gid_t> saved_;
+    bool ok_ = false;
+};
 
 class Hub : public ::testing::Test {
 protected:
@@ -403,6 +425,41 @@ TEST_F(Hub, AHostFindsVarnodAtTheUsersSocketAndNotASocketLeftBehind) {
     } else {
         ::unsetenv("XDG_RUNTIME_DIR");
     }
+}
+
+TEST_F(Hub, OnlyTheSocketsOwnerAndGroupMayConnectWhateverTheFileMode) {
+    if (::geteuid() != 0) GTEST_SKIP() << "connecting as another user needs root";
+    start(1);
+    // The file's mode lets anyone in: only the peer check stands in the way.
+    ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(socket_.c_str(), 0666), 0);
+    struct stat socket {};
+    ASSERT_EQ(::stat(socket_.c_str(), &socket), 0);
+    const uid_t nobody = 65534;
+    {
+        std::unique_ptr<HubClient> stranger;
+        {
+            AsUser as(nobody, nobody, {});
+            ASSERT_TRUE(as.ok());
+            stranger = std::make_unique<HubClient>(socket_);
+        }
+        const json refused = stranger->next(10s);
+        EXPECT_EQ(refused.find("exception").text(), "Connection refused");
+        EXPECT_NE(refused.find("reason").text().find("user 65534 is neither the owner"), std::string::npos) << refused.dump();
+        EXPECT_TRUE(stranger->waitClosed(10s));
+        EXPECT_TRUE(hub_->waitOutput("refused a connection", 10s)) << hub_->output();
+    }
+    {
+        // In the socket's group as a supplementary group: welcome.
+        std::unique_ptr<HubClient> member;
+        {
+            AsUser as(nobody, nobody, {socket.st_gid});
+            ASSERT_TRUE(as.ok());
+            member = std::make_unique<HubClient>(socket_);
+        }
+        EXPECT_TRUE(isEvent(member->next(10s), "greeter"));
+    }
+    stop();
 }
 
 TEST_F(Hub, ADriverThatKeepsEndingIsStartedFiveTimesAMinuteThenVarnodGivesUp) {
