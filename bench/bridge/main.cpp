@@ -19,12 +19,12 @@
 #include "bench/driver/Percentiles.h"
 #include "bench/driver/ProcStats.h"
 #include "client/DriverClient.h"
+#include "harness/Broker.h"
+#include "harness/ChildProcess.h"
+#include "harness/MqttProbe.h"
 #include "json/jsonx.h"
 #include "sim/FakeSysfs.h"
 #include "sim/Simulator.h"
-#include "tests/bridge/Broker.h"
-#include "tests/bridge/ChildProcess.h"
-#include "tests/bridge/MqttProbe.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ struct Site {
     std::string name;
     sim::FakeSysfs sysfs;
     std::vector<std::unique_ptr<sim::Simulator>> tcus;
-    std::unique_ptr<bridgetest::ChildProcess> bridge;
+    std::unique_ptr<harness::ChildProcess> bridge;
 };
 
 std::string tcuId(int k) {
@@ -51,7 +51,7 @@ double millisSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-bool isFinalReply(const bridgetest::Received& m) {
+bool isFinalReply(const harness::Received& m) {
     if (m.topic.find("/reply/") == std::string::npos || m.payload.empty()) return false;
     return jsonx::json::parse(m.payload).find("progress").kind() == jsonx::json::Undefined;
 }
@@ -90,15 +90,15 @@ std::vector<double> driverRoundTrips(int count) {
 }
 
 int run(int latencyCommands, int fleetCommands) {
-    if (!bridgetest::Broker::installed()) throw std::runtime_error("mosquitto is not installed (scripts/deps.sh)");
-    bridgetest::BrokerSettings settings;
+    if (!harness::Broker::installed()) throw std::runtime_error("mosquitto is not installed (scripts/deps.sh)");
+    harness::BrokerSettings settings;
     settings.persistence = false;
-    bridgetest::Broker broker(settings);
+    harness::Broker broker(settings);
     broker.start();
 
-    bridgetest::ProbeSettings probeSettings;
+    harness::ProbeSettings probeSettings;
     probeSettings.port = broker.port();
-    bridgetest::MqttProbe probe(probeSettings);
+    harness::MqttProbe probe(probeSettings);
     if (!probe.connect()) throw std::runtime_error("cannot connect to the broker");
     probe.subscribe("varno/+/+/state");
     probe.subscribe("varno/+/+/reply/#");
@@ -111,7 +111,7 @@ int run(int latencyCommands, int fleetCommands) {
             site->tcus.push_back(makeTcu(k));
             site->sysfs.addCp210x("ttyUSB" + std::to_string(k), site->tcus.back()->portName());
         }
-        site->bridge = std::make_unique<bridgetest::ChildProcess>(
+        site->bridge = std::make_unique<harness::ChildProcess>(
             std::string(VARNO_BIN_DIR) + "/VarnoBridge",
             std::vector<std::string>{"--broker", "mqtt://127.0.0.1:" + std::to_string(broker.port()), "--site", site->name},
             std::map<std::string, std::string>{{"VARNO_SYSFS_ROOT", site->sysfs.root()}});
@@ -121,7 +121,7 @@ int run(int latencyCommands, int fleetCommands) {
     // Ready: every TCU connected and its clock read by its bridge.
     std::map<std::string, bool> ready;
     const auto allReady = probe.waitFor(
-        [&](const bridgetest::Received& m) {
+        [&](const harness::Received& m) {
             if (m.topic.size() < 6 || m.topic.compare(m.topic.size() - 6, 6, "/state") != 0 || m.payload.empty()) return false;
             const jsonx::json s = jsonx::json::parse(m.payload);
             if (s.find("state").toText() == "connected" && s.find("clock_offset_s").kind() != jsonx::json::Null)
@@ -145,7 +145,7 @@ int run(int latencyCommands, int fleetCommands) {
         const auto start = Clock::now();
         probe.publish(base + "/cmd", R"({"cmd":"getRTC","id":")" + id + "\"}");
         const std::string replyTopic = base + "/reply/" + id;
-        if (!probe.waitFor([&](const bridgetest::Received& m) { return m.topic == replyTopic && isFinalReply(m); }, 20s, from))
+        if (!probe.waitFor([&](const harness::Received& m) { return m.topic == replyTopic && isFinalReply(m); }, 20s, from))
             throw std::runtime_error("no reply for " + replyTopic);
         latency.push_back(millisSince(start));
     }
@@ -164,7 +164,7 @@ int run(int latencyCommands, int fleetCommands) {
     const auto start = Clock::now();
     for (int n = 0; n < fleet; ++n) sendNext(n);
     probe.waitFor(
-        [&](const bridgetest::Received& m) {
+        [&](const harness::Received& m) {
             if (!isFinalReply(m) || m.topic.find("/reply/t") == std::string::npos) return false;
             ++answered;
             const std::string prefix = m.topic.substr(0, m.topic.find("/reply/") + 7);

@@ -7,14 +7,23 @@
 #include <string>
 #include <vector>
 
+#include "harness/Broker.h"
+#include "harness/ChildProcess.h"
+#include "harness/MqttProbe.h"
 #include "json/jsonx.h"
 #include "sim/Simulator.h"
 #include "sim/Site.h"
-#include "tests/bridge/Broker.h"
-#include "tests/bridge/ChildProcess.h"
-#include "tests/bridge/MqttProbe.h"
 
 namespace bridgetest {
+
+using harness::Broker;
+using harness::BrokerSettings;
+using harness::ChildProcess;
+using harness::MqttProbe;
+using harness::ProbeSettings;
+using harness::Received;
+using harness::TempDir;
+using harness::runProgram;
 
 using namespace std::chrono_literals;
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "bridge/Credentials.h"
-#include "tests/bridge/Broker.h"
+#include "harness/Broker.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ std::string errorOf(const std::string& path) {
 }
 
 TEST(Credentials, ReadsUserAndPasswordFromAPrivateFile) {
-    bridgetest::TempDir dir;
+    harness::TempDir dir;
     struct Case {
         const char* content;
         const char* user;
@@ -44,7 +44,7 @@ TEST(Credentials, ReadsUserAndPasswordFromAPrivateFile) {
 }
 
 TEST(Credentials, RefusesAFileOthersCanReachAndSaysWhatToDoWithoutItsContent) {
-    bridgetest::TempDir dir;
+    harness::TempDir dir;
     for (const unsigned mode : {0644u, 0640u, 0604u, 0620u, 0602u, 0660u, 0610u}) {
         dir.write("cred", "user\ntopsecret\n", mode);
         const std::string error = errorOf(dir.file("cred"));
@@ -55,7 +55,7 @@ TEST(Credentials, RefusesAFileOthersCanReachAndSaysWhatToDoWithoutItsContent) {
 }
 
 TEST(Credentials, RefusesWhatIsNoUsableFile) {
-    bridgetest::TempDir dir;
+    harness::TempDir dir;
     EXPECT_NE(errorOf(dir.file("missing")).find("No such file"), std::string::npos);
     EXPECT_NE(errorOf(dir.path()).find("not a regular file"), std::string::npos);
     dir.write("empty", "", 0600);
