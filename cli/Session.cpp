@@ -48,7 +48,7 @@ bool isDriverRefusal(const std::string& text) {
 }
 
 const std::vector<std::string>& driverArguments() {
-    static const std::vector<std::string> args{};
+    static const std::vector<std::string> args{"-k"};
     return args;
 }
 
@@ -125,7 +125,7 @@ int runSession(const GlobalOptions& options, Needs needs, const std::function<in
         int rc = body(session);
         const int driverExit = driver->quit();
         if (driverExit != 0) {
-            complain("the driver ended with exit code " + std::to_string(driverExit));
+            complain("the driver ended with " + client::exitText(driverExit));
             if (rc == kSuccess) rc = kFailed;
         }
         return rc;

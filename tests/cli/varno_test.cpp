@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <fstream>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "VarnoRun.h"
 #include "json/jsonx.h"
 #include "sim/FakeSysfs.h"
+#include "sim/Site.h"
 #include "sim/Simulator.h"
 
 namespace {
@@ -497,6 +499,184 @@ TEST(ExitCodes, HelpAndVersion) {
     const Result version = varno({"--version"}, {});
     EXPECT_EQ(version.code, 0);
     EXPECT_EQ(version.out, std::string("varno ") + VARNO_PROJECT_VERSION + "\n");
+}
+
+// ---------------------------------------------------------------------------
+// A TCU by name: channel numbers move when a TCU is unplugged, its radio
+// address, USB serial and port do not.
+
+TEST(ChooseTcu, ByAddressSerialAndPortAfterAnUnplugRenumbered) {
+    sim::Site site;
+    auto identify = [&site](int n) {
+        site.tcu(n).setAddress(10, n + 1);
+        site.tcu(n).setRadioAddress(1, 2, 3, n + 4);
+        site.tcu(n).setMode('D');
+    };
+    for (int i = 0; i < 3; ++i) identify(site.add("SER" + std::to_string(i)));
+    std::map<std::string, std::string> env = site.environment();
+    env["VARNO_TIMEOUT_DIVISOR"] = "10";
+    // The address on each channel, as the driver numbers them.
+    auto addresses = [&env]() {
+        const Result ports = varno({"--json", "ports"}, env);
+        EXPECT_EQ(ports.code, 0) << ports.err;
+        std::map<int, std::string> ip;
+        const jsonx::json list = jsonx::json::parse(ports.out);
+        for (const jsonx::json& p : list.items())
+            ip[static_cast<int>(p.find("ch").toInt())] = p.find("ip").toText();
+        return ip;
+    };
+    const std::map<int, std::string> before = addresses();
+    ASSERT_EQ(before.size(), 3u);
+    const std::string first = before.at(0);
+
+    // The cable of the TCU on channel 0 pulled, another one plugged in: the
+    // next driver's channel 0 is another TCU.
+    int gone = 0;
+    while (site.tcu(gone).address()[1] != std::stoi(first.substr(3))) ++gone;
+    site.unplug(gone);
+    const int added = site.add("SER9");
+    identify(added);
+    const std::map<int, std::string> after = addresses();
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_NE(after.at(0), first);
+    const Result moved = varno({"--ch", "0", "ip"}, env);
+    EXPECT_EQ(moved.out, after.at(0) + "\n");
+
+    // Each TCU still there, named one way each (the last also through a
+    // link, as the udev rule makes them).
+    const std::string link = tempPath("tcu-link");
+    std::remove(link.c_str());
+    std::vector<std::pair<Args, std::string>> ways;
+    for (int n = 0, way = 0; n < site.size(); ++n) {
+        if (n == gone) continue;
+        char mac[32];
+        std::snprintf(mac, sizeof mac, "1-2-3-%d", n + 4);
+        const std::string ip = "10." + std::to_string(n + 1) + "\n";
+        switch (way++) {
+        case 0: ways.push_back({{"--tcu", mac, "ip"}, ip}); break;
+        case 1: ways.push_back({{"ip", "--serial", site.serial(n)}, ip}); break;
+        default:
+            ways.push_back({{"--port", site.tcu(n).portName(), "ip"}, ip});
+            ASSERT_EQ(::symlink(site.tcu(n).portName().c_str(), link.c_str()), 0);
+            ways.push_back({{"--port", link, "ip"}, ip});
+        }
+    }
+    for (const auto& [args, ip] : ways) {
+        SCOPED_TRACE("varno " + joined(args));
+        const Result r = varno(args, env);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out, ip);
+    }
+    std::remove(link.c_str());
+
+    // The unplugged one is named by none of them; the message lists those there are.
+    char goneMac[32];
+    std::snprintf(goneMac, sizeof goneMac, "01-02-03-%02d", gone + 4);
+    for (const Args& args : {Args{"--tcu", goneMac, "ip"}, Args{"--serial", site.serial(gone), "ip"}}) {
+        SCOPED_TRACE("varno " + joined(args));
+        const Result r = varno(args, env);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.out, "");
+        for (int n = 0; n < site.size(); ++n) {
+            char listed[64];
+            std::snprintf(listed, sizeof listed, "--tcu 01-02-03-%02d  --serial %s", n + 4, site.serial(n).c_str());
+            EXPECT_EQ(contains(r.err, listed), n != gone) << r.err;
+        }
+    }
+}
+
+TEST(ChooseTcu, OneNameForSeveralPortsIsAmbiguous) {
+    // A bridge with two ports gives both its serial number; two TCUs may
+    // answer with the same radio address.
+    sim::Site site;
+    for (int i = 0; i < 2; ++i) {
+        const int n = site.add("DUAL");
+        site.tcu(n).setAddress(10, n + 1);
+        site.tcu(n).setMode('D');
+    }
+    std::map<std::string, std::string> env = site.environment();
+    env["VARNO_TIMEOUT_DIVISOR"] = "10";
+    for (const Args& args : {Args{"--serial", "DUAL", "ip"}, Args{"--tcu", "01-02-03-04", "ip"}}) {
+        SCOPED_TRACE("varno " + joined(args));
+        const Result r = varno(args, env);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_TRUE(contains(r.err, args[0] + " " + args[1] + " fits 2 TCUs; choose one with --ch N or --port PATH:")) << r.err;
+        EXPECT_TRUE(contains(r.err, "--ch 0  " + site.tcu(0).portName())) << r.err;
+        EXPECT_TRUE(contains(r.err, "--ch 1  " + site.tcu(1).portName())) << r.err;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The TCU's clock is read as it is and never corrected behind the user's back.
+
+// The TCU counts whole seconds, so its clock read just before a second
+// turns on this PC shows one second less.
+bool aboutSeconds(std::int64_t value, std::int64_t expected) { return value == expected || value == expected - 1; }
+
+TEST(Clock, ReadAsItIsAndLeftAlone) {
+    Tcus tcus(1);
+    tcus.tcu().setClockOffset(std::chrono::seconds(-120));
+    const Result rtc = varno({"rtc", "--json"}, tcus.env());
+    ASSERT_EQ(rtc.code, 0) << rtc.err;
+    const jsonx::json clock = jsonx::json::parse(rtc.out);
+    EXPECT_TRUE(aboutSeconds(clock.find("offset_s").toInt(), -120)) << rtc.out;
+    EXPECT_TRUE(matches(clock.find("time").toText(), R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d$)")) << rtc.out;
+    EXPECT_EQ(tcus.tcu().clockOffset(), std::chrono::seconds(-120));
+
+    const Result words = varno({"rtc"}, tcus.env());
+    ASSERT_EQ(words.code, 0) << words.err;
+    EXPECT_TRUE(matches(words.out, R"(, 2 min (0|1) s behind this PC \(`varno rtc set now` sets it to this PC's time\)\n$)"))
+        << words.out;
+    // The start-up's reading too.
+    const Result ports = varno({"--json", "ports"}, tcus.env());
+    ASSERT_EQ(ports.code, 0) << ports.err;
+    EXPECT_TRUE(aboutSeconds(jsonx::json::parse(ports.out).items().at(0).find("clock_offset_s").toInt(), -120)) << ports.out;
+    EXPECT_EQ(tcus.tcu().clockOffset(), std::chrono::seconds(-120));
+}
+
+TEST(Clock, ASetTimeStaysSet) {
+    Tcus tcus(1);
+    const Result set = varno({"rtc", "set", "2030-01-02T03:04:05"}, tcus.env());
+    ASSERT_EQ(set.code, 0) << set.err;
+    const Result rtc = varno({"--json", "rtc"}, tcus.env());
+    ASSERT_EQ(rtc.code, 0) << rtc.err;
+    const std::string time = jsonx::json::parse(rtc.out).find("time").toText();
+    int seconds = -1;
+    ASSERT_EQ(std::sscanf(time.c_str(), "2030-01-02T03:04:%d", &seconds), 1) << rtc.out;
+    // As many seconds later as the two runs took.
+    EXPECT_GE(seconds, 5) << rtc.out;
+    EXPECT_LE(seconds, 5 + 30) << rtc.out;
+    EXPECT_EQ(jsonx::json::parse(rtc.out).find("dow").toInt(), 3) << rtc.out;  // a Wednesday
+    const Result words = varno({"rtc"}, tcus.env());
+    EXPECT_TRUE(matches(words.out, R"(^2030-01-02 03:04:\d\d Wednesday, \d+ days ahead of this PC)")) << words.out;
+}
+
+// ---------------------------------------------------------------------------
+// A reader that goes away ends varno at once, its driver quit: the port is
+// free for the next command of the same line.
+
+TEST(ClosedOutput, TheNextVarnoFindsThePortFree) {
+    Tcus tcus(1);
+    tcus.tcu().setFramePeriod(50ms);
+    tcus.tcu().emitFrames(true);
+    // head takes one line and goes; true reads nothing and goes at once,
+    // while the TCU is still silent.
+    const std::vector<std::string> readers{"head -1", "true"};
+    for (const std::string& reader : readers) {
+        SCOPED_TRACE(reader);
+        tcus.tcu().emitFrames(reader == "head -1");
+        const Result r = clitest::shell(
+            "varno monitor | " + reader + "; echo \"monitor ${PIPESTATUS[0]}\"; varno --json rtc; echo \"rtc $?\"", tcus.env(), 60s);
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_TRUE(contains(r.out, "monitor 0\n")) << r.out << r.err;
+        EXPECT_TRUE(matches(r.out, "\\{\"dow\":[1-7],\"offset_s\":-?[0-9]+,\"time\":\"[^\"]+\"\\}\nrtc 0\n$")) << r.out << r.err;
+        EXPECT_FALSE(contains(r.err, "in use")) << r.err;
+        // Quietly: nothing of varno's own on standard error.
+        EXPECT_FALSE(matches(r.err, "varno: (?!VarnoTCU: )")) << r.err;
+        // head's one line is a monitor line; true showed none.
+        EXPECT_EQ(r.out.find("\nmonitor 0\n") != std::string::npos, reader == "head -1") << r.out;
+        EXPECT_EQ(contains(r.out.substr(0, r.out.find('\n')), "[0]: "), reader == "head -1") << r.out;
+    }
 }
 
 // ---------------------------------------------------------------------------

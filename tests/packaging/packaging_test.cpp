@@ -65,24 +65,33 @@ TEST(ManPageOptions, ReadFromTheUsageTextsOfEveryStyle) {
     for (const Case& c : cases) EXPECT_EQ(packaging::helpOptions(c.help), c.expected) << c.name;
 }
 
-// Every page's SEE ALSO names every other page that ships, so that a reader
-// of one finds the rest.
+// Every page's SEE ALSO names every other page that ships (those made at
+// build time too), so that a reader of one finds the rest.
 TEST(ManPages, SeeAlsoNamesEveryOtherPage) {
     const std::filesystem::path folder = std::filesystem::path(VARNO_SOURCE_DIR) / "man";
+    // "varno.1" -> "varno(1)"; empty for a file that is no page.
+    auto pageName = [](const std::string& file) {
+        const std::size_t dot = file.rfind('.');
+        if (dot == std::string::npos || dot + 1 >= file.size() || !std::isdigit(static_cast<unsigned char>(file[dot + 1])))
+            return std::string();
+        return file.substr(0, dot) + "(" + file.substr(dot + 1) + ")";
+    };
     std::map<std::string, std::string> pages;  // "varno(1)" -> its text
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         const std::string file = entry.path().filename().string();
-        const std::size_t dot = file.rfind('.');
-        if (dot == std::string::npos || dot + 1 >= file.size() || !std::isdigit(static_cast<unsigned char>(file[dot + 1])))
-            continue;
-        pages[file.substr(0, dot) + "(" + file.substr(dot + 1) + ")"] = sourceFile("man/" + file);
+        if (!pageName(file).empty()) pages[pageName(file)] = sourceFile("man/" + file);
     }
     ASSERT_GE(pages.size(), 5u);
+    std::set<std::string> shipped;
+    for (const auto& page : pages) shipped.insert(page.first);
+#ifdef VARNO_GENERATED_PAGES
+    shipped.insert(pageName(VARNO_GENERATED_PAGES));
+#endif
     for (const auto& [name, text] : pages) {
         const std::set<std::string> named = packaging::seeAlso(text);
-        for (const auto& other : pages) {
-            if (other.first == name) continue;
-            EXPECT_TRUE(named.count(other.first)) << name << " does not name " << other.first;
+        for (const std::string& other : shipped) {
+            if (other == name) continue;
+            EXPECT_TRUE(named.count(other)) << name << " does not name " << other;
         }
         EXPECT_FALSE(named.count(name)) << name << " names itself";
     }
