@@ -462,6 +462,48 @@ TEST_F(Hub, OnlyTheSocketsOwnerAndGroupMayConnectWhateverTheFileMode) {
     stop();
 }
 
+// varno through varnod: named with --hub, or found at the user's socket.
+TEST_F(Hub, VarnoRunsItsCommandThroughVarnodAndSaysSo) {
+    start(1);
+    HubClient& watcher = ready();
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::map<std::string, std::string> env;
+        int code;
+        std::string output;  // what its output holds
+    };
+    const std::string runtime = dir_.path() + "/runtime";
+    const std::vector<Case> cases{
+        {"ports, named", {"--hub", socket_, "ports"}, {}, 0, "\ndriver: shared, varnod at " + socket_ + "\n"},
+        {"rtc, named", {"--hub", socket_, "--json", "rtc"}, {}, 0, "\"offset_s\":"},
+        {"no varnod there", {"--hub", dir_.path() + "/none.sock", "rtc"}, {}, 1,
+         "varno: cannot connect to varnod at " + dir_.path() + "/none.sock"},
+        {"--hub and --no-hub", {"--hub", socket_, "--no-hub", "rtc"}, {}, 2, "--hub and --no-hub ask for two drivers"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        harness::ChildProcess varno(bin("varno"), c.args, c.env);
+        EXPECT_EQ(varno.waitExit(60s), std::optional<int>(c.code)) << varno.output();
+        EXPECT_NE(varno.output().find(c.output), std::string::npos) << varno.output();
+    }
+    // Found without --hub at $XDG_RUNTIME_DIR/varno/varnod.sock.
+    ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((runtime + "/varno").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink(socket_.c_str(), (runtime + "/varno/varnod.sock").c_str()), 0);
+    harness::ChildProcess found(bin("varno"), {"ports"}, {{"XDG_RUNTIME_DIR", runtime}});
+    EXPECT_EQ(found.waitExit(60s), std::optional<int>(0)) << found.output();
+    EXPECT_NE(found.output().find("driver: shared, varnod at " + runtime + "/varno/varnod.sock"), std::string::npos)
+        << found.output();
+    // Meanwhile another client saw the commands' monitor lines and none of
+    // their answers: everything before its own answer is in its history.
+    watcher.send(R"({"cmd":"getIP","ch":0,"id":"w"})");
+    watcher.waitForId("w", 20s);
+    EXPECT_EQ(count(watcher.history(), isFinal), 1u);
+    EXPECT_GT(count(watcher.history(), [](const json& m) { return client::kindOf(m) == client::MessageKind::Monitor; }), 0u);
+    stop();
+}
+
 TEST_F(Hub, ADriverThatKeepsEndingIsStartedFiveTimesAMinuteThenVarnodGivesUp) {
     // A "driver" that ends at the first byte of a command.
     startWithDriver({"/bin/sh", "--", "-c", "head -c 1 >/dev/null"});
