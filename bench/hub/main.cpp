@@ -6,6 +6,7 @@
 //   hub_direct_p99_ms    the same straight to a driver of its own, measured
 //                        in the same run, interleaved, on a TCU of its own
 //   hub_overhead_p99_ms  the difference of the two
+//   hub_exchange_p50_ms, hub_direct_p50_ms  the medians of the same
 //   hub_rss_mb_100       varnod's resident memory with 100 clients connected,
 //                        each having had its picture and one answer
 //
@@ -99,7 +100,7 @@ double varnoRtcGet(const std::string& socket) {
 }
 
 struct Figures {
-    double rtc, hubP99, directP99, rss;
+    double rtc, hubP99, directP99, hubP50, directP50, rss;
 };
 
 Figures oneRun(int exchanges) {
@@ -137,7 +138,8 @@ Figures oneRun(int exchanges) {
     }
     for (std::size_t i = 0; i < clients.size(); ++i) roundTrip(*clients[i], 100000 + static_cast<int>(i));
     const double rss = bench::residentMiB(hub.pid());
-    return Figures{bench::median(rtc), bench::percentile(viaHub, 99), bench::percentile(straight, 99), rss};
+    return Figures{bench::median(rtc),       bench::percentile(viaHub, 99), bench::percentile(straight, 99),
+                   bench::median(viaHub), bench::median(straight),       rss};
 }
 
 }  // namespace
@@ -155,19 +157,23 @@ int main(int argc, char** argv) {
         }
     }
     try {
-        std::vector<double> rtc, hubP99, directP99, overhead, rss;
+        std::vector<double> rtc, hubP99, directP99, overhead, hubP50, directP50, rss;
         for (int r = 0; r < runs; ++r) {
             const Figures f = oneRun(exchanges);
             rtc.push_back(f.rtc);
             hubP99.push_back(f.hubP99);
             directP99.push_back(f.directP99);
             overhead.push_back(f.hubP99 - f.directP99);
+            hubP50.push_back(f.hubP50);
+            directP50.push_back(f.directP50);
             rss.push_back(f.rss);
         }
         std::printf("hub_rtc_ms %.3f\n", bench::median(rtc));
         std::printf("hub_exchange_p99_ms %.3f\n", bench::median(hubP99));
         std::printf("hub_direct_p99_ms %.3f\n", bench::median(directP99));
         std::printf("hub_overhead_p99_ms %.3f\n", bench::median(overhead));
+        std::printf("hub_exchange_p50_ms %.3f\n", bench::median(hubP50));
+        std::printf("hub_direct_p50_ms %.3f\n", bench::median(directP50));
         std::printf("hub_rss_mb_100 %.2f\n", bench::median(rss));
     } catch (const std::exception& e) {
         std::cerr << "bench_hub: " << e.what() << "\n";
