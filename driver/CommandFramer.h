@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "protocol/Limits.h"
+
 namespace driver {
 
 class CommandFramer {
 public:
     // The longest command text a host may send (control bytes not counted).
-    static constexpr std::size_t kMaxCommandBytes = std::size_t(1) << 20;
+    static constexpr std::size_t kMaxCommandBytes = protocol::kMaxCommandBytes;
 
     explicit CommandFramer(std::size_t bound = kMaxCommandBytes) : bound_(bound) {}
 
