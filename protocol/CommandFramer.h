@@ -1,7 +1,8 @@
-// Cuts the bytes of standard input into host command texts: a command ends at
-// 0x02, control bytes are dropped, and a command that grows past the bound is
-// given up at once and skipped up to its 0x02, so that the framer never holds
-// more than the bound whatever the host writes.
+// Cuts a host's bytes into command texts, as the driver reads its standard
+// input and varnod its clients: a command ends at 0x02, control bytes are
+// dropped, and a command that grows past the bound is given up at once and
+// skipped up to its 0x02, so that the framer never holds more than the bound
+// whatever the host writes.
 #pragma once
 
 #include <algorithm>
@@ -12,7 +13,7 @@
 
 #include "protocol/Limits.h"
 
-namespace driver {
+namespace protocol {
 
 class CommandFramer {
 public:
@@ -81,4 +82,4 @@ private:
     bool skipping_ = false;
 };
 
-}  // namespace driver
+}  // namespace protocol
