@@ -117,6 +117,21 @@ protected:
         c.waitForEvent("init_done", 30s);
         return c;
     }
+    // The simulated TCU behind a channel, after the "channels" event client
+    // has seen: the driver numbers the ports in the order of their names.
+    int tcuOn(const HubClient& client, int ch) { return tcuOn(client.history(), ch); }
+    int tcuOn(const std::vector<json>& messages, int ch) {
+        for (const json& m : messages) {
+            if (!isEvent(m, "channels")) continue;
+            for (const json& entry : m.find("info").find("data").items()) {
+                if (entry.find("channel").toInt() != ch) continue;
+                for (int i = 0; i < site_.size(); ++i)
+                    if (site_.tcu(i).portName() == entry.find("port").find("name").text()) return i;
+            }
+        }
+        ADD_FAILURE() << "no TCU on channel " << ch;
+        return 0;
+    }
     // varnod ends cleanly on SIGTERM, and its driver with it.
     void stop() {
         const int driver = childOf(hub_->pid());
@@ -146,9 +161,12 @@ TEST_F(Hub, TwoClientsWithTheSameIdsGetOnlyTheirOwnAnswers) {
     };
     while (answers(a) < 4) a.next(20s);
     while (answers(b) < 3) b.next(20s);
-    EXPECT_EQ(count(a.history(), [](const json& m) {
+    const int second = tcuOn(a, 1);
+    const std::string ip1 = "[12," + std::to_string(34 + second) + "]";
+    const std::string mac1 = "[1,2,3," + std::to_string(4 + second) + "]";
+    EXPECT_EQ(count(a.history(), [&](const json& m) {
                   return isFinal(m) && m.find("id").kind() == json::String && m.find("id").text().empty() &&
-                         m.find("result").dump() == "[12,35]";
+                         m.find("result").dump() == ip1;
               }),
               1u);
 
@@ -166,7 +184,7 @@ TEST_F(Hub, TwoClientsWithTheSameIdsGetOnlyTheirOwnAnswers) {
             }
         for (const json& m : b.history())
             if (hasId(m, id) && isFinal(m)) {
-                EXPECT_EQ(m.find("result").dump(), "[1,2,3,5]") << m.dump();
+                EXPECT_EQ(m.find("result").dump(), mac1) << m.dump();
             }
         // Progress of a's command reaches a alone.
         for (const json& m : b.history())
@@ -210,7 +228,9 @@ TEST_F(Hub, ALateClientGetsThePictureByteForByteAsTheDriverWroteIt) {
 
     // A TCU pulled: the lost one's disconnect_indication replaces its
     // connect_indication in what a later client gets.
-    site_.unplug(1);
+    std::vector<json> seen;
+    for (const std::string& raw : live) seen.push_back(json::parse(raw));
+    site_.unplug(tcuOn(seen, 1));
     const json lost = early.waitForEvent("disconnect_indication", 20s);
     EXPECT_EQ(lost.find("ch").toInt(), 1);
     HubClient& later = connect();
@@ -290,7 +310,8 @@ TEST_F(Hub, TheDriverKilledEveryClientIsToldAndTheTcusComeBack) {
     start(2);
     HubClient& a = ready();
     HubClient& b = ready();
-    site_.tcu(0).setAnswerDelay(1000ms);
+    sim::Simulator& first = site_.tcu(tcuOn(a, 0));
+    first.setAnswerDelay(1000ms);
     a.send(R"({"cmd":"getRTC","ch":0,"id":"slow"})");
     b.send(R"({"cmd":"getRTC","ch":0,"id":"queued"})");
     // The command is under way when the driver dies.
@@ -298,7 +319,7 @@ TEST_F(Hub, TheDriverKilledEveryClientIsToldAndTheTcusComeBack) {
     const int driver = childOf(hub_->pid());
     ASSERT_GT(driver, 0);
     ASSERT_EQ(::kill(driver, SIGKILL), 0);
-    site_.tcu(0).setAnswerDelay(0ms);
+    first.setAnswerDelay(0ms);
 
     for (HubClient* c : {&a, &b}) {
         std::set<int> told;
