@@ -534,7 +534,7 @@ void TCU_Thread::handleByte(unsigned char byte) {
         const std::string line = std::move(line_);
         line_.clear();
         deliverLine(line);
-    } else if (byte == ':' && promptWait_) {
+    } else if (byte == ':' && promptWait_ && !insideReport()) {
         readError_ = false;
         promptWait_ = false;
         line_.clear();
@@ -546,6 +546,14 @@ void TCU_Thread::handleByte(unsigned char byte) {
     }
     if (line_.size() >= kLineLimit)
         cutLine();
+}
+
+// Radio frames ("#RX/12:05/...") and status lines ("#receive") begin with
+// "#" and may hold colons; the TCU reports them at any moment, also while a
+// "?" waits for its prompt, so a colon inside one is text. After any other
+// partial bytes a colon is the prompt, and those bytes are dropped.
+bool TCU_Thread::insideReport() const {
+    return !line_.empty() && line_[0] == '#';
 }
 
 // No answer of the TCU is that long: the line goes to the monitor only, and
