@@ -78,6 +78,16 @@ Simulator::Fault fault(const std::string& name) {
     throw std::invalid_argument("fault must be silent or hangup: " + name);
 }
 
+Simulator::FramePlace framePlace(const std::string& name) {
+    using Place = Simulator::FramePlace;
+    if (name == "split") return Place::Split;
+    if (name == "before-ack") return Place::BeforeAck;
+    if (name == "after-ack") return Place::AfterAck;
+    if (name == "around-ack") return Place::AroundAck;
+    if (name == "after-prompt") return Place::AfterPrompt;
+    throw std::invalid_argument("place must be split, before-ack, after-ack, around-ack or after-prompt: " + name);
+}
+
 std::string describe(const Site& site, int n) {
     return std::to_string(n) + (site.plugged(n) ? " plugged " : " unplugged ") + site.tcu(n).portName() + " " +
            site.serial(n);
@@ -114,6 +124,10 @@ const char* Control::help() {
            "  noprompt N on|off        no \">\" after \"C\"\n"
            "  frames N on|off          periodic radio frames\n"
            "  period N MS              radio frame period\n"
+           "  storm N on|off           radio frames at random moments, also around the prompt\n"
+           "                           and split across the driver's next text\n"
+           "  promptframe N PLACE      once, a frame at split, before-ack, after-ack, around-ack\n"
+           "                           or after-prompt of the next \"?\"'s answer\n"
            "  help                     this list\n";
 }
 
@@ -138,7 +152,7 @@ std::string Control::execute(const std::string& line) {
         static const std::set<std::string> kTcuCommands{
             "unplug", "plug",   "hangup", "hangup-after", "silent", "noack",  "delay",    "boot",
             "offset", "garbage", "half",  "line",         "queue",  "ignore", "fault",    "replace",
-            "insert", "err",     "noprompt", "frames",    "period"};
+            "insert", "err",     "noprompt", "frames",    "period", "storm",  "promptframe"};
         if (kTcuCommands.count(cmd) == 0) return "error: unknown command " + cmd + " (try help)";
         const Args withTcu = split(line, 2);
         if (withTcu.words.size() < 2) throw std::invalid_argument(cmd + ": which TCU?");
@@ -204,6 +218,10 @@ std::string Control::execute(const std::string& line) {
             tcu.noPromptAfterC(onOff(args(1).words[0]));
         } else if (cmd == "frames") {
             tcu.emitFrames(onOff(args(1).words[0]));
+        } else if (cmd == "storm") {
+            tcu.streamFrames(onOff(args(1).words[0]));
+        } else if (cmd == "promptframe") {
+            tcu.frameAtNextPrompt(framePlace(args(1).words[0]));
         } else if (cmd == "period") {
             tcu.setFramePeriod(milliseconds(number(args(1).words[0], 1, 3600000, "period")));
         }
