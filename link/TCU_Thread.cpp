@@ -58,6 +58,7 @@ TCU_Thread::TCU_Thread(int number, EventSink post)
     : post_(std::move(post)),
       number_(number),
       ackTimeoutMs_(5000 / common::timeoutDivisor()),
+      settlePause_(kSettlePause / common::timeoutDivisor()),
       runner_(*this) {
     timer_.setSingleShot(true);
     installHooks();
@@ -231,7 +232,7 @@ bool TCU_Thread::open(const std::string& portName) {
             port_.write(&cr, 1);
             port_.flush();
         }
-        std::this_thread::sleep_for(kSettlePause);
+        std::this_thread::sleep_for(settlePause_);
         // A new attachment reports its own first read failure and loss.
         readError_ = false;
         gone_ = false;
@@ -277,7 +278,7 @@ void TCU_Thread::close() {
         port_.close();
     }
     // Lets the device driver release the port before anyone opens it again.
-    std::this_thread::sleep_for(kSettlePause);
+    std::this_thread::sleep_for(settlePause_);
 }
 
 bool TCU_Thread::write(const std::string& text) {
@@ -362,13 +363,13 @@ void TCU_Thread::stopAndClosePort(bool settleBeforeFlush) {
             port_.flush();
     }
     if (open && settleBeforeFlush) {
-        std::this_thread::sleep_for(kSettlePause);
+        std::this_thread::sleep_for(settlePause_);
         std::lock_guard<std::mutex> lock(portLock_);
         if (port_.isOpen())
             port_.flush();
     }
     if (open) {
-        std::this_thread::sleep_for(kSettlePause);
+        std::this_thread::sleep_for(settlePause_);
         std::lock_guard<std::mutex> lock(portLock_);
         port_.close();
     }

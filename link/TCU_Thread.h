@@ -132,6 +132,10 @@ private:
     std::atomic<bool> slowPacedAcks_{true};
     jobs::UploadState upload_;
     std::atomic<std::int64_t> ackTimeoutMs_;
+    // The pause after the carriage return that wakes the console on open,
+    // and after a close before the port may be opened again (divided like
+    // the time-outs, for tests).
+    const std::chrono::milliseconds settlePause_;
     std::function<void(RS232::SerialError)> readFailureObserver_;
     mutable std::mutex openFailureLock_;
     std::string openFailure_;  // under openFailureLock_
