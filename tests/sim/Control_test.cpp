@@ -97,9 +97,9 @@ TEST_F(Controlled, FramesAroundThePromptReachTheDriversEnd) {
     EXPECT_EQ(port.bytes(2), "\x06:");
     port.write("\r");
     EXPECT_TRUE(startsWith(run("storm 1 on"), "ok 1 plugged "));
-    const auto streamed = port.line();
-    ASSERT_TRUE(streamed) << "frames between dialogues";
-    EXPECT_EQ(streamed->find('#'), 0u) << *streamed;
+    // A frame between dialogues begins at once (it may end only after the
+    // driver's next text).
+    EXPECT_EQ(port.bytes(1), "#") << "frames between dialogues";
     run("storm 1 off");
 }
 
