@@ -20,11 +20,6 @@ int intOr(const jsonx::json& value, int fallback) {
     }
 }
 
-std::string exitText(int code) {
-    if (code > 128) return "ended by signal " + std::to_string(code - 128);
-    return "exit code " + std::to_string(code);
-}
-
 }  // namespace
 
 DriverClient::DriverClient(DriverOptions options) : options_(std::move(options)) {
@@ -167,7 +162,7 @@ const Installation& DriverClient::waitReady(const Observer& observer) {
 jsonx::json DriverClient::call(jsonx::json command, const Observer& observer) {
     const std::string id = "varno-" + std::to_string(nextId_++);
     command.member("id") = id;
-    process_->write(frameCommand(command));
+    process_->write(frameCommand(command), Clock::now() + options_.silence);
     jsonx::json message;
     for (;;) {
         if (!nextMessage(message, observer))
@@ -221,14 +216,14 @@ void DriverClient::follow(const Observer& observer) {
 int DriverClient::quit(std::chrono::milliseconds bound) {
     if (quit_) return exitCode_;
     quit_ = true;
+    const auto deadline = Clock::now() + bound;
     try {
-        process_->write(frameCommand(jsonx::json::parse(R"({"cmd":"quit"})")));
+        process_->write(frameCommand(jsonx::json::parse(R"({"cmd":"quit"})")), deadline);
     } catch (const DriverError&) {
-        // It has gone already; finish() reaps it.
+        // It has gone already, or reads no more; finish() reaps it.
     }
     // Its last words on standard error are passed on; its output after quit
     // (there should be none) is not a message of any command.
-    const auto deadline = Clock::now() + bound;
     Observer last;
     last.diagnostic = diagnostic_;
     for (;;) {

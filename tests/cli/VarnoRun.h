@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "client/ChildProcess.h"
+
 namespace clitest {
 
 std::string binDir();
@@ -17,8 +19,6 @@ class VarnoRun {
 public:
     // env entries are added to (or replace) the test's environment.
     VarnoRun(const std::vector<std::string>& args, const std::map<std::string, std::string>& env);
-    // Kills and reaps varno if it still runs.
-    ~VarnoRun();
     VarnoRun(const VarnoRun&) = delete;
     VarnoRun& operator=(const VarnoRun&) = delete;
 
@@ -33,16 +33,14 @@ public:
 
     const std::string& out() const { return out_; }
     const std::string& err() const { return err_; }
-    int pid() const { return pid_; }
+    int pid() const { return child_.pid(); }
 
 private:
     // Reads what comes until deadline; false when both streams have ended.
-    bool pump(std::chrono::steady_clock::time_point deadline);
+    bool pump(client::Clock::time_point deadline);
 
-    int pid_ = -1;
-    int outFd_ = -1, errFd_ = -1;
+    client::ChildProcess child_;  // killed and reaped if it still runs
     std::string out_, err_;
-    std::optional<int> exit_;
 };
 
 struct Result {
