@@ -288,7 +288,6 @@ bool TCU_Thread::write(const std::string& text) {
         runner_.fail(jobs::kNotAttached);
         return false;
     }
-    ++exchange_;  // what the TCU sent before this text does not answer it
     monitor("TX", "[" + text + "]");
     const bool prompt = text == "?";
     promptWait_ = prompt;
@@ -303,6 +302,10 @@ bool TCU_Thread::write(const std::string& text) {
     const int size = static_cast<int>(text.size());
     {
         std::lock_guard<std::mutex> lock(portLock_);
+        // What the TCU sent before this text does not answer it: the count
+        // moves on under the port's lock, so every read is stamped either
+        // before the text went out or after.
+        ++exchange_;
         const RS232::IoResult written = port_.write(text.data(), size);
         if (written.count != size) {
             if (meansGone(written))
@@ -410,7 +413,7 @@ void TCU_Thread::linkLoop() {
             continue;
         }
         try {
-            const RS232::IoResult result = readChunk(buffer, kReadChunk);
+            const RS232::IoResult result = readChunk(buffer, kReadChunk, chunkExchange_);
             if (!result.ok()) {
                 readFailed(result);
             } else if (result.count > 0) {
@@ -432,7 +435,7 @@ void TCU_Thread::linkLoop() {
 // stopped or was detached meanwhile, or the failure. The thread waits
 // on the port and the wake together, without a bound: while nothing comes
 // and nothing changes it does not run at all.
-RS232::IoResult TCU_Thread::readChunk(unsigned char* buffer, int size) {
+RS232::IoResult TCU_Thread::readChunk(unsigned char* buffer, int size, std::uint64_t& exchange) {
     for (;;) {
         {
             std::lock_guard<std::mutex> lock(portLock_);
@@ -450,6 +453,7 @@ RS232::IoResult TCU_Thread::readChunk(unsigned char* buffer, int size) {
         if (ready == RS232::Serial::kFailed) {
             // A read names what the system found wrong with the port.
             RS232::IoResult result = port_.read(buffer, size);
+            exchange = exchange_.load();
             if (!result.ok() || result.count > 0)
                 return result;
             RS232::IoResult failure;
@@ -458,6 +462,7 @@ RS232::IoResult TCU_Thread::readChunk(unsigned char* buffer, int size) {
             return failure;
         }
         RS232::IoResult result = port_.read(buffer, size);
+        exchange = exchange_.load();
         if (!result.ok() || result.count != 0)
             return result;
     }
@@ -567,11 +572,13 @@ void TCU_Thread::cutLine() {
     skipping_ = true;
 }
 
-// Stamped as it ends: should a job start or write before the worker takes
-// the line, the line answers something else and reaches no job.
+// Stamped with the exchange in force when its last bytes were read: should
+// a job start or write after that before the worker takes the line, the
+// line answers something else and reaches no job. (Bytes read together with
+// a prompt were on their way before the text the prompt calls for.)
 void TCU_Thread::deliverLine(const std::string& line) {
     monitor("RX", "[" + line + "]");
-    worker_->line(line, exchange_.load());
+    worker_->line(line, chunkExchange_);
 }
 
 }  // namespace tcu

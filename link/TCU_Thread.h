@@ -97,7 +97,8 @@ public:
 
 private:
     void linkLoop();
-    RS232::IoResult readChunk(unsigned char* buffer, int size);
+    // exchange: the exchange count as the read took the bytes.
+    RS232::IoResult readChunk(unsigned char* buffer, int size, std::uint64_t& exchange);
     // Wakes the link thread wherever it waits, after running_ or attached_
     // changed.
     void wakeLink();
@@ -164,8 +165,10 @@ private:
     std::uint64_t attachCount_ = 0;  // under stateMutex_
 
     // Moves on when a job starts and with every write to the TCU; each line
-    // is stamped with it as it ends (see jobs::ChannelWorker::line).
+    // is stamped with it as its last bytes were read (see
+    // jobs::ChannelWorker::line).
     std::atomic<std::uint64_t> exchange_{0};
+    std::uint64_t chunkExchange_ = 0;  // link thread only: as the last chunk was read
     std::string line_;       // link thread only
     bool skipping_ = false;  // link thread only: the rest of a cut line
 
