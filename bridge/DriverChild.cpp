@@ -8,12 +8,12 @@ namespace bridge {
 
 namespace {
 
-client::ChildProcess start(const std::string& program) {
+std::unique_ptr<client::ChildProcess> start(const std::string& program) {
     client::ChildOptions options;
     options.program = program;
     options.err = client::ChildStream::Inherit;
     try {
-        return client::ChildProcess(std::move(options));
+        return std::make_unique<client::ChildProcess>(std::move(options));
     } catch (const client::ChildError& e) {
         // "cannot start PROGRAM: reason", said as the bridge says it.
         const std::string text = e.what();
@@ -30,6 +30,8 @@ std::chrono::steady_clock::time_point after(int boundMs) {
 
 DriverChild::DriverChild(const std::string& program) : child_(start(program)) {}
 
+DriverChild::DriverChild(std::unique_ptr<client::HubConnection> hub) : hub_(std::move(hub)) {}
+
 DriverChild::~DriverChild() { quit(); }
 
 void DriverChild::send(const jsonx::json& command) {
@@ -37,25 +39,34 @@ void DriverChild::send(const jsonx::json& command) {
 }
 
 bool DriverChild::writeSome() {
-    while (!pendingInput_.empty() && child_.inputFd() >= 0) {
+    while (!pendingInput_.empty() && inputFd() >= 0) {
         try {
-            const std::size_t n = child_.writeSome(pendingInput_.data(), pendingInput_.size());
+            const std::size_t n = hub_ ? hub_->writeSome(pendingInput_.data(), pendingInput_.size())
+                                       : child_->writeSome(pendingInput_.data(), pendingInput_.size());
             if (n == 0) return true;  // the pipe is full; the loop waits for room
             pendingInput_.erase(0, n);
-        } catch (const client::ChildError& e) {
+        } catch (const std::exception& e) {
             std::cerr << "VarnoBridge: writing to the driver failed: " << e.what() << "\n";
-            child_.closeInput();
+            if (hub_) {
+                hub_->close();
+            } else {
+                child_->closeInput();
+            }
             pendingInput_.clear();
             return false;
         }
     }
-    return child_.inputFd() >= 0;
+    return inputFd() >= 0;
 }
 
 std::vector<jsonx::json> DriverChild::readSome() {
     std::vector<jsonx::json> messages;
     std::string bytes;
-    child_.readOutput(bytes);
+    if (hub_) {
+        hub_->readSome(bytes);
+    } else {
+        child_->readOutput(bytes);
+    }
     splitter_.feed(
         bytes.data(), bytes.size(),
         [&messages](const std::string& text) {
@@ -69,36 +80,49 @@ std::vector<jsonx::json> DriverChild::readSome() {
         [this] {
             std::cerr << "VarnoBridge: a driver message longer than " << splitter_.cap() << " bytes was skipped\n";
         });
-    if (child_.outputFd() < 0) outputEnded_ = true;
+    if (outputFd() < 0) outputEnded_ = true;
     return messages;
 }
 
 std::optional<int> DriverChild::waitExit(int boundMs) {
+    if (hub_) return hub_->fd() < 0 ? std::optional<int>(0) : std::nullopt;
     try {
-        return child_.waitExit(after(boundMs));
+        return child_->waitExit(after(boundMs));
     } catch (const client::ChildError& e) {
         std::cerr << "VarnoBridge: " << e.what() << "\n";
-        return child_.exitCode();
+        return child_->exitCode();
     }
 }
 
 void DriverChild::quit() {
     if (quitDone_) return;
     quitDone_ = true;
-    if (child_.exitCode()) return;
-    if (child_.inputFd() >= 0) {
+    const std::string quit = client::frameCommand(jsonx::json::parse(R"({"cmd":"quit"})"));
+    if (hub_) {
+        // Ends this connection; varnod and its driver run on for the others.
+        if (hub_->fd() >= 0) {
+            try {
+                hub_->write(quit, std::chrono::steady_clock::now() + std::chrono::seconds(2));
+            } catch (const std::exception&) {
+                // Gone already.
+            }
+            hub_->finish(std::chrono::seconds(2));
+        }
+        return;
+    }
+    if (child_->exitCode()) return;
+    if (child_->inputFd() >= 0) {
         pendingInput_.clear();
-        const std::string quit = client::frameCommand(jsonx::json::parse(R"({"cmd":"quit"})"));
         try {
-            child_.writeSome(quit.data(), quit.size());
+            child_->writeSome(quit.data(), quit.size());
         } catch (const client::ChildError&) {
             // A driver that no longer reads is killed below.
         }
-        child_.closeInput();
+        child_->closeInput();
     }
     if (!waitExit(10000)) {
         std::cerr << "VarnoBridge: the driver did not end within 10 s of quit; killing it\n";
-        child_.kill();
+        child_->kill();
     }
 }
 

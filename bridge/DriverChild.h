@@ -1,15 +1,18 @@
-// The bridge's side of the driver process: starts VarnoTCU with pipes, queues
-// commands for its standard input and cuts its standard output into
-// messages, bounded in size. Everything is non-blocking: the bridge's one
-// loop polls these descriptors beside the broker's socket. The pollable
-// face of the client's ChildProcess.
+// The bridge's side of the driver: starts VarnoTCU with pipes (or speaks to
+// varnod, the driver the PC's programs share, on its socket), queues
+// commands for it and cuts what it writes into messages, bounded in size.
+// Everything is non-blocking: the bridge's one loop polls these descriptors
+// beside the broker's socket. The pollable face of the client's
+// ChildProcess and HubConnection.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "client/ChildProcess.h"
+#include "client/HubConnection.h"
 #include "client/Protocol.h"
 #include "json/jsonx.h"
 
@@ -20,17 +23,22 @@ public:
     // Throws std::runtime_error when the program cannot be started. Its
     // standard error is the bridge's.
     explicit DriverChild(const std::string& program);
+    // varnod's driver on this connection: its quit closes the connection
+    // alone, and its end is the connection's.
+    explicit DriverChild(std::unique_ptr<client::HubConnection> hub);
     ~DriverChild();  // quit(), when not done yet
     DriverChild(const DriverChild&) = delete;
     DriverChild& operator=(const DriverChild&) = delete;
 
-    int outputFd() const { return child_.outputFd(); }
-    int inputFd() const { return child_.inputFd(); }
-    int pid() const { return child_.pid(); }
+    int outputFd() const { return hub_ ? hub_->fd() : child_->outputFd(); }
+    int inputFd() const { return hub_ ? hub_->fd() : child_->inputFd(); }
+    // True on varnod's driver; describe() says which, in words.
+    bool shared() const { return hub_ != nullptr; }
+    std::string describe() const { return hub_ ? hub_->describe() : "own driver " + child_->program(); }
 
     // Queues the command's compact text, 0x02 and 0x0A.
     void send(const jsonx::json& command);
-    bool wantsWrite() const { return !pendingInput_.empty() && child_.inputFd() >= 0; }
+    bool wantsWrite() const { return !pendingInput_.empty() && inputFd() >= 0; }
     // Writes what the pipe takes now. False when the driver no longer reads.
     bool writeSome();
     std::size_t queuedInputBytes() const { return pendingInput_.size(); }
@@ -41,14 +49,15 @@ public:
     bool ended() const { return outputEnded_; }
 
     // Exit status once the process is gone: 0-255, or 128 + signal. Waits at
-    // most boundMs.
+    // most boundMs. 0 at once for varnod's, once its connection has ended.
     std::optional<int> waitExit(int boundMs);
 
     // Sends quit, closes its input, waits a bounded time and kills it if needed.
     void quit();
 
 private:
-    client::ChildProcess child_;
+    std::unique_ptr<client::ChildProcess> child_;  // one of these two
+    std::unique_ptr<client::HubConnection> hub_;
     std::string pendingInput_;
     client::MessageSplitter splitter_;
     bool outputEnded_ = false;
