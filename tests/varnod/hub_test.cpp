@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -30,6 +31,7 @@
 #include "harness/HubClient.h"
 #include "harness/Broker.h"
 #include "json/jsonx.h"
+#include "sim/FakeSysfs.h"
 #include "sim/Site.h"
 
 namespace {
@@ -86,7 +88,8 @@ private:
 class Hub : public ::testing::Test {
 protected:
     // Starts varnod on a socket of its own with tcus simulated TCUs.
-    void start(int tcus, const std::vector<std::string>& extra = {}) {
+    void start(int tcus, const std::vector<std::string>& extra = {},
+               const std::function<void(sim::Simulator&, int)>& setUp = {}) {
         for (int i = 0; i < tcus; ++i) {
             sim::Simulator& tcu = site_.tcu(site_.add());
             tcu.setMode('D');
@@ -94,10 +97,13 @@ protected:
             tcu.setFramePeriod(0ms);
             tcu.setAddress(12, 34 + i);
             tcu.setRadioAddress(1, 2, 3, 4 + i);
+            if (setUp) setUp(tcu, i);
         }
         std::vector<std::string> args{"--socket", socket_, "--driver", bin("VarnoTCU")};
         args.insert(args.end(), extra.begin(), extra.end());
-        hub_ = std::make_unique<harness::ChildProcess>(bin("varnod"), args, site_.environment());
+        std::map<std::string, std::string> env = site_.environment();
+        env["VARNO_TIMEOUT_DIVISOR"] = "10";
+        hub_ = std::make_unique<harness::ChildProcess>(bin("varnod"), args, env);
         ASSERT_TRUE(hub_->waitOutput("varnod: serving " + socket_, 10s)) << hub_->output();
     }
     // varnod with another program as its driver.
@@ -480,6 +486,33 @@ TEST_F(Hub, OnlyTheSocketsOwnerAndGroupMayConnectWhateverTheFileMode) {
         }
         EXPECT_TRUE(isEvent(member->next(10s), "greeter"));
     }
+    stop();
+}
+
+// Why a TCU is missing is part of the picture: a late client hears the
+// start-up's failure as the driver wrote it.
+TEST_F(Hub, ALateClientHearsWhyATcuDidNotComeUp) {
+    // A second port listed whose device is not there.
+    sim::TtyEntry gone;
+    gone.ttyName = "ttyUSB9";
+    gone.devName = "varno-no-such-port";
+    gone.driver = "cp210x";
+    gone.manufacturer = "Silicon Labs";
+    gone.product = "CP2102 USB to UART Bridge Controller";
+    site_.tree().add(gone);
+    start(1);
+    HubClient& early = ready();
+    const auto found = std::find_if(early.history().begin(), early.history().end(), [](const json& m) {
+        return client::kindOf(m) == client::MessageKind::Exception && m.find("ch").kind() != json::Undefined;
+    });
+    ASSERT_NE(found, early.history().end()) << [&] { std::string t; for (const json& m : early.history()) t += m.dump() + "\n"; return t; }();
+    const json given = *found;
+    EXPECT_EQ(given.find("reason").text(), "no such device") << given.dump();
+    HubClient& late = ready();
+    EXPECT_EQ(count(late.history(), [&](const json& m) { return m == given; }), 1u);
+    harness::ChildProcess varno(bin("varno"), {"--hub", socket_, "ports"});
+    EXPECT_EQ(varno.waitExit(60s), std::optional<int>(0)) << varno.output();
+    EXPECT_NE(varno.output().find("not connected: " + given.find("exception").text()), std::string::npos) << varno.output();
     stop();
 }
 
