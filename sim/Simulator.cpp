@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "common/System.h"
 #include "sim/Console.h"
 #include "sim/Pty.h"
 #include "sim/TcuState.h"
@@ -114,6 +115,7 @@ struct Simulator::Impl {
     std::optional<WireLine::Span> frontOnLine;  // output.front() handed to the line
     std::deque<Heard> heard;
     LineBytes crossed;
+    bool timeKept = false;              // the serving thread keeps a paced line's time
 
     bool silent = false, noAck = false;
     milliseconds answerDelay{0};
@@ -483,10 +485,22 @@ struct Simulator::Impl {
         return next;
     }
 
-    void serve() {
+    // A TCU is hardware: on a paced line its timing must not wait for
+    // whatever else the PC runs, so the serving thread takes real-time
+    // priority where it may (as the driver's link threads do); where it may
+    // not, it keeps time as well as the machine lets it.
+    void keepTime() {
+        if (timeKept || !wire.paced()) return;
+        timeKept = true;
         prctl(PR_SET_TIMERSLACK, kPacedTimerSlackNs, 0, 0, 0);
+        std::string why;
+        common::raiseCurrentThreadPriority(why);
+    }
+
+    void serve() {
         std::unique_lock<std::mutex> lock(mutex);
         while (!stopping) {
+            keepTime();
             Clock::time_point now = Clock::now();
             if (!unplugged && (hangUpRequested || (dying && now >= hangUpAt))) unplug();
             if (!unplugged) {
