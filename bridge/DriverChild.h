@@ -1,15 +1,16 @@
 // The bridge's side of the driver process: starts VarnoTCU with pipes, queues
 // commands for its standard input and cuts its standard output into
 // messages, bounded in size. Everything is non-blocking: the bridge's one
-// loop polls these descriptors beside the broker's socket, which the shared
-// client's waiting reads cannot offer.
+// loop polls these descriptors beside the broker's socket. The pollable
+// face of the client's ChildProcess.
 #pragma once
 
 #include <optional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
+#include "client/ChildProcess.h"
+#include "client/Protocol.h"
 #include "json/jsonx.h"
 
 namespace bridge {
@@ -23,13 +24,13 @@ public:
     DriverChild(const DriverChild&) = delete;
     DriverChild& operator=(const DriverChild&) = delete;
 
-    int outputFd() const { return out_; }
-    int inputFd() const { return in_; }
-    pid_t pid() const { return pid_; }
+    int outputFd() const { return child_.outputFd(); }
+    int inputFd() const { return child_.inputFd(); }
+    int pid() const { return child_.pid(); }
 
     // Queues the command's compact text, 0x02 and 0x0A.
     void send(const jsonx::json& command);
-    bool wantsWrite() const { return !pendingInput_.empty() && in_ >= 0; }
+    bool wantsWrite() const { return !pendingInput_.empty() && child_.inputFd() >= 0; }
     // Writes what the pipe takes now. False when the driver no longer reads.
     bool writeSome();
     std::size_t queuedInputBytes() const { return pendingInput_.size(); }
@@ -47,15 +48,11 @@ public:
     void quit();
 
 private:
-    pid_t pid_ = -1;
-    int in_ = -1;
-    int out_ = -1;
-    int exitFd_ = -1;  // process descriptor: readable once the child has ended
+    client::ChildProcess child_;
     std::string pendingInput_;
-    std::string partial_;
+    client::MessageSplitter splitter_;
     bool outputEnded_ = false;
-    bool discarding_ = false;  // inside a message past the size bound
-    std::optional<int> exit_;
+    bool quitDone_ = false;
 };
 
 }  // namespace bridge

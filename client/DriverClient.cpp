@@ -20,11 +20,6 @@ int intOr(const jsonx::json& value, int fallback) {
     }
 }
 
-std::string exitText(int code) {
-    if (code > 128) return "ended by signal " + std::to_string(code - 128);
-    return "exit code " + std::to_string(code);
-}
-
 }  // namespace
 
 DriverClient::DriverClient(DriverOptions options) : options_(std::move(options)) {
@@ -125,10 +120,13 @@ void DriverClient::handleStartup(const jsonx::json& message) {
             Channel& entry = channel(intOr(c.find("channel"), -1));
             entry.port = c.find("port").find("name").toText();
             entry.description = c.find("port").find("desc").toText();
+            entry.serial = c.find("port").find("serial").toText();
+            entry.lost = c.find("lost").toBool();
         }
     } else if (event == "connect_indication") {
         Channel& entry = channel(intOr(data.find("ch"), intOr(message.find("ch"), -1)));
         entry.connected = true;
+        entry.lost = false;
         entry.failure.clear();
         entry.reason.clear();
         entry.rm = data.find("rm").toBool();
@@ -136,6 +134,11 @@ void DriverClient::handleStartup(const jsonx::json& message) {
         const jsonx::array_t& mac = data.find("mac").items();
         for (std::size_t i = 0; i < entry.ip.size() && i < ip.size(); ++i) entry.ip[i] = intOr(ip[i], 0);
         for (std::size_t i = 0; i < entry.mac.size() && i < mac.size(); ++i) entry.mac[i] = intOr(mac[i], 0);
+        const jsonx::json& offset = data.find("clock_offset_s");
+        if (offset.kind() == jsonx::json::Integer || offset.kind() == jsonx::json::Unsigned)
+            entry.clockOffset = offset.toInt();
+        else
+            entry.clockOffset.reset();
     } else if (event == "init_done") {
         ready_ = true;
     }
@@ -167,7 +170,7 @@ const Installation& DriverClient::waitReady(const Observer& observer) {
 jsonx::json DriverClient::call(jsonx::json command, const Observer& observer) {
     const std::string id = "varno-" + std::to_string(nextId_++);
     command.member("id") = id;
-    process_->write(frameCommand(command));
+    process_->write(frameCommand(command), Clock::now() + options_.silence);
     jsonx::json message;
     for (;;) {
         if (!nextMessage(message, observer))
@@ -221,14 +224,14 @@ void DriverClient::follow(const Observer& observer) {
 int DriverClient::quit(std::chrono::milliseconds bound) {
     if (quit_) return exitCode_;
     quit_ = true;
+    const auto deadline = Clock::now() + bound;
     try {
-        process_->write(frameCommand(jsonx::json::parse(R"({"cmd":"quit"})")));
+        process_->write(frameCommand(jsonx::json::parse(R"({"cmd":"quit"})")), deadline);
     } catch (const DriverError&) {
-        // It has gone already; finish() reaps it.
+        // It has gone already, or reads no more; finish() reaps it.
     }
     // Its last words on standard error are passed on; its output after quit
     // (there should be none) is not a message of any command.
-    const auto deadline = Clock::now() + bound;
     Observer last;
     last.diagnostic = diagnostic_;
     for (;;) {

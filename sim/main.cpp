@@ -60,7 +60,7 @@ void usage(const char* program) {
                  "  --version   print the version and exit\n"
                  "Stops on SIGINT or SIGTERM and removes its sysfs tree.\n\n"
                  "%s",
-                 program, sim::Control::help());
+                 program, sim::Control::help().c_str());
 }
 
 bool parseInt(const char* text, long lo, long hi, long& out) {

@@ -26,6 +26,41 @@ TEST(Protocol, MessagesAreCutAtNulWhateverTheReads) {
     }
 }
 
+TEST(Protocol, RawMessagesAreKeptAsWrittenEmptyOnesToo) {
+    const std::string stream = std::string("{\"a\":1}") + '\0' + "\n{\"b\":2} " + '\0' + '\0' + "\n{\"c\"";
+    for (std::size_t chunk : {1u, 4u, 100u}) {
+        client::MessageSplitter splitter(client::MessageSplitter::Form::Raw);
+        std::vector<std::string> got;
+        for (std::size_t i = 0; i < stream.size(); i += chunk)
+            splitter.feed(stream.data() + i, std::min(chunk, stream.size() - i), [&](const std::string& m) { got.push_back(m); });
+        EXPECT_EQ(got, (std::vector<std::string>{"{\"a\":1}", "\n{\"b\":2} ", ""})) << chunk;
+        EXPECT_EQ(splitter.partial(), "\n{\"c\"");
+    }
+}
+
+TEST(Protocol, AMessageOverTheCapIsReportedOnceAndSkippedToItsNul) {
+    // Cut at every size, so that the cap is passed inside a feed, at its end
+    // and at the NUL itself.
+    const std::string longer(40, 'x');
+    const std::string exact(16, 'y');
+    const std::string stream = "{}" + std::string(1, '\0') + longer + '\0' + exact + '\0' + longer + longer + '\0' + "[1]" + '\0';
+    for (std::size_t chunk = 1; chunk <= stream.size(); ++chunk) {
+        client::MessageSplitter splitter(client::MessageSplitter::Form::Trimmed, 16);
+        std::vector<std::string> got;
+        int oversized = 0;
+        for (std::size_t i = 0; i < stream.size(); i += chunk) {
+            splitter.feed(
+                stream.data() + i, std::min(chunk, stream.size() - i), [&](const std::string& m) { got.push_back(m); },
+                [&] { ++oversized; });
+            EXPECT_LE(splitter.pending(), 16u);
+        }
+        EXPECT_EQ(got, (std::vector<std::string>{"{}", exact, "[1]"})) << chunk;
+        EXPECT_EQ(oversized, 2) << chunk;
+        EXPECT_EQ(splitter.pending(), 0u);
+    }
+    EXPECT_EQ(client::MessageSplitter().cap(), client::kMaxDriverMessage);
+}
+
 TEST(Protocol, KindByTheFirstPresentMember) {
     using K = client::MessageKind;
     const std::vector<std::pair<const char*, K>> cases{

@@ -3,6 +3,10 @@
 // an error reply, never an exception.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <set>
+
 #include "sim/Control.h"
 #include "harness/DriverPort.h"
 
@@ -96,4 +100,44 @@ TEST_F(Controlled, WrongLinesAreRefused) {
     EXPECT_EQ(run(""), "");
     EXPECT_EQ(run("# a note"), "");
     EXPECT_NE(run("help").find("unplug N"), std::string::npos);
+}
+
+// Every command of the table answers a line without its TCU or with a TCU
+// that is not there by saying so, before its own arguments are looked at.
+TEST_F(Controlled, EveryCommandThatNamesATcuChecksItFirst) {
+    for (const sim::ControlCommand& c : sim::Control::commands()) {
+        if (c.arguments.rfind("N", 0) != 0) continue;
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(run(c.name), "error: " + c.name + ": which TCU?");
+        EXPECT_EQ(run(c.name + " 2 x y z"), "error: bad TCU number: 2");
+        EXPECT_EQ(run(c.name + " one"), "error: bad TCU number: one");
+    }
+}
+
+// help and VarnoSim -h list the table; so does the manual page.
+TEST(ControlTable, HelpAndTheManualPageListEveryCommand) {
+    std::ifstream in(VARNO_SIM_MAN_PAGE);
+    ASSERT_TRUE(in) << VARNO_SIM_MAN_PAGE;
+    const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t from = page.find(".SH CONTROL COMMANDS");
+    ASSERT_NE(from, std::string::npos);
+    const std::string section = page.substr(from, page.find("\n.SH ", from + 1) - from);
+    // roff writes a minus sign as \-; a command is a bold word in a tag line.
+    auto roff = [](std::string name) {
+        for (std::size_t at = 0; (at = name.find('-', at)) != std::string::npos; at += 2) name.insert(at, "\\");
+        return name;
+    };
+    std::set<std::string> names;
+    for (const sim::ControlCommand& c : sim::Control::commands()) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(names.insert(c.name).second) << "listed twice";
+        EXPECT_NE(sim::Control::help().find("\n  " + c.name + (c.arguments.empty() ? "" : " " + c.arguments)),
+                  std::string::npos);
+        const std::string r = roff(c.name);
+        const bool tagged = section.find("\n.B " + r + "\n") != std::string::npos ||
+                            section.find("\n.BI " + r + " ") != std::string::npos ||
+                            section.find("\n.BR " + r + " ") != std::string::npos ||
+                            section.find("\\fB" + r + "\\fR") != std::string::npos;
+        EXPECT_TRUE(tagged) << "not in the CONTROL COMMANDS section of " << VARNO_SIM_MAN_PAGE;
+    }
 }
