@@ -146,17 +146,18 @@ TEST(VarnoSim, FramesPerSecondKeepTheirRate) {
     Program sim({"--frames-per-s", "50", "-f", "0"});
     ASSERT_FALSE(valueOf(sim.line(), "VARNO_SYSFS_ROOT").empty()) << sim.errText();
     DriverPort port(valueOf(sim.line(), "VARNO_SIM_PORT"));
-    // Frames begin once the driver has said something; at 50 a second the
-    // fifth comes four periods after the first at the soonest.
+    // Frames begin once the driver has said something: the first at once,
+    // the next on the rate's beat, which began with the program. At 50 a
+    // second the sixth comes four periods after the driver spoke at the soonest.
     const auto spoke = Clock::now();
     port.write("\r");
     int frames = 0;
     const auto deadline = spoke + 5s;
-    while (frames < 5 && Clock::now() < deadline) {
+    while (frames < 6 && Clock::now() < deadline) {
         const std::optional<std::string> line = port.line(1s);
         if (line && (line->rfind("#RX/", 0) == 0 || line->rfind("#TX/", 0) == 0)) ++frames;
     }
-    ASSERT_EQ(frames, 5);
+    ASSERT_EQ(frames, 6);
     EXPECT_GE(Clock::now() - spoke, 80ms);
 }
 
