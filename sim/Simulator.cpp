@@ -19,6 +19,7 @@
 
 #include "common/System.h"
 #include "sim/Console.h"
+#include "sim/FrameStorm.h"
 #include "sim/Pty.h"
 #include "sim/TcuState.h"
 #include "sim/Wire.h"
@@ -137,6 +138,7 @@ struct Simulator::Impl {
     Clock::time_point nextFrame{};
     unsigned frameSeq = 0;
     std::deque<std::string> waitingLines;
+    FrameStorm storm;
 
     std::vector<std::string> received;
     std::function<void(const std::string&)> receiveHook;
@@ -190,10 +192,16 @@ struct Simulator::Impl {
         output.push_back(Output{due, std::move(bytes), hangUpAfter});
     }
 
+    std::string nextFrameText() { return formatFrame(frameAt(frameSeq++)); }
+    FrameStorm::FrameText frameText() {
+        return [this] { return nextFrameText(); };
+    }
+
     // Answers from the moment the TCU heard what it answers, so that late
     // wake-ups of this thread do not add up over a dialogue.
     void answer(const Console::Reply& reply, Clock::time_point heard) {
-        enqueue(reply.bytes, heard + answerDelay, reply.hangUp);
+        enqueue(reply.bytes.empty() ? reply.bytes : storm.beforeAnswer(frameText()) + reply.bytes,
+                heard + answerDelay, reply.hangUp);
         if (reply.restart) restart(heard);
     }
 
@@ -202,6 +210,7 @@ struct Simulator::Impl {
         outputOffset = 0;
         frontOnLine.reset();
         writeBlocked = false;
+        storm.reset();
     }
 
     void restart(Clock::time_point at) {
@@ -219,6 +228,8 @@ struct Simulator::Impl {
         ++crossed.toTcu;
         lastInput = heardAt;
         driverSeen = true;
+        // A frame begun before the driver spoke ends before any answer.
+        if (storm.holding() && !silent && !dying) enqueue(storm.takeTail(), heardAt);
         if (b == '\x03') {
             log("\x03");
             lineBuffer.clear();
@@ -236,7 +247,7 @@ struct Simulator::Impl {
             // only after it has seen the ACK byte.
             log("?");
             if (!silent && !booting && !dying && console.wake())
-                enqueue(std::string(noAck ? "" : "\x06") + ":", heardAt + answerDelay);
+                enqueue(storm.aroundPrompt(noAck ? "" : "\x06", frameText()), heardAt + answerDelay);
         } else if (lineBuffer.size() < kMaxLine) {
             lineBuffer += b;
         }
@@ -409,7 +420,7 @@ struct Simulator::Impl {
         // Until the driver has said something the port may not be open, and
         // frames would only pile up in the pty for a later reader.
         return driverSeen && opens > 0 && !silent && !booting && !dying && output.empty() && lineBuffer.empty() &&
-               console.betweenDialogues();
+               console.betweenDialogues() && !storm.holding();
     }
     bool quietLine(Clock::time_point now) const { return lineFree() && now - lastInput >= kQuietBeforeFrame; }
 
@@ -435,7 +446,7 @@ struct Simulator::Impl {
     // sending, they wait.
     bool frameMayInterleave() const {
         return driverSeen && opens > 0 && !silent && !booting && !dying && output.empty() &&
-               console.betweenDialogues();
+               console.betweenDialogues() && !storm.holding();
     }
 
     void timers(Clock::time_point now) {
@@ -443,18 +454,22 @@ struct Simulator::Impl {
             booting = false;
             answer(console.booted(), bootEnd);
         }
+        if (lineFree()) {
+            const std::string head = storm.between(now, frameText());
+            if (!head.empty()) enqueue(head, now);
+        }
         if (quietLine(now) && !waitingLines.empty()) {
             enqueue(waitingLines.front() + "\r", now);
             waitingLines.pop_front();
         } else if (frames && steadyFrames) {
             if (now >= nextFrame && frameMayInterleave()) {
-                enqueue(formatFrame(frameAt(frameSeq++)) + "\r", nextFrame);
+                enqueue(nextFrameText() + "\r", nextFrame);
                 // The rate holds; frames held back meanwhile are not made up.
                 nextFrame += framePeriod;
                 if (nextFrame <= now) nextFrame = now + framePeriod;
             }
         } else if (frames && quietLine(now) && now >= nextFrame) {
-            enqueue(formatFrame(frameAt(frameSeq++)) + "\r", now);
+            enqueue(nextFrameText() + "\r", now);
             nextFrame = now + framePeriod;
         }
     }
@@ -482,6 +497,8 @@ struct Simulator::Impl {
             Clock::time_point t = std::max(lastInput + kQuietBeforeFrame, waitingLines.empty() ? nextFrame : now);
             next = std::min(next, t);
         }
+        if (lineFree())
+            if (const auto storming = storm.nextBetween()) next = std::min(next, *storming);
         return next;
     }
 
@@ -859,6 +876,22 @@ void Simulator::queueLine(const std::string& line) {
     impl_->wake();
 }
 void Simulator::sendFrame(const RadioFrame& frame) { queueLine(formatFrame(frame)); }
+void Simulator::frameAtNextPrompt(FramePlace place) {
+    auto lock = impl_->hold();
+    impl_->storm.once(place);
+    // A split frame's head goes out now when it can, so that it is on its
+    // way before the driver's next text.
+    if (impl_->lineFree()) {
+        const std::string head = impl_->storm.between(Clock::now(), impl_->frameText());
+        if (!head.empty()) impl_->enqueue(head, Clock::now());
+    }
+    impl_->wake();
+}
+void Simulator::streamFrames(bool on, unsigned seed) {
+    auto lock = impl_->hold();
+    impl_->storm.stream(on, seed);
+    impl_->wake();
+}
 
 RadioFrame Simulator::tcuFrameNow(const std::string& direction, int value, int rssi) const {
     auto lock = impl_->hold();
