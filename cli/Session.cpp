@@ -7,6 +7,7 @@
 #include "cli/Failure.h"
 #include "client/DriverLookup.h"
 #include "client/Interrupt.h"
+#include "protocol/FixedTexts.h"
 
 namespace cli {
 
@@ -158,7 +159,7 @@ int runSession(const GlobalOptions& options, Needs needs, const std::function<in
         std::string text = "the TCU on channel " + std::to_string(channel) + " failed: " + e.what();
         if (!e.reason().empty()) text += "\n  reason: " + e.reason();
         const std::string what = e.what();
-        if (what.find("Timeout") != std::string::npos || what.find("No answer") != std::string::npos)
+        if (what.find("Timeout") != std::string::npos || what.find(protocol::kNoAnswerFromTcu) != std::string::npos)
             text += "\n  check the TCU's power and cable and try again; `varno monitor` shows its dialogue";
         complain(text);
         return kFailed;
