@@ -1,6 +1,5 @@
 #include "cli/Session.h"
 
-#include <cstdlib>
 #include <iostream>
 #include <memory>
 
@@ -60,8 +59,7 @@ int chooseChannel(const GlobalOptions& options, const client::Installation& inst
 
 std::string driverProgram(const GlobalOptions& options) {
     if (!options.driver.empty()) return options.driver;
-    const char* path = std::getenv("PATH");
-    return client::resolveDriverProgram(client::kDriverName, client::executableDir(), path ? path : "");
+    return client::findDriverProgram();
 }
 
 }  // namespace
