@@ -120,10 +120,13 @@ void DriverClient::handleStartup(const jsonx::json& message) {
             Channel& entry = channel(intOr(c.find("channel"), -1));
             entry.port = c.find("port").find("name").toText();
             entry.description = c.find("port").find("desc").toText();
+            entry.serial = c.find("port").find("serial").toText();
+            entry.lost = c.find("lost").toBool();
         }
     } else if (event == "connect_indication") {
         Channel& entry = channel(intOr(data.find("ch"), intOr(message.find("ch"), -1)));
         entry.connected = true;
+        entry.lost = false;
         entry.failure.clear();
         entry.reason.clear();
         entry.rm = data.find("rm").toBool();
@@ -131,6 +134,11 @@ void DriverClient::handleStartup(const jsonx::json& message) {
         const jsonx::array_t& mac = data.find("mac").items();
         for (std::size_t i = 0; i < entry.ip.size() && i < ip.size(); ++i) entry.ip[i] = intOr(ip[i], 0);
         for (std::size_t i = 0; i < entry.mac.size() && i < mac.size(); ++i) entry.mac[i] = intOr(mac[i], 0);
+        const jsonx::json& offset = data.find("clock_offset_s");
+        if (offset.kind() == jsonx::json::Integer || offset.kind() == jsonx::json::Unsigned)
+            entry.clockOffset = offset.toInt();
+        else
+            entry.clockOffset.reset();
     } else if (event == "init_done") {
         ready_ = true;
     }

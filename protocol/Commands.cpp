@@ -36,6 +36,9 @@ Parameter array(std::string name, std::size_t minSize, std::size_t maxSize, Para
     p.required = true;
     p.minSize = minSize;
     p.maxSize = maxSize;
+    // An element is there by its position: it is never missing, only wrong.
+    element.required = false;
+    element.absentIsZero = false;
     p.items.push_back(std::move(element));
     p.meaning = std::move(meaning);
     return p;
@@ -82,7 +85,7 @@ Parameter maxBrightnessData() {
 }
 
 Parameter addressedBrightnessData() {
-    Parameter byte = integer("", true, 0, 255, "one byte of the address");
+    Parameter byte = integer("", false, 0, 255, "one byte of the address");
     return object("", {
         array("ip", 4, 4, byte, "the luminaire's address, four bytes"),
         integer("br", true, 0, 255, "brightness on the TCU's 0-255 scale, not converted"),

@@ -1,5 +1,7 @@
 #include "VarnoRun.h"
 
+#include <cstdlib>
+
 namespace clitest {
 
 namespace {
@@ -21,6 +23,8 @@ std::string binDir() { return VARNO_BIN_DIR; }
 
 VarnoRun::VarnoRun(const std::vector<std::string>& args, const std::map<std::string, std::string>& env)
     : child_(varnoOptions(args, env)) {}
+
+VarnoRun::VarnoRun(client::ChildOptions options) : child_(std::move(options)) {}
 
 bool VarnoRun::pump(Clock::time_point deadline) {
     const client::ChildProcess::Ready ready = child_.waitReadable(deadline);
@@ -59,11 +63,27 @@ std::optional<int> VarnoRun::waitExit(std::chrono::milliseconds bound) {
 
 Result varno(const std::vector<std::string>& args, const std::map<std::string, std::string>& env, std::chrono::milliseconds bound) {
     VarnoRun run(args, env);
+    return run.result(bound);
+}
+
+Result shell(const std::string& line, const std::map<std::string, std::string>& env, std::chrono::milliseconds bound) {
+    client::ChildOptions options;
+    options.program = "/bin/bash";
+    options.args = {"-c", line};
+    options.env = env;
+    const char* path = std::getenv("PATH");
+    options.env["PATH"] = binDir() + ":" + (path ? path : "/usr/bin:/bin");
+    options.in = client::ChildStream::Null;
+    VarnoRun run(std::move(options));
+    return run.result(bound);
+}
+
+Result VarnoRun::result(std::chrono::milliseconds bound) {
     Result r;
-    const std::optional<int> code = run.waitExit(bound);
+    const std::optional<int> code = waitExit(bound);
     r.code = code ? *code : -1;
-    r.out = run.out();
-    r.err = run.err();
+    r.out = out_;
+    r.err = err_;
     return r;
 }
 

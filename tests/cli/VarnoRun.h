@@ -15,10 +15,17 @@ namespace clitest {
 
 std::string binDir();
 
+struct Result {
+    int code = -1;   // -1: did not end within the bound (then it was killed)
+    std::string out, err;
+};
+
 class VarnoRun {
 public:
     // env entries are added to (or replace) the test's environment.
     VarnoRun(const std::vector<std::string>& args, const std::map<std::string, std::string>& env);
+    // Another program (a shell line with varno in it), run the same way.
+    explicit VarnoRun(client::ChildOptions options);
     VarnoRun(const VarnoRun&) = delete;
     VarnoRun& operator=(const VarnoRun&) = delete;
 
@@ -30,6 +37,9 @@ public:
     // The exit code (128 + signal when killed), nothing when varno is still
     // running after bound.
     std::optional<int> waitExit(std::chrono::milliseconds bound);
+
+    // Waits for the end (bounded) and returns what it wrote.
+    Result result(std::chrono::milliseconds bound);
 
     const std::string& out() const { return out_; }
     const std::string& err() const { return err_; }
@@ -43,13 +53,13 @@ private:
     std::string out_, err_;
 };
 
-struct Result {
-    int code = -1;   // -1: did not end within the bound (then it was killed)
-    std::string out, err;
-};
-
 // Runs varno to its end (bounded).
 Result varno(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+             std::chrono::milliseconds bound = std::chrono::seconds(60));
+
+// Runs a bash command line to its end (bounded), as a user types it: the
+// built varno first on the PATH.
+Result shell(const std::string& line, const std::map<std::string, std::string>& env,
              std::chrono::milliseconds bound = std::chrono::seconds(60));
 
 }  // namespace clitest
