@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "sim/Console.h"
+#include "sim/FrameStorm.h"
 #include "sim/Pty.h"
 #include "sim/TcuState.h"
 
@@ -84,6 +85,7 @@ struct Simulator::Impl {
     Clock::time_point nextFrame{};
     unsigned frameSeq = 0;
     std::deque<std::string> waitingLines;
+    FrameStorm storm;
 
     std::vector<std::string> received;
     std::function<void(const std::string&)> receiveHook;
@@ -136,8 +138,14 @@ struct Simulator::Impl {
         output.push_back(Output{due, std::move(bytes), hangUpAfter});
     }
 
+    std::string nextFrameText() { return formatFrame(frameAt(frameSeq++)); }
+    FrameStorm::FrameText frameText() {
+        return [this] { return nextFrameText(); };
+    }
+
     void answer(const Console::Reply& reply) {
-        enqueue(reply.bytes, answerDelay, reply.hangUp);
+        enqueue(reply.bytes.empty() ? reply.bytes : storm.beforeAnswer(frameText()) + reply.bytes, answerDelay,
+                reply.hangUp);
         if (reply.restart) restart();
     }
 
@@ -146,6 +154,7 @@ struct Simulator::Impl {
         console.breakByte();
         output.clear();
         outputOffset = 0;
+        storm.reset();
         lastDue = Clock::now();
         booting = true;
         bootEnd = Clock::now() + bootDelay;
@@ -155,6 +164,8 @@ struct Simulator::Impl {
     void onBytes(const char* data, std::size_t n) {
         lastInput = Clock::now();
         driverSeen = true;
+        // A frame begun before the driver spoke ends before any answer.
+        if (storm.holding() && !silent && !dying) enqueue(storm.takeTail(), milliseconds(0));
         for (std::size_t i = 0; i < n; ++i) {
             const char b = data[i];
             if (b == '\x03') {
@@ -174,7 +185,7 @@ struct Simulator::Impl {
                 // only after it has seen the ACK byte.
                 log("?");
                 if (!silent && !booting && !dying && console.wake())
-                    enqueue(std::string(noAck ? "" : "\x06") + ":", answerDelay);
+                    enqueue(storm.aroundPrompt(noAck ? "" : "\x06", frameText()), answerDelay);
             } else if (lineBuffer.size() < kMaxLine) {
                 lineBuffer += b;
             }
@@ -192,6 +203,7 @@ struct Simulator::Impl {
         pty.close();
         unplugged = true;
         output.clear();
+        storm.reset();
         changed.notify_all();
     }
 
@@ -206,6 +218,7 @@ struct Simulator::Impl {
         lineBuffer.clear();
         output.clear();
         outputOffset = 0;
+        storm.reset();
         lastDue = Clock::now();
         console.breakByte();
         changed.notify_all();
@@ -217,6 +230,7 @@ struct Simulator::Impl {
         lineBuffer.clear();
         output.clear();
         outputOffset = 0;
+        storm.reset();
         console.breakByte();  // a new driver finds the TCU at rest
         changed.notify_all();
     }
@@ -261,7 +275,7 @@ struct Simulator::Impl {
         // Until the driver has said something the port may not be open, and
         // frames would only pile up in the pty for a later reader.
         return driverSeen && opens > 0 && !silent && !booting && !dying && output.empty() && lineBuffer.empty() &&
-               console.betweenDialogues();
+               console.betweenDialogues() && !storm.holding();
     }
     bool quietLine(Clock::time_point now) const { return lineFree() && now - lastInput >= kQuietBeforeFrame; }
 
@@ -287,6 +301,10 @@ struct Simulator::Impl {
             booting = false;
             answer(console.booted());
         }
+        if (lineFree()) {
+            const std::string head = storm.between(now, frameText());
+            if (!head.empty()) enqueue(head, milliseconds(0));
+        }
         if (quietLine(now) && !waitingLines.empty()) {
             enqueue(waitingLines.front() + "\r", milliseconds(0));
             waitingLines.pop_front();
@@ -306,6 +324,8 @@ struct Simulator::Impl {
             Clock::time_point t = std::max(lastInput + kQuietBeforeFrame, waitingLines.empty() ? nextFrame : now);
             next = std::min(next, t);
         }
+        if (lineFree())
+            if (const auto storming = storm.nextBetween()) next = std::min(next, *storming);
         if (next == Clock::time_point::max()) return -1;
         if (next <= now) return 0;
         auto ms = std::chrono::duration_cast<milliseconds>(next - now).count() + 1;
@@ -639,6 +659,22 @@ void Simulator::queueLine(const std::string& line) {
     impl_->wake();
 }
 void Simulator::sendFrame(const RadioFrame& frame) { queueLine(formatFrame(frame)); }
+void Simulator::frameAtNextPrompt(FramePlace place) {
+    auto lock = impl_->hold();
+    impl_->storm.once(place);
+    // A split frame's head goes out now when it can, so that it is on its
+    // way before the driver's next text.
+    if (impl_->lineFree()) {
+        const std::string head = impl_->storm.between(Clock::now(), impl_->frameText());
+        if (!head.empty()) impl_->enqueue(head, milliseconds(0));
+    }
+    impl_->wake();
+}
+void Simulator::streamFrames(bool on, unsigned seed) {
+    auto lock = impl_->hold();
+    impl_->storm.stream(on, seed);
+    impl_->wake();
+}
 
 RadioFrame Simulator::tcuFrameNow(const std::string& direction, int value, int rssi) const {
     auto lock = impl_->hold();

@@ -132,6 +132,18 @@ public:
     RadioFrame tcuFrameNow(const std::string& direction, int value, int rssi) const;
     RadioFrame sensorFrameNow(int reading, int rssi) const;
 
+    // Where a frame line falls around the answer to the wake-up "?" (the
+    // ACK byte, then the ":" prompt). Split: begun between dialogues, its
+    // first bytes up to the colon of its time sent at once, the rest only
+    // after the driver's next text ("?"); AroundAck: the ACK inside it.
+    enum class FramePlace { None, Split, BeforeAck, AfterAck, AroundAck, AfterPrompt };
+    // Once: a frame at this place around the next wake-up's answer.
+    void frameAtNextPrompt(FramePlace place);
+    // Frames at random moments: around every wake-up's answer, before many
+    // answers, and between dialogues every few milliseconds, some of them
+    // split across the driver's next text. seed 0 draws one.
+    void streamFrames(bool on, unsigned seed = 0);
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
