@@ -1,5 +1,7 @@
 #include "cli/Session.h"
 
+#include "client/ChildProcess.h"
+
 #include <csignal>
 #include <iostream>
 #include <memory>
@@ -95,12 +97,21 @@ int runSession(const GlobalOptions& options, Needs needs, const std::function<in
         driverOptions.program = driverProgram(options);
         driverOptions.args = driverArguments();
         driverOptions.interrupt = &signals;
+        // varnod's driver when one runs: no start-up of its own, and the
+        // TCUs stay shared with the other programs.
+        using Use = client::DriverOptions::Use;
+        driverOptions.use = options.noHub ? Use::Own : options.hub.empty() ? Use::HubIfRunning : Use::Hub;
+        driverOptions.hubPath = options.hub;
         std::unique_ptr<client::DriverClient> driver;
         try {
             driver = std::make_unique<client::DriverClient>(driverOptions);
         } catch (const client::DriverError& e) {
-            complain(std::string(e.what()) + "\n  install " + client::kDriverName +
-                     " beside varno or on the PATH, or name it with --driver PATH");
+            if (!options.hub.empty())
+                complain(std::string(e.what()) + "\n  start varnod on it (varnod --socket " + options.hub +
+                         "), or leave out --hub");
+            else
+                complain(std::string(e.what()) + "\n  install " + client::kDriverName +
+                         " beside varno or on the PATH, or name it with --driver PATH");
             return kFailed;
         }
         Session probe(options, *driver, -1);
