@@ -21,6 +21,7 @@
 #include "json/jsonx.h"
 #include "sim/FakeSysfs.h"
 #include "sim/Simulator.h"
+#include "client/Protocol.h"
 
 namespace {
 
@@ -102,14 +103,14 @@ int run(const Options& options) {
         const jsonx::json answer = waitFor(
             driver,
             [&](const jsonx::json& m) {
+                const client::MessageKind kind = client::kindOf(m);
                 return m.find("id").text() == id &&
-                       (m.find("result").kind() != jsonx::json::Undefined ||
-                        m.find("exception").kind() != jsonx::json::Undefined);
+                       (kind == client::MessageKind::Response || kind == client::MessageKind::Exception);
             },
             std::chrono::seconds(120), "upload response");
         const auto stop = Clock::now();
 
-        if (answer.find("exception").kind() != jsonx::json::Undefined)
+        if (client::kindOf(answer) == client::MessageKind::Exception)
             throw std::runtime_error("upload failed: " + answer.find("exception").toText());
         if (answer.find("result").kind() == jsonx::json::Undefined || answer.find("result").toInt() != 0)
             throw std::runtime_error("upload answered " + answer.dump());
