@@ -3,7 +3,6 @@
 #include "client/ChildProcess.h"
 
 #include <csignal>
-#include <cstdlib>
 #include <iostream>
 #include <memory>
 
@@ -13,6 +12,7 @@
 #include "cli/Output.h"
 #include "client/DriverLookup.h"
 #include "client/Interrupt.h"
+#include "protocol/FixedTexts.h"
 
 namespace cli {
 
@@ -20,8 +20,7 @@ namespace {
 
 std::string driverProgram(const GlobalOptions& options) {
     if (!options.driver.empty()) return options.driver;
-    const char* path = std::getenv("PATH");
-    return client::resolveDriverProgram(client::kDriverName, client::executableDir(), path ? path : "");
+    return client::findDriverProgram();
 }
 
 bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
@@ -37,7 +36,7 @@ std::string failureText(const client::CommandFailed& e, int channel) {
     std::string text = isDriverRefusal(what) ? "the driver refused the command: " + what
                                              : "the TCU on channel " + std::to_string(channel) + " failed: " + what;
     if (!e.reason().empty()) text += "\n  reason: " + e.reason();
-    if (what.find("Timeout") != std::string::npos || what.find("No answer") != std::string::npos)
+    if (what.find("Timeout") != std::string::npos || what.find(protocol::kNoAnswerFromTcu) != std::string::npos)
         text += "\n  check the TCU's power and cable and try again; `varno monitor` shows its dialogue";
     return text;
 }
