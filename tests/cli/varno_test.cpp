@@ -601,8 +601,10 @@ TEST(ChooseTcu, OneNameForSeveralPortsIsAmbiguous) {
         const Result r = varno(args, env);
         EXPECT_EQ(r.code, 2);
         EXPECT_TRUE(contains(r.err, args[0] + " " + args[1] + " fits 2 TCUs; choose one with --ch N or --port PATH:")) << r.err;
-        EXPECT_TRUE(contains(r.err, "--ch 0  " + site.tcu(0).portName())) << r.err;
-        EXPECT_TRUE(contains(r.err, "--ch 1  " + site.tcu(1).portName())) << r.err;
+        // The driver numbers the ports in the order of their names.
+        const bool inOrder = site.tcu(0).portName() < site.tcu(1).portName();
+        EXPECT_TRUE(contains(r.err, "--ch " + std::string(inOrder ? "0" : "1") + "  " + site.tcu(0).portName())) << r.err;
+        EXPECT_TRUE(contains(r.err, "--ch " + std::string(inOrder ? "1" : "0") + "  " + site.tcu(1).portName())) << r.err;
     }
 }
 
