@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/upload/SceneryTable.h"
 #include "harness/DriverProcess.h"
-#include "harness/SceneryJson.h"
 #include "json/jsonx.h"
 #include "sim/FakeSysfs.h"
 #include "sim/Simulator.h"
@@ -53,32 +53,6 @@ Options parseOptions(int argc, char** argv) {
             throw std::runtime_error("unknown argument " + arg);
     }
     return o;
-}
-
-// A valid table that differs from run to run, so each run's result is its own.
-std::vector<sim::SceneryEntry> table(int entries, int run) {
-    std::vector<sim::SceneryEntry> t;
-    for (int i = 0; i < entries; ++i) {
-        sim::SceneryEntry e;
-        e.hour = i / 60 % 24;
-        e.minute = i % 60;
-        e.days = (i + run) % 256;
-        e.dom = i % 31 + 1;
-        e.month = i % 12 + 1;
-        e.grNo = i % 16 + 1;
-        e.br = (i * 7 + run) % 256;
-        t.push_back(e);
-    }
-    return t;
-}
-
-std::string uploadCommand(const std::vector<sim::SceneryEntry>& entries, const std::string& id) {
-    jsonx::json command = jsonx::json::make(jsonx::json::Object);
-    command.member("cmd") = "SceneryUpload";
-    command.member("id") = id;
-    command.member("ch") = 0;
-    command.member("data") = harness::sceneryJson(entries);
-    return command.dump();
 }
 
 // Reads messages until pred holds for one; throws after the bound.
@@ -119,9 +93,9 @@ int run(const Options& options) {
 
     std::vector<double> rates;
     for (int r = 0; r < options.runs; ++r) {
-        const auto entries = table(options.entries, r);
+        const auto entries = bench::sceneryTable(options.entries, r);
         const std::string id = "upload" + std::to_string(r);
-        const std::string command = uploadCommand(entries, id);
+        const std::string command = bench::sceneryUploadCommand(entries, id);
         tcu.clearReceived();
 
         const auto start = Clock::now();
