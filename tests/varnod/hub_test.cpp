@@ -301,7 +301,16 @@ TEST_F(Hub, AClientThatNeverReadsIsCutOffAndTheOthersKeepTheirRoundTrip) {
     for (int i = 0; i < 3000; ++i)
         burst += R"({"cmd":"getRTC","ch":)" + std::to_string(i % 2) + R"(,"id":"s)" + std::to_string(i) + "\"}\x02";
     sleeper.sendRaw(burst);
-    ASSERT_TRUE(hub_->waitOutput("cut off: more than 1 MiB waited for it", 60s)) << hub_->output();
+    // The reader keeps reading meanwhile (the flood's monitor lines reach
+    // it too), so that only the sleeper falls behind.
+    const auto deadline = HubClient::Clock::now() + 60s;
+    while (!hub_->waitOutput("cut off: more than 1 MiB waited for it", 10ms)) {
+        ASSERT_LT(HubClient::Clock::now(), deadline) << hub_->output();
+        while (reader.nextRaw(HubClient::Clock::now())) {
+        }
+    }
+    EXPECT_EQ(hub_->output().find(" cut off"), hub_->output().rfind(" cut off")) << "more than one cut off:\n"
+                                                                                 << hub_->output();
     for (int i = 0; i < 20; ++i) {
         const std::string id = "r" + std::to_string(i);
         reader.send(R"({"cmd":"getRTC","ch":2,"id":")" + id + "\"}");
