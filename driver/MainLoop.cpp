@@ -11,6 +11,7 @@
 #include "link/PortList.h"
 #include "jobs/FixedTexts.h"
 #include "jobs/Payloads.h"
+#include "protocol/FixedTexts.h"
 
 namespace driver {
 
@@ -421,7 +422,7 @@ void MainLoop::answerQuitting(tcu::TCU_Thread& channel, const std::string& id) {
     // The start-up's own jobs and commands without an "id" wait for no answer.
     if (id.empty() || id == eventId())
         return;
-    forward(channel, jobs::exceptionPayload(channel.number(), jobs::kDriverQuitting, id));
+    forward(channel, jobs::exceptionPayload(channel.number(), protocol::kDriverQuitting, id));
 }
 
 void MainLoop::startWatching() {

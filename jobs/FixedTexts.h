@@ -13,8 +13,5 @@ constexpr const char* kUnidentifiedFailure = "Unidentified failure";
 constexpr const char* kAckTimeout = "Timeout in waiting for ACK";
 // The acknowledgement of a text the job sent did not come.
 constexpr const char* kAckAfterSendTimeout = "Timeout waiting for ACK";
-// The answer, at quit or at the end of input, to every command that still
-// waits or runs.
-constexpr const char* kDriverQuitting = "Driver quitting";
 
 }  // namespace jobs

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "sim/Frames.h"
+#include "sim/Wire.h"
 
 namespace sim {
 
@@ -119,9 +120,29 @@ public:
     void errForReceive(bool on);                  // "#err" instead of "#receive"
     void noPromptAfterC(bool on);                 // no ">" after "C"
 
+    // --- the serial line -------------------------------------------------------
+    // Paces both directions as a serial line at settings.baud with its
+    // latency: the driver gets the TCU's bytes no faster than the line
+    // carries them, and the TCU hears the driver's bytes (and answers them)
+    // only once they have crossed it. Default: not paced, the pty's own speed.
+    void setWire(const WireSettings& settings);
+    WireSettings wire() const;
+    // The bytes that crossed the line, paced or not: written to the driver,
+    // and heard from it. Counted from the start or the last clear.
+    struct LineBytes {
+        std::uint64_t toDriver = 0, toTcu = 0;
+    };
+    LineBytes lineBytes() const;
+    void clearLineBytes();
+
     // --- radio frames (monitor lines) ----------------------------------------
     void emitFrames(bool on);                     // periodic frames between dialogues
     void setFramePeriod(std::chrono::milliseconds period);  // default 1000 ms
+    // perSecond frames a second, each at its time whether or not the driver
+    // is busy: they come between the TCU's own lines, only not inside a
+    // menu (a setting's submenu, an upload), as on a busy radio site. 0:
+    // none. Replaces the periodic frames above until setFramePeriod.
+    void setFramesPerSecond(int perSecond);
     void sendLine(const std::string& line);       // one raw line (CR added), now
     // A line (CR added) sent as soon as no dialogue is open and the driver
     // has sent something since it opened the port: radio frames on demand,

@@ -142,6 +142,35 @@ TEST_F(Tcu, SilentOrClosedPortsGetNoFrames) {
     EXPECT_TRUE(port.line());
 }
 
+// Steady frames keep coming while the driver never pauses: between the
+// answers of back-to-back clock readings on a paced line, each answer
+// whole, and none while a submenu is open.
+TEST_F(Tcu, SteadyFramesComeBetweenAnswersOfABusyDriver) {
+    sim.setWire(sim::WireSettings::at());
+    sim.setFramesPerSecond(100);
+    int frames = 0;
+    for (int round = 0; round < 200 && frames < 5; ++round) {
+        ASSERT_TRUE(port.wake()) << round;
+        port.send("T");
+        const Lines answer = port.answer();
+        ASSERT_GE(answer.size(), 2u) << round;
+        EXPECT_EQ(answer.back(), "#receive") << round;
+        for (const std::string& l : Lines(answer.begin(), answer.end() - 1)) {
+            if (decode(l).matched)
+                ++frames;
+            else
+                EXPECT_EQ(l.size(), 20u) << "the clock line: " << l;
+        }
+    }
+    EXPECT_GE(frames, 5) << "frames while the driver was busy";
+    ASSERT_TRUE(port.wake());
+    port.send("B");
+    for (auto l = port.line(); l && *l != ">"; l = port.line()) ASSERT_TRUE(decode(*l).matched) << *l;
+    EXPECT_EQ(port.drain(100ms), "");
+    port.send("R");
+    EXPECT_EQ(port.answer().back(), "#receive");
+}
+
 namespace {
 
 // A frame line as the TCU reports it, its time "hh:mm" holding a colon.
