@@ -238,30 +238,27 @@ void Bridge::onCommand(const IncomingMessage& message) {
 
 void Bridge::onDriverMessage(const jsonx::json& message) {
     if (message.kind() != jsonx::json::Object) return;
-    const jsonx::json& info = message.find("info");
-    if (info.kind() == jsonx::json::Object) {
-        onInfo(info);
-        return;
-    }
-    if (message.find("progress").kind() != jsonx::json::Undefined) {
+    const std::string id = message.find("id").toText();
+    switch (client::kindOf(message)) {
+    case client::MessageKind::Progress:
         onAnswer(message, false);
         return;
-    }
-    if (message.find("monitor").kind() == jsonx::json::String) {
+    case client::MessageKind::Monitor:
         onMonitor(message);
         return;
-    }
-    const std::string id = message.find("id").toText();
-    if (pending_.find(id)) {
-        onAnswer(message, true);
+    case client::MessageKind::Info:
+        onInfo(message.find("info"));
+        return;
+    case client::MessageKind::Exception:
+        if (pending_.find(id)) onAnswer(message, true);
+        else onUnsolicitedException(message);
+        return;
+    case client::MessageKind::Response:
+        if (pending_.find(id)) onAnswer(message, true);
+        else if (!id.empty() && id.rfind("vb-", 0) == 0)
+            std::cerr << "VarnoBridge: a second answer for command " << id << " from the driver was not passed on\n";
         return;
     }
-    if (message.find("exception").kind() != jsonx::json::Undefined) {
-        onUnsolicitedException(message);
-        return;
-    }
-    if (!id.empty() && id.rfind("vb-", 0) == 0)
-        std::cerr << "VarnoBridge: a second answer for command " << id << " from the driver was not passed on\n";
 }
 
 void Bridge::onInfo(const jsonx::json& info) {

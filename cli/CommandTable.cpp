@@ -215,6 +215,21 @@ std::vector<Option> buildGlobals() {
         o.driver = v;
     };
     g.push_back(std::move(driver));
+    Option hub{{"--hub"}, "PATH", "the varnod socket to use (default: varnod's own when it runs, else a driver of varno's own)",
+               "the path of varnod's socket"};
+    hub.completion = Completion::Files;
+    hub.apply = [](GlobalOptions& o, const std::string& v) {
+        if (v.empty()) throw UsageError("--hub needs the path of varnod's socket, not \"\"");
+        if (o.noHub) throw UsageError("--hub and --no-hub ask for two drivers; give one");
+        o.hub = v;
+    };
+    g.push_back(std::move(hub));
+    Option noHub = flag({"--no-hub"}, "start a driver of varno's own even when varnod runs");
+    noHub.apply = [](GlobalOptions& o, const std::string&) {
+        if (!o.hub.empty()) throw UsageError("--hub and --no-hub ask for two drivers; give one");
+        o.noHub = true;
+    };
+    g.push_back(std::move(noHub));
     // Help and version are the parser's own: no apply.
     g.push_back(flag({"-h", "--help"}, "print this help, or a command's with COMMAND --help"));
     g.push_back(flag({"-V", "--version"}, "print the version"));

@@ -95,6 +95,7 @@ Plan portsPlan() {
         if (s.options().json) writeLine(portsJson(installation).dump());
         else if (installation.channels.empty()) writeLine("no TCU found (the driver lists CP210x serial ports only)");
         else writeOut(portsTable(installation));
+        if (!s.options().json) writeLine(driverLine(s.driver()));
         for (const std::string& f : installation.failures) complain("driver: " + f);
         return kSuccess;
     };

@@ -24,6 +24,8 @@ struct GlobalOptions {
     bool json = false;         // --json: the result as one line of JSON
     bool quiet = false;        // --quiet: no progress, no confirmations
     std::string driver;        // --driver PATH; empty: VarnoTCU found as VarnoPad finds it
+    std::string hub;           // --hub PATH: varnod's socket; empty: varnod's when one runs
+    bool noHub = false;        // --no-hub: a driver of its own even when varnod runs
 };
 
 }  // namespace cli

@@ -188,6 +188,13 @@ std::string portsTable(const client::Installation& installation) {
     return text;
 }
 
+std::string driverLine(const client::DriverClient& driver) {
+    const std::string text = driver.driverText();
+    if (driver.shared()) return "driver: shared, " + text;
+    const std::string own = "own driver ";
+    return "driver: own, " + (text.rfind(own, 0) == 0 ? text.substr(own.size()) : text);
+}
+
 jsonx::json portsJson(const client::Installation& installation) {
     jsonx::json list = jsonx::json::make(jsonx::json::Array);
     for (const client::Channel& c : installation.channels) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "client/DriverClient.h"
 #include "client/Installation.h"
 #include "json/jsonx.h"
 
@@ -47,6 +48,9 @@ jsonx::json okJson();
 // The channels the driver opened, one a row, and the same as JSON with the
 // identity in the forms above ("ip":"10.1","mac":"01-02-03-04").
 std::string portsTable(const client::Installation& installation);
+// Which driver answered, below the table: "driver: shared, varnod at PATH"
+// or "driver: own, PROGRAM".
+std::string driverLine(const client::DriverClient& driver);
 jsonx::json portsJson(const client::Installation& installation);
 
 }  // namespace cli

@@ -1,7 +1,8 @@
 #include "cli/Session.h"
 
+#include "client/ChildProcess.h"
+
 #include <csignal>
-#include <cstdlib>
 #include <iostream>
 #include <memory>
 
@@ -11,6 +12,7 @@
 #include "cli/Output.h"
 #include "client/DriverLookup.h"
 #include "client/Interrupt.h"
+#include "protocol/FixedTexts.h"
 
 namespace cli {
 
@@ -18,8 +20,7 @@ namespace {
 
 std::string driverProgram(const GlobalOptions& options) {
     if (!options.driver.empty()) return options.driver;
-    const char* path = std::getenv("PATH");
-    return client::resolveDriverProgram(client::kDriverName, client::executableDir(), path ? path : "");
+    return client::findDriverProgram();
 }
 
 bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
@@ -35,7 +36,7 @@ std::string failureText(const client::CommandFailed& e, int channel) {
     std::string text = isDriverRefusal(what) ? "the driver refused the command: " + what
                                              : "the TCU on channel " + std::to_string(channel) + " failed: " + what;
     if (!e.reason().empty()) text += "\n  reason: " + e.reason();
-    if (what.find("Timeout") != std::string::npos || what.find("No answer") != std::string::npos)
+    if (what.find("Timeout") != std::string::npos || what.find(protocol::kNoAnswerFromTcu) != std::string::npos)
         text += "\n  check the TCU's power and cable and try again; `varno monitor` shows its dialogue";
     return text;
 }
@@ -96,12 +97,21 @@ int runSession(const GlobalOptions& options, Needs needs, const std::function<in
         driverOptions.program = driverProgram(options);
         driverOptions.args = driverArguments();
         driverOptions.interrupt = &signals;
+        // varnod's driver when one runs: no start-up of its own, and the
+        // TCUs stay shared with the other programs.
+        using Use = client::DriverOptions::Use;
+        driverOptions.use = options.noHub ? Use::Own : options.hub.empty() ? Use::HubIfRunning : Use::Hub;
+        driverOptions.hubPath = options.hub;
         std::unique_ptr<client::DriverClient> driver;
         try {
             driver = std::make_unique<client::DriverClient>(driverOptions);
         } catch (const client::DriverError& e) {
-            complain(std::string(e.what()) + "\n  install " + client::kDriverName +
-                     " beside varno or on the PATH, or name it with --driver PATH");
+            if (!options.hub.empty())
+                complain(std::string(e.what()) + "\n  start varnod on it (varnod --socket " + options.hub +
+                         "), or leave out --hub");
+            else
+                complain(std::string(e.what()) + "\n  install " + client::kDriverName +
+                         " beside varno or on the PATH, or name it with --driver PATH");
             return kFailed;
         }
         Session probe(options, *driver, -1);

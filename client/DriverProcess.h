@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "client/ChildProcess.h"
+#include "client/DriverLink.h"
 
 namespace client {
 
-class DriverProcess {
+class DriverProcess : public DriverLink {
 public:
     // Starts program with args and the host's environment, env's entries
     // added (or replacing). Throws DriverError ("cannot start ...") when the
@@ -26,21 +27,22 @@ public:
 
     // Writes all of bytes to the driver's standard input; throws DriverError
     // when the driver no longer reads it, or took none of it by deadline.
-    void write(const std::string& bytes, Clock::time_point deadline);
+    void write(const std::string& bytes, Clock::time_point deadline) override;
     void closeInput();
 
-    enum class Wake { Data, Interrupted, TimedOut, Ended };
     // Waits until the driver wrote something, interruptFd (when >= 0) is
     // readable, or the deadline passed; appends what came to out and err.
     // Ended: standard output is closed (the driver has ended or is ending).
-    Wake read(Clock::time_point deadline, int interruptFd, std::string& out, std::string& err);
+    Wake read(Clock::time_point deadline, int interruptFd, std::string& out, std::string& err) override;
     // Appends what standard output and error hold now, without waiting.
     void collect(std::string& out, std::string& err);
 
     // Waits for the child to end within bound (reading and discarding its
     // output meanwhile), kills it when it does not, and reaps it. Returns
     // the exit code, or 128 + signal for a child ended by a signal.
-    int finish(std::chrono::milliseconds bound);
+    int finish(std::chrono::milliseconds bound) override;
+    bool shared() const override { return false; }
+    std::string describe() const override { return "own driver " + program(); }
     // Waits up to deadline for the end, reading the driver's output into
     // out and err meanwhile; the exit code, or nothing while it runs.
     std::optional<int> waitExit(Clock::time_point deadline, std::string& out, std::string& err);

@@ -137,6 +137,14 @@ HubConnection::Wake HubConnection::read(Clock::time_point deadline, int interrup
     }
 }
 
+int HubConnection::finish(std::chrono::milliseconds bound) {
+    const auto deadline = Clock::now() + bound;
+    std::string dropped;
+    while (fd_ >= 0 && read(deadline, -1, dropped) == Wake::Data) dropped.clear();
+    close();
+    return 0;
+}
+
 std::unique_ptr<HubConnection> connectToHub(const std::optional<std::string>& path) {
     if (path) return std::make_unique<HubConnection>(*path);
     for (const std::string& candidate : hubPaths()) {

@@ -10,16 +10,17 @@
 #include <optional>
 #include <string>
 
+#include "client/DriverLink.h"
+
 namespace client {
 
-class HubConnection {
+class HubConnection : public DriverLink {
 public:
-    using Clock = std::chrono::steady_clock;
 
     // Connects to the socket at path. Throws DriverError ("cannot connect
     // to varnod at PATH: reason").
     explicit HubConnection(const std::string& path);
-    ~HubConnection();
+    ~HubConnection() override;
     HubConnection(const HubConnection&) = delete;
     HubConnection& operator=(const HubConnection&) = delete;
 
@@ -32,16 +33,23 @@ public:
     std::size_t writeSome(const char* data, std::size_t size);
     // Writes all of bytes; throws DriverError when the connection failed or
     // took none of it by deadline.
-    void write(const std::string& bytes, Clock::time_point deadline);
+    void write(const std::string& bytes, Clock::time_point deadline) override;
 
     enum class Read { Data, Empty, Ended };
     // Appends what the socket holds now. Ended: varnod closed the connection.
     Read readSome(std::string& into);
 
-    enum class Wake { Data, Interrupted, TimedOut, Ended };
     // Waits until varnod sent something, interruptFd (when >= 0) is
     // readable, or the deadline passed; appends what came to out.
     Wake read(Clock::time_point deadline, int interruptFd, std::string& out);
+    Wake read(Clock::time_point deadline, int interruptFd, std::string& out, std::string&) override {
+        return read(deadline, interruptFd, out);
+    }
+    // varnod closes the connection after a quit; until then what comes is
+    // read and dropped.
+    int finish(std::chrono::milliseconds bound) override;
+    bool shared() const override { return true; }
+    std::string describe() const override { return "varnod at " + path_; }
 
     void close();
 

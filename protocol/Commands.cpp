@@ -15,7 +15,16 @@ Parameter integer(std::string name, bool required, std::int64_t low, std::int64_
     p.absentIsZero = !required;
     p.low = low;
     p.high = high;
+    p.tcuLow = low;
+    p.tcuHigh = high;
     p.meaning = std::move(meaning);
+    return p;
+}
+
+// p, with the narrower range a TCU makes sense of.
+Parameter onTcu(Parameter p, std::int64_t low, std::int64_t high) {
+    p.tcuLow = low;
+    p.tcuHigh = high;
     return p;
 }
 
@@ -36,6 +45,9 @@ Parameter array(std::string name, std::size_t minSize, std::size_t maxSize, Para
     p.required = true;
     p.minSize = minSize;
     p.maxSize = maxSize;
+    // An element is there by its position: it is never missing, only wrong.
+    element.required = false;
+    element.absentIsZero = false;
     p.items.push_back(std::move(element));
     p.meaning = std::move(meaning);
     return p;
@@ -44,13 +56,13 @@ Parameter array(std::string name, std::size_t minSize, std::size_t maxSize, Para
 // The clock fields of setRTC: absent ones count as 0, so "year" must be there.
 Parameter clockData() {
     return object("", {
-        integer("day", false, 0, kNoHigh, "day of the month, 1-31"),
-        integer("month", false, 0, kNoHigh, "month, 1-12"),
-        integer("year", false, 2000, kNoHigh, "year with four digits; the TCU keeps the last two"),
-        integer("dow", false, 0, kNoHigh, "day of the week, 1 Monday to 7 Sunday"),
-        integer("hour", false, 0, kNoHigh, "hour, 0-23"),
-        integer("min", false, 0, kNoHigh, "minute, 0-59"),
-        integer("sec", false, 0, kNoHigh, "second, 0-59"),
+        onTcu(integer("day", false, 0, kNoHigh, "day of the month"), 1, 31),
+        onTcu(integer("month", false, 0, kNoHigh, "month"), 1, 12),
+        onTcu(integer("year", false, 2000, kNoHigh, "year with four digits; the TCU keeps the last two"), 2000, 2099),
+        onTcu(integer("dow", false, 0, kNoHigh, "day of the week, 1 Monday to 7 Sunday"), 1, 7),
+        onTcu(integer("hour", false, 0, kNoHigh, "hour"), 0, 23),
+        onTcu(integer("min", false, 0, kNoHigh, "minute"), 0, 59),
+        onTcu(integer("sec", false, 0, kNoHigh, "second"), 0, 59),
     }, "the local time to set; each field is sent with at least two digits");
 }
 
@@ -71,18 +83,21 @@ Parameter sceneryEntry() {
 Parameter fixedData() {
     return object("", {
         integer("grNo", true, 1, 16, "luminaire group"),
-        integer("br", true, kNoLow, kNoHigh, "brightness in percent (100 and more give the full 255); negative: the group is no longer fixed"),
+        onTcu(integer("br", true, kNoLow, kNoHigh,
+                      "brightness in percent (100 and more give the full 255); negative: the group is no longer fixed"),
+              -1, 100),
     }, "the group and its fixed brightness");
 }
 
 Parameter maxBrightnessData() {
-    Parameter p = integer("", true, 0, kNoHigh, "maximum brightness in percent; the TCU value is percent x 2.55, rounded, "
-                                               "and is not capped (150 sends 383)");
-    return p;
+    return onTcu(integer("", true, 0, kNoHigh,
+                         "maximum brightness in percent; the TCU value is percent x 2.55, rounded, and is not capped "
+                         "(150 sends 383)"),
+                 0, 100);
 }
 
 Parameter addressedBrightnessData() {
-    Parameter byte = integer("", true, 0, 255, "one byte of the address");
+    Parameter byte = integer("", false, 0, 255, "one byte of the address");
     return object("", {
         array("ip", 4, 4, byte, "the luminaire's address, four bytes"),
         integer("br", true, 0, 255, "brightness on the TCU's 0-255 scale, not converted"),
@@ -101,8 +116,8 @@ Parameter controlSettingData() {
 
 Parameter programData() {
     return object("", {
-        integer("grNo", true, 1, kNoHigh, "luminaire group, from 1"),
-        integer("watt", true, 0, kNoHigh, "load in watts"),
+        onTcu(integer("grNo", true, 1, kNoHigh, "luminaire group"), 1, 16),
+        onTcu(integer("watt", true, 0, kNoHigh, "load in watts, sent in hexadecimal with at least four digits"), 0, 65535),
     }, "one program table entry");
 }
 

@@ -37,15 +37,22 @@ std::string sizeText(std::size_t low, std::size_t high, const char* unit) {
     return std::to_string(low) + " to " + std::to_string(high) + units;
 }
 
+std::string rangeText(std::int64_t low, std::int64_t high) {
+    if (low != kNoLow && high != kNoHigh) return std::to_string(low) + " to " + std::to_string(high);
+    if (low != kNoLow) return "at least " + std::to_string(low);
+    if (high != kNoHigh) return "at most " + std::to_string(high);
+    return "";
+}
+
 }  // namespace
+
+std::string tcuRangeText(const Parameter& p) { return rangeText(p.tcuLow, p.tcuHigh); }
 
 std::string limitsText(const Parameter& p) {
     std::string text;
     switch (p.type) {
     case Type::Integer:
-        if (p.hasLow() && p.hasHigh()) text = std::to_string(p.low) + " to " + std::to_string(p.high);
-        else if (p.hasLow()) text = "at least " + std::to_string(p.low);
-        else if (p.hasHigh()) text = "at most " + std::to_string(p.high);
+        text = rangeText(p.low, p.high);
         break;
     case Type::Text:
     case Type::Scalar:

@@ -39,6 +39,12 @@ struct Parameter {
     bool absentIsZero = false;
     std::int64_t low = kNoLow;    // Integer: smallest accepted value
     std::int64_t high = kNoHigh;  // Integer: largest accepted value
+    // Integer: the values a TCU makes sense of, where that is narrower than
+    // what the driver accepts (16 groups, a clock's fields, percent up to
+    // 100). Hosts offer their users this range; the driver passes on
+    // anything within low to high. Equal to low and high otherwise.
+    std::int64_t tcuLow = kNoLow;
+    std::int64_t tcuHigh = kNoHigh;
     std::size_t minSize = 0;           // Text: bytes; Array: elements
     std::size_t maxSize = kNoMaxSize;  // Text: bytes; Array: elements
     Characters characters = Characters::Any;
@@ -54,14 +60,17 @@ struct Parameter {
 
     bool hasLow() const { return low != kNoLow; }
     bool hasHigh() const { return high != kNoHigh; }
+    bool tcuNarrower() const { return tcuLow != low || tcuHigh != high; }
 };
 
 // "integer", "text", "boolean", "number or text", "object", "array".
 const char* typeName(Type type);
 
-// The limits in words: "1-16", "at least 0", "exactly 4 elements",
+// The limits in words: "1 to 16", "at least 0", "exactly 4 elements",
 // "1 or more bytes, no control characters"; empty when there are none.
 std::string limitsText(const Parameter& parameter);
+// The range a TCU makes sense of, in the same words ("1 to 16").
+std::string tcuRangeText(const Parameter& parameter);
 
 // How refusals name a member: "data.grNo", "data[3]", "data[3].hour".
 std::string memberPath(const std::string& parent, const std::string& key);

@@ -56,6 +56,7 @@ void describe(std::ostringstream& out, const Parameter& p, const std::string& pa
     if (p.required) kind += ", required";
     const std::string limits = limitsText(p);
     if (!limits.empty()) kind += ", " + limits;
+    if (p.type == Type::Integer && p.tcuNarrower()) kind += "; " + tcuRangeText(p) + " on a TCU";
     if (p.absentIsZero) kind += "; absent counts as 0";
     out << ".TP\n" << bold(path) << " (" << prose(kind) << ")\n" << prose(sentence(p.meaning)) << "\n";
     for (const Parameter& m : p.members) describe(out, m, memberPath(path, m.name));

@@ -7,16 +7,22 @@
 
 namespace protocol {
 
+std::size_t firstControl(const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) return i;
+    }
+    return std::string::npos;
+}
+
 std::optional<std::string> textRefusal(const std::string& text) {
     const std::size_t bad = utf::firstInvalid(text);
     if (bad != std::string::npos) return "not valid UTF-8 at byte " + std::to_string(bad);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 || c == 0x7F) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "0x%02x", c);
-            return std::string("control character ") + hex + " at byte " + std::to_string(i);
-        }
+    const std::size_t control = firstControl(text);
+    if (control != std::string::npos) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "0x%02x", static_cast<unsigned char>(text[control]));
+        return std::string("control character ") + hex + " at byte " + std::to_string(control);
     }
     return std::nullopt;
 }

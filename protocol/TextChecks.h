@@ -3,12 +3,17 @@
 // refused, or nothing when it may be sent.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
 #include "json/jsonx.h"
 
 namespace protocol {
+
+// The offset of the first control character of text (a byte 0x00 to 0x1F
+// or 0x7F), or npos.
+std::size_t firstControl(const std::string& text);
 
 // Why text cannot be sent as a command's string: it is not UTF-8 ("not valid
 // UTF-8 at byte 3"), or it holds a control character, U+0000 to U+001F or

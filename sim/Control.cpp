@@ -76,6 +76,16 @@ Simulator::Fault fault(const std::string& name) {
     throw std::invalid_argument("fault must be silent or hangup: " + name);
 }
 
+Simulator::FramePlace framePlace(const std::string& name) {
+    using Place = Simulator::FramePlace;
+    if (name == "split") return Place::Split;
+    if (name == "before-ack") return Place::BeforeAck;
+    if (name == "after-ack") return Place::AfterAck;
+    if (name == "around-ack") return Place::AroundAck;
+    if (name == "after-prompt") return Place::AfterPrompt;
+    throw std::invalid_argument("place must be split, before-ack, after-ack, around-ack or after-prompt: " + name);
+}
+
 std::string describe(const Site& site, int n) {
     return std::to_string(n) + (site.plugged(n) ? " plugged " : " unplugged ") + site.tcu(n).portName() + " " +
            site.serial(n);
@@ -175,6 +185,16 @@ std::vector<ControlCommand> buildCommands() {
     t.push_back(toggle("noprompt", "no \">\" after \"C\"", &Simulator::noPromptAfterC));
     t.push_back(toggle("frames", "periodic radio frames", &Simulator::emitFrames));
     t.push_back(duration("period", "radio frame period", 1, 3600000, "period", &Simulator::setFramePeriod));
+    t.push_back({"storm", "N on|off", "radio frames at random moments, also around the prompt", [](ControlCall& c) {
+                     c.tcu->streamFrames(onOff(c.words[0]));
+                     return std::string();
+                 }});
+    t.push_back({"promptframe", "N PLACE",
+                 "once, a frame at the next \"?\"'s answer: split, before-ack, after-ack, around-ack or after-prompt",
+                 [](ControlCall& c) {
+                     c.tcu->frameAtNextPrompt(framePlace(c.words[0]));
+                     return std::string();
+                 }});
     t.push_back({"help", "", "this list", [](ControlCall&) { return "ok\n" + Control::help(); }});
     return t;
 }

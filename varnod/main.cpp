@@ -1,6 +1,5 @@
 // varnod: one driver per PC, shared by every program on a Unix socket.
 #include <csignal>
-#include <cstdlib>
 #include <exception>
 #include <iostream>
 
@@ -30,11 +29,8 @@ int main(int argc, char** argv) {
             }
             listener.emplace(varnod::Listener::bind(setup));
         }
-        const char* path = std::getenv("PATH");
         varnod::DriverSetup driver;
-        driver.program = options.driver.empty()
-                             ? client::resolveDriverProgram(client::kDriverName, client::executableDir(), path ? path : "")
-                             : options.driver;
+        driver.program = options.driver.empty() ? client::findDriverProgram() : options.driver;
         driver.args = options.driverArgs;
         const std::string served = listener->activated() ? "the socket systemd passed" : listener->path();
         varnod::Hub hub(std::move(*listener), driver);

@@ -13,6 +13,9 @@ client::ChildOptions varnoOptions(const std::vector<std::string>& args, const st
     options.program = binDir() + "/varno";
     options.args = args;
     options.env = env;
+    // A varnod that the machine's user runs is not looked for: varno runs
+    // its own driver unless a test names a varnod.
+    if (!env.count("XDG_RUNTIME_DIR")) options.unsetEnv = {"XDG_RUNTIME_DIR"};
     options.in = client::ChildStream::Null;
     return options;
 }

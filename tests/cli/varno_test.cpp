@@ -125,7 +125,7 @@ TEST(Subcommands, PrintedAndJson) {
     const std::vector<Row> rows{
         {{"ports"},
          "^ch +port +description +serial +ip +mac +mode +clock +state\n0 +" + port +
-             " .*cp210x.* +[-A-Za-z0-9]+ +10\\.1 +01-02-03-04 +D +([-+]?\\d+ s|-) +connected\n$",
+             " .*cp210x.* +[-A-Za-z0-9]+ +10\\.1 +01-02-03-04 +D +([-+]?\\d+ s|-) +connected\ndriver: own, .*/VarnoTCU\n$",
          "^\\[\\{\"ch\":0,(\"clock_offset_s\":-?\\d+,)?\"desc\":\"[^\"]*\",\"ip\":\"10\\.1\",\"mac\":\"01-02-03-04\",\"mode\":\"D\",\"port\":\"" +
              port + "\",(\"serial\":\"[^\"]+\",)?\"state\":\"connected\"\\}\\]\n$"},
         {{"ip"}, "^10\\.1\n$", "^\"10\\.1\"\n$"},
@@ -421,7 +421,7 @@ TEST(ExitCodes, TcuThatDidNotComeUp) {
     EXPECT_TRUE(contains(r.err, "varno --ch 0 reboot")) << r.err;
     const Result ports = varno({"ports"}, tcus.env());
     EXPECT_EQ(ports.code, 0) << ports.err;
-    EXPECT_TRUE(matches(ports.out, "\n0 .* not connected: .+\n$")) << ports.out;
+    EXPECT_TRUE(matches(ports.out, "\n0 .* not connected: .+\ndriver: own, .+\n$")) << ports.out;
 }
 
 TEST(ExitCodes, PortThatCannotBeOpenedGivesTheSystemsReason) {

@@ -2,11 +2,12 @@
 // at NUL bytes, and the kind of each message.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
-#include "client/DriverLookup.h"
 #include "client/Protocol.h"
+#include "protocol/Messages.h"
 
 namespace {
 
@@ -72,19 +73,31 @@ TEST(Protocol, KindByTheFirstPresentMember) {
     EXPECT_EQ(client::infoEvent(jsonx::json::parse(R"({"result":0})")), "");
 }
 
+TEST(Protocol, KindsFollowTheProtocolTablesOrder) {
+    // The table names the member that marks each kind, in the order a host
+    // tests them; any two marking members classify as the earlier one.
+    using K = client::MessageKind;
+    const std::map<std::string, K> byName{{"progress", K::Progress}, {"monitor", K::Monitor}, {"exception", K::Exception},
+                                          {"info", K::Info}, {"response", K::Response}};
+    const auto& kinds = protocol::messageKinds();
+    ASSERT_EQ(kinds.size(), byName.size());
+    EXPECT_EQ(kinds.back().name, "response");
+    EXPECT_TRUE(kinds.back().identifier.empty());
+    for (std::size_t i = 0; i + 1 < kinds.size(); ++i) {
+        for (std::size_t j = i; j + 1 < kinds.size(); ++j) {
+            jsonx::json m = jsonx::json::parse(R"({"ch":0,"id":"7"})");
+            m.member(kinds[j].identifier) = 1;
+            m.member(kinds[i].identifier) = "x";
+            EXPECT_EQ(client::kindOf(m), byName.at(kinds[i].name)) << m.dump();
+        }
+    }
+    EXPECT_EQ(client::kindOf(jsonx::json::parse(R"({"ch":0,"id":"7","result":null})")), K::Response);
+}
+
 TEST(Protocol, MonitorLineHasTheTimeStampOfItsMinute) {
     EXPECT_EQ(client::monitorLine(jsonx::json::parse(R"({"monitor":" TX[0]: ? ","tm":999})")), "00.999: TX[0]: ?");
     EXPECT_EQ(client::monitorLine(jsonx::json::parse(R"({"monitor":"EV[1]: x","tm":59123})")), "59.123: EV[1]: x");
     EXPECT_EQ(client::monitorLine(jsonx::json::parse(R"({"monitor":"EV[1]: x"})")), "EV[1]: x");
-}
-
-TEST(DriverLookup, BesideTheProgramThenOnThePath) {
-    const std::string dir = ::testing::TempDir();
-    EXPECT_EQ(client::resolveDriverProgram("/opt/x/VarnoTCU", "/nowhere", "/bin"), "/opt/x/VarnoTCU");
-    EXPECT_EQ(client::resolveDriverProgram("sh", "/nowhere", "/nowhere:/bin"), "/bin/sh");
-    EXPECT_EQ(client::resolveDriverProgram("sh", "/bin", "/usr/bin"), "/bin/sh");
-    EXPECT_EQ(client::resolveDriverProgram("no-such-driver", "/bin", "/usr/bin"), "no-such-driver");
-    EXPECT_FALSE(client::executableDir().empty());
 }
 
 }  // namespace

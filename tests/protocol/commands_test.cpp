@@ -76,6 +76,41 @@ TEST(CommandTable, OnlyQuitEndsTheDriverAndFourRunWithoutAConnection) {
     EXPECT_EQ(unguarded, (std::set<std::string>{"getMode", "init", "reboot", "quit"}));
 }
 
+// Each integer of an example, with the parameter that describes it.
+void integersOf(const Parameter& p, const jsonx::json& value, const std::string& path,
+                std::vector<std::pair<std::string, std::pair<const Parameter*, std::int64_t>>>& out) {
+    if (p.type == Type::Integer && value.kind() != jsonx::json::Undefined) out.push_back({path, {&p, value.toInt()}});
+    for (const Parameter& m : p.members) integersOf(m, value.find(m.name), protocol::memberPath(path, m.name), out);
+    if (p.type == Type::Array)
+        for (std::size_t i = 0; i < value.size(); ++i)
+            integersOf(p.element(), value.items()[i], protocol::elementPath(path, i), out);
+}
+
+TEST(CommandTable, TheTcuRangeLiesWithinTheDriversAndTheExamplesWithinIt) {
+    std::size_t narrowed = 0;
+    for (const protocol::Command& c : protocol::commands()) {
+        if (!c.data) continue;
+        std::vector<std::pair<std::string, std::pair<const Parameter*, std::int64_t>>> values;
+        integersOf(*c.data, jsonx::json::parse(c.example).find("data"), "data", values);
+        // Every command with "data" but setCS (a text) has integers in it.
+        EXPECT_EQ(values.empty(), c.name == "setCS") << c.name;
+        for (const auto& [path, entry] : values) {
+            const Parameter& p = *entry.first;
+            SCOPED_TRACE(c.name + " " + path);
+            EXPECT_LE(p.low, p.tcuLow);
+            EXPECT_LE(p.tcuLow, p.tcuHigh);
+            EXPECT_LE(p.tcuHigh, p.high);
+            EXPECT_GE(entry.second, p.tcuLow);
+            EXPECT_LE(entry.second, p.tcuHigh);
+            narrowed += p.tcuNarrower() ? 1 : 0;
+        }
+    }
+    EXPECT_GT(narrowed, 0u);
+    const Parameter& group = protocol::dataOf("setPC").member("grNo");
+    EXPECT_EQ(protocol::tcuRangeText(group), "1 to 16");
+    EXPECT_EQ(protocol::limitsText(group), "at least 1");
+}
+
 TEST(ParameterLimits, InWords) {
     auto integer = [](std::int64_t low, std::int64_t high) {
         Parameter p;

@@ -90,10 +90,28 @@ TEST_F(Controlled, FaultsReachTheDriversEnd) {
     EXPECT_EQ(port.answer(), (std::vector<std::string>{"012.034.", "#err"}));
 }
 
+TEST_F(Controlled, FramesAroundThePromptReachTheDriversEnd) {
+    DriverPort port(site.tcu(1).portName());
+    port.write("\r");
+    EXPECT_TRUE(startsWith(run("promptframe 1 before-ack"), "ok 1 plugged "));
+    port.write("?");
+    const auto frame = port.line();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->rfind("#", 0), 0u) << *frame;
+    EXPECT_EQ(port.bytes(2), "\x06:");
+    port.write("\r");
+    EXPECT_TRUE(startsWith(run("storm 1 on"), "ok 1 plugged "));
+    // A frame between dialogues begins at once (it may end only after the
+    // driver's next text).
+    EXPECT_EQ(port.bytes(1), "#") << "frames between dialogues";
+    run("storm 1 off");
+}
+
 TEST_F(Controlled, WrongLinesAreRefused) {
     for (const char* line : {"fly", "fly 0", "silent", "silent 9 on", "silent -1 on", "silent 0 maybe", "delay 0 x",
                              "garbage 0 0", "garbage 0 zz", "garbage 0", "half 0", "ignore 0 EE 1",
-                             "fault 0 nowhere 1 silent", "fault 0 entry 1 loud", "fault 0 entry", "insert 0 2"}) {
+                             "fault 0 nowhere 1 silent", "fault 0 entry 1 loud", "fault 0 entry", "insert 0 2",
+                             "storm 0 maybe", "storm 0", "promptframe 0 inside", "promptframe 0"}) {
         const std::string reply = run(line);
         EXPECT_TRUE(startsWith(reply, "error: ")) << line << " -> " << reply;
     }

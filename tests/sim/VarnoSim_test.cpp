@@ -121,6 +121,46 @@ TEST(VarnoSim, OptionsSetEachTcu) {
     EXPECT_EQ(Lines(b.begin(), b.begin() + 3), (Lines{"10-20-30-41", "007.010.", "R"}));
 }
 
+// The line options pace the TCU's answers: no faster than the bytes cross
+// the line (the identity answer is 56 bytes, 58 ms at 9600 baud), nor than
+// four crossings of a latency (the wake-up and its answer, "E" and its).
+TEST(VarnoSim, LineOptionsPaceEachTcu) {
+    struct Case { Lines args; std::chrono::milliseconds atLeast; } cases[] = {
+        {{"--wire", "9600", "--latency", "0"}, 58ms},
+        {{"-f", "0", "--wire=9600", "--latency=0"}, 58ms},
+        {{"--latency", "50"}, 200ms},
+    };
+    for (const Case& c : cases) {
+        Lines args = c.args;
+        args.insert(args.end(), {"-f", "0"});
+        Program sim(args);
+        ASSERT_FALSE(valueOf(sim.line(), "VARNO_SYSFS_ROOT").empty()) << args[0] << ": " << sim.errText();
+        const std::string port = valueOf(sim.line(), "VARNO_SIM_PORT");
+        const auto t0 = Clock::now();
+        EXPECT_EQ(identity(port).size(), 5u) << args[0];
+        EXPECT_GE(Clock::now() - t0, c.atLeast) << args[0];
+    }
+}
+
+TEST(VarnoSim, FramesPerSecondKeepTheirRate) {
+    Program sim({"--frames-per-s", "50", "-f", "0"});
+    ASSERT_FALSE(valueOf(sim.line(), "VARNO_SYSFS_ROOT").empty()) << sim.errText();
+    DriverPort port(valueOf(sim.line(), "VARNO_SIM_PORT"));
+    // Frames begin once the driver has said something: the first at once,
+    // the next on the rate's beat, which began with the program. At 50 a
+    // second the sixth comes four periods after the driver spoke at the soonest.
+    const auto spoke = Clock::now();
+    port.write("\r");
+    int frames = 0;
+    const auto deadline = spoke + 5s;
+    while (frames < 6 && Clock::now() < deadline) {
+        const std::optional<std::string> line = port.line(1s);
+        if (line && (line->rfind("#RX/", 0) == 0 || line->rfind("#TX/", 0) == 0)) ++frames;
+    }
+    ASSERT_EQ(frames, 6);
+    EXPECT_GE(Clock::now() - spoke, 80ms);
+}
+
 TEST(VarnoSim, StopsOnSignalsAndRemovesItsTree) {
     for (int sig : {SIGTERM, SIGINT}) {
         Program sim({"-f", "0"});
@@ -135,7 +175,9 @@ TEST(VarnoSim, StopsOnSignalsAndRemovesItsTree) {
 
 TEST(VarnoSim, RefusesBadOptions) {
     for (const Lines& args : {Lines{"-n", "0"}, Lines{"-m", "X"}, Lines{"-a", "1.300"}, Lines{"-r", "1-2-3"},
-                              Lines{"-q"}, Lines{"stray"}}) {
+                              Lines{"-q"}, Lines{"stray"}, Lines{"--wire", "0"}, Lines{"--wire=fast"},
+                              Lines{"--latency"}, Lines{"--latency", "-1"}, Lines{"--frames-per-s", "1001"},
+                              Lines{"--bogus"}, Lines{"-o", "--wire"}}) {
         std::vector<std::string> a(args.begin(), args.end());
         Program sim(a);
         EXPECT_EQ(sim.waitExit(), 1) << args[0];

@@ -5,9 +5,11 @@
 // clients at once, SIGTERM.
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "client/DriverClient.h"
+#include "client/HubConnection.h"
+#include "client/HubPath.h"
 #include "client/Protocol.h"
 #include "common/EventId.h"
 #include "harness/ChildProcess.h"
@@ -58,6 +63,26 @@ int childOf(int pid) {
 
 bool alive(int pid) { return pid > 0 && ::kill(pid, 0) == 0; }
 
+// This process connects as another user for a while: its effective ids and
+// groups, which the kernel hands varnod as the peer's credentials.
+class AsUser {
+public:
+    AsUser(uid_t uid, gid_t gid, std::vector<gid_t> groups) {
+        saved_.resize(static_cast<std::size_t>(std::max(0, ::getgroups(0, nullptr))));
+        const int n = ::getgroups(static_cast<int>(saved_.size()), saved_.data());
+        saved_.resize(static_cast<std::size_t>(std::max(0, n)));
+        ok_ = n >= 0 && ::setgroups(groups.size(), groups.data()) == 0 && ::setegid(gid) == 0 && ::seteuid(uid) == 0;
+    }
+    ~AsUser() {
+        if (::seteuid(0) != 0 || ::setegid(0) != 0 || ::setgroups(saved_.size(), saved_.data()) != 0) std::abort();
+    }
+    bool ok() const { return ok_; }
+
+private:
+    std::vector<gid_t> saved_;
+    bool ok_ = false;
+};
+
 class Hub : public ::testing::Test {
 protected:
     // Starts varnod on a socket of its own with tcus simulated TCUs.
@@ -92,6 +117,21 @@ protected:
         c.waitForEvent("init_done", 30s);
         return c;
     }
+    // The simulated TCU behind a channel, after the "channels" event client
+    // has seen: the driver numbers the ports in the order of their names.
+    int tcuOn(const HubClient& client, int ch) { return tcuOn(client.history(), ch); }
+    int tcuOn(const std::vector<json>& messages, int ch) {
+        for (const json& m : messages) {
+            if (!isEvent(m, "channels")) continue;
+            for (const json& entry : m.find("info").find("data").items()) {
+                if (entry.find("channel").toInt() != ch) continue;
+                for (int i = 0; i < site_.size(); ++i)
+                    if (site_.tcu(i).portName() == entry.find("port").find("name").text()) return i;
+            }
+        }
+        ADD_FAILURE() << "no TCU on channel " << ch;
+        return 0;
+    }
     // varnod ends cleanly on SIGTERM, and its driver with it.
     void stop() {
         const int driver = childOf(hub_->pid());
@@ -121,9 +161,12 @@ TEST_F(Hub, TwoClientsWithTheSameIdsGetOnlyTheirOwnAnswers) {
     };
     while (answers(a) < 4) a.next(20s);
     while (answers(b) < 3) b.next(20s);
-    EXPECT_EQ(count(a.history(), [](const json& m) {
+    const int second = tcuOn(a, 1);
+    const std::string ip1 = "[12," + std::to_string(34 + second) + "]";
+    const std::string mac1 = "[1,2,3," + std::to_string(4 + second) + "]";
+    EXPECT_EQ(count(a.history(), [&](const json& m) {
                   return isFinal(m) && m.find("id").kind() == json::String && m.find("id").text().empty() &&
-                         m.find("result").dump() == "[12,35]";
+                         m.find("result").dump() == ip1;
               }),
               1u);
 
@@ -141,7 +184,7 @@ TEST_F(Hub, TwoClientsWithTheSameIdsGetOnlyTheirOwnAnswers) {
             }
         for (const json& m : b.history())
             if (hasId(m, id) && isFinal(m)) {
-                EXPECT_EQ(m.find("result").dump(), "[1,2,3,5]") << m.dump();
+                EXPECT_EQ(m.find("result").dump(), mac1) << m.dump();
             }
         // Progress of a's command reaches a alone.
         for (const json& m : b.history())
@@ -185,7 +228,9 @@ TEST_F(Hub, ALateClientGetsThePictureByteForByteAsTheDriverWroteIt) {
 
     // A TCU pulled: the lost one's disconnect_indication replaces its
     // connect_indication in what a later client gets.
-    site_.unplug(1);
+    std::vector<json> seen;
+    for (const std::string& raw : live) seen.push_back(json::parse(raw));
+    site_.unplug(tcuOn(seen, 1));
     const json lost = early.waitForEvent("disconnect_indication", 20s);
     EXPECT_EQ(lost.find("ch").toInt(), 1);
     HubClient& later = connect();
@@ -265,7 +310,8 @@ TEST_F(Hub, TheDriverKilledEveryClientIsToldAndTheTcusComeBack) {
     start(2);
     HubClient& a = ready();
     HubClient& b = ready();
-    site_.tcu(0).setAnswerDelay(1000ms);
+    sim::Simulator& first = site_.tcu(tcuOn(a, 0));
+    first.setAnswerDelay(1000ms);
     a.send(R"({"cmd":"getRTC","ch":0,"id":"slow"})");
     b.send(R"({"cmd":"getRTC","ch":0,"id":"queued"})");
     // The command is under way when the driver dies.
@@ -273,7 +319,7 @@ TEST_F(Hub, TheDriverKilledEveryClientIsToldAndTheTcusComeBack) {
     const int driver = childOf(hub_->pid());
     ASSERT_GT(driver, 0);
     ASSERT_EQ(::kill(driver, SIGKILL), 0);
-    site_.tcu(0).setAnswerDelay(0ms);
+    first.setAnswerDelay(0ms);
 
     for (HubClient* c : {&a, &b}) {
         std::set<int> told;
@@ -348,6 +394,135 @@ TEST_F(Hub, SigtermQuitsTheDriverAndRemovesTheSocket) {
     EXPECT_TRUE(a.waitClosed(5s));
     struct stat info {};
     EXPECT_NE(::stat(socket_.c_str(), &info), 0) << "the socket stayed behind";
+}
+
+TEST_F(Hub, AHostOnTheSharedDriverRunsItsCommandsAndItsQuitLeavesVarnodRunning) {
+    start(1);
+    HubClient& other = ready();
+    client::DriverOptions options;
+    options.use = client::DriverOptions::Use::Hub;
+    options.hubPath = socket_;
+    options.program = "/nonexistent/VarnoTCU";  // not started: varnod's driver serves
+    {
+        client::DriverClient host(options);
+        EXPECT_TRUE(host.shared());
+        EXPECT_EQ(host.driverText(), "varnod at " + socket_);
+        const client::Installation& installation = host.waitReady({});
+        ASSERT_EQ(installation.channels.size(), 1u);
+        EXPECT_TRUE(installation.channels[0].connected);
+        json command;
+        command.member("cmd") = "getRTC";
+        command.member("ch") = 0;
+        EXPECT_EQ(host.call(command, {}).find("result").find("year").toInt(), 26);
+        EXPECT_EQ(host.quit(), 0);
+    }
+    // varnod and its driver run on for the others.
+    other.send(R"({"cmd":"getRTC","ch":0,"id":"after"})");
+    EXPECT_EQ(other.waitForId("after", 20s).find("result").kind(), json::Object);
+    stop();
+}
+
+// Without --hub a host looks for the user's socket, then the system's, and
+// uses one only when a varnod answers on it.
+TEST_F(Hub, AHostFindsVarnodAtTheUsersSocketAndNotASocketLeftBehind) {
+    if (::access(client::kSystemHubPath, F_OK) == 0) GTEST_SKIP() << "this machine serves " << client::kSystemHubPath;
+    const char* saved = std::getenv("XDG_RUNTIME_DIR");
+    const std::string before = saved ? saved : "";
+    ::setenv("XDG_RUNTIME_DIR", dir_.path().c_str(), 1);
+    socket_ = dir_.path() + "/varno/varnod.sock";
+    EXPECT_EQ(client::connectToHub(std::nullopt), nullptr) << "no socket at all";
+    start(1);
+    {
+        const std::unique_ptr<client::HubConnection> found = client::connectToHub(std::nullopt);
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->path(), socket_);
+    }
+    hub_->signal(SIGKILL);  // gone without removing its socket
+    ASSERT_TRUE(hub_->waitExit(10s));
+    ASSERT_EQ(::access(socket_.c_str(), F_OK), 0);
+    EXPECT_EQ(client::connectToHub(std::nullopt), nullptr) << "a socket nobody serves";
+    if (saved) {
+        ::setenv("XDG_RUNTIME_DIR", before.c_str(), 1);
+    } else {
+        ::unsetenv("XDG_RUNTIME_DIR");
+    }
+}
+
+TEST_F(Hub, OnlyTheSocketsOwnerAndGroupMayConnectWhateverTheFileMode) {
+    if (::geteuid() != 0) GTEST_SKIP() << "connecting as another user needs root";
+    start(1);
+    // The file's mode lets anyone in: only the peer check stands in the way.
+    ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(socket_.c_str(), 0666), 0);
+    struct stat socket {};
+    ASSERT_EQ(::stat(socket_.c_str(), &socket), 0);
+    const uid_t nobody = 65534;
+    {
+        std::unique_ptr<HubClient> stranger;
+        {
+            AsUser as(nobody, nobody, {});
+            ASSERT_TRUE(as.ok());
+            stranger = std::make_unique<HubClient>(socket_);
+        }
+        const json refused = stranger->next(10s);
+        EXPECT_EQ(refused.find("exception").text(), "Connection refused");
+        EXPECT_NE(refused.find("reason").text().find("user 65534 is neither the owner"), std::string::npos) << refused.dump();
+        EXPECT_TRUE(stranger->waitClosed(10s));
+        EXPECT_TRUE(hub_->waitOutput("refused a connection", 10s)) << hub_->output();
+    }
+    {
+        // In the socket's group as a supplementary group: welcome.
+        std::unique_ptr<HubClient> member;
+        {
+            AsUser as(nobody, nobody, {socket.st_gid});
+            ASSERT_TRUE(as.ok());
+            member = std::make_unique<HubClient>(socket_);
+        }
+        EXPECT_TRUE(isEvent(member->next(10s), "greeter"));
+    }
+    stop();
+}
+
+// varno through varnod: named with --hub, or found at the user's socket.
+TEST_F(Hub, VarnoRunsItsCommandThroughVarnodAndSaysSo) {
+    start(1);
+    HubClient& watcher = ready();
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::map<std::string, std::string> env;
+        int code;
+        std::string output;  // what its output holds
+    };
+    const std::string runtime = dir_.path() + "/runtime";
+    const std::vector<Case> cases{
+        {"ports, named", {"--hub", socket_, "ports"}, {}, 0, "\ndriver: shared, varnod at " + socket_ + "\n"},
+        {"rtc, named", {"--hub", socket_, "--json", "rtc"}, {}, 0, "\"offset_s\":"},
+        {"no varnod there", {"--hub", dir_.path() + "/none.sock", "rtc"}, {}, 1,
+         "varno: cannot connect to varnod at " + dir_.path() + "/none.sock"},
+        {"--hub and --no-hub", {"--hub", socket_, "--no-hub", "rtc"}, {}, 2, "--hub and --no-hub ask for two drivers"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        harness::ChildProcess varno(bin("varno"), c.args, c.env);
+        EXPECT_EQ(varno.waitExit(60s), std::optional<int>(c.code)) << varno.output();
+        EXPECT_NE(varno.output().find(c.output), std::string::npos) << varno.output();
+    }
+    // Found without --hub at $XDG_RUNTIME_DIR/varno/varnod.sock.
+    ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((runtime + "/varno").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink(socket_.c_str(), (runtime + "/varno/varnod.sock").c_str()), 0);
+    harness::ChildProcess found(bin("varno"), {"ports"}, {{"XDG_RUNTIME_DIR", runtime}});
+    EXPECT_EQ(found.waitExit(60s), std::optional<int>(0)) << found.output();
+    EXPECT_NE(found.output().find("driver: shared, varnod at " + runtime + "/varno/varnod.sock"), std::string::npos)
+        << found.output();
+    // Meanwhile another client saw the commands' monitor lines and none of
+    // their answers: everything before its own answer is in its history.
+    watcher.send(R"({"cmd":"getIP","ch":0,"id":"w"})");
+    watcher.waitForId("w", 20s);
+    EXPECT_EQ(count(watcher.history(), isFinal), 1u);
+    EXPECT_GT(count(watcher.history(), [](const json& m) { return client::kindOf(m) == client::MessageKind::Monitor; }), 0u);
+    stop();
 }
 
 TEST_F(Hub, ADriverThatKeepsEndingIsStartedFiveTimesAMinuteThenVarnodGivesUp) {
