@@ -15,8 +15,6 @@ Parameter integer(std::string name, bool required, std::int64_t low, std::int64_
     p.absentIsZero = !required;
     p.low = low;
     p.high = high;
-    p.tcuLow = low;
-    p.tcuHigh = high;
     p.meaning = std::move(meaning);
     return p;
 }

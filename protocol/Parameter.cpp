@@ -46,7 +46,7 @@ std::string rangeText(std::int64_t low, std::int64_t high) {
 
 }  // namespace
 
-std::string tcuRangeText(const Parameter& p) { return rangeText(p.tcuLow, p.tcuHigh); }
+std::string tcuRangeText(const Parameter& p) { return rangeText(p.tcuLowest(), p.tcuHighest()); }
 
 std::string limitsText(const Parameter& p) {
     std::string text;

@@ -41,8 +41,9 @@ struct Parameter {
     std::int64_t high = kNoHigh;  // Integer: largest accepted value
     // Integer: the values a TCU makes sense of, where that is narrower than
     // what the driver accepts (16 groups, a clock's fields, percent up to
-    // 100). Hosts offer their users this range; the driver passes on
-    // anything within low to high. Equal to low and high otherwise.
+    // 100); kNoLow and kNoHigh where it is not. Hosts offer their users
+    // tcuLowest() to tcuHighest(); the driver passes on anything within low
+    // to high.
     std::int64_t tcuLow = kNoLow;
     std::int64_t tcuHigh = kNoHigh;
     std::size_t minSize = 0;           // Text: bytes; Array: elements
@@ -60,7 +61,9 @@ struct Parameter {
 
     bool hasLow() const { return low != kNoLow; }
     bool hasHigh() const { return high != kNoHigh; }
-    bool tcuNarrower() const { return tcuLow != low || tcuHigh != high; }
+    std::int64_t tcuLowest() const { return tcuLow > low ? tcuLow : low; }
+    std::int64_t tcuHighest() const { return tcuHigh < high ? tcuHigh : high; }
+    bool tcuNarrower() const { return tcuLow > low || tcuHigh < high; }
 };
 
 // "integer", "text", "boolean", "number or text", "object", "array".

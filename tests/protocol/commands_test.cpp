@@ -7,6 +7,7 @@
 
 #include "json/jsonx.h"
 #include "protocol/Commands.h"
+#include "protocol/Messages.h"
 
 namespace {
 
@@ -97,11 +98,15 @@ TEST(CommandTable, TheTcuRangeLiesWithinTheDriversAndTheExamplesWithinIt) {
         for (const auto& [path, entry] : values) {
             const Parameter& p = *entry.first;
             SCOPED_TRACE(c.name + " " + path);
-            EXPECT_LE(p.low, p.tcuLow);
-            EXPECT_LE(p.tcuLow, p.tcuHigh);
-            EXPECT_LE(p.tcuHigh, p.high);
-            EXPECT_GE(entry.second, p.tcuLow);
-            EXPECT_LE(entry.second, p.tcuHigh);
+            if (p.tcuLow != protocol::kNoLow) {
+                EXPECT_LE(p.low, p.tcuLow);
+            }
+            if (p.tcuHigh != protocol::kNoHigh) {
+                EXPECT_LE(p.tcuHigh, p.high);
+            }
+            EXPECT_LE(p.tcuLowest(), p.tcuHighest());
+            EXPECT_GE(entry.second, p.tcuLowest());
+            EXPECT_LE(entry.second, p.tcuHighest());
             narrowed += p.tcuNarrower() ? 1 : 0;
         }
     }
@@ -109,6 +114,9 @@ TEST(CommandTable, TheTcuRangeLiesWithinTheDriversAndTheExamplesWithinIt) {
     const Parameter& group = protocol::dataOf("setPC").member("grNo");
     EXPECT_EQ(protocol::tcuRangeText(group), "1 to 16");
     EXPECT_EQ(protocol::limitsText(group), "at least 1");
+    const Parameter& ch = protocol::envelope().back();
+    EXPECT_FALSE(ch.tcuNarrower());
+    EXPECT_EQ(protocol::tcuRangeText(ch), "at least 0");
 }
 
 TEST(ParameterLimits, InWords) {
