@@ -232,7 +232,7 @@ private slots:
         answer(failed);
         QCOMPARE(incidents.size(), 1);
         const auto incident = incidents.at(0).at(0).value<gui::Incident>();
-        QCOMPARE(incident.text, QString("Reading the maximum brightness failed on the TCU on /dev/ttyUSB1: "
+        QCOMPARE(incident.text, QString("Reading the maximum brightness failed on TCU on /dev/ttyUSB1: "
                                         "timeout waiting for data: the TCU did not answer R"));
         QCOMPARE(incident.channel, 1);
         QVERIFY(incident.details.contains("Driver: Timeout waiting for data"));
@@ -290,7 +290,7 @@ private slots:
         answers.at(0)(failed);
         QCOMPARE(incidents.size(), 1);
         const auto incident = incidents.at(0).at(0).value<gui::Incident>();
-        QVERIFY2(incident.text.startsWith("Uploading the scenery failed on the TCU on /dev/ttyUSB0"),
+        QVERIFY2(incident.text.startsWith("Uploading the scenery failed on TCU on /dev/ttyUSB0"),
                  qPrintable(incident.text));
         QCOMPARE(incident.channel, 0);
         commands.setTcu(&first);
@@ -324,7 +324,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(w.boxes.seen().size() == 1 && !w.boxes.openBox(), 10000);
         const guitest::SeenBox box = w.boxes.seen().at(0);
         QCOMPARE(box.title, QString("Error"));
-        QCOMPARE(box.text, QString("Reading the maximum brightness failed on the TCU on /dev/ttyUSB0: "
+        QCOMPARE(box.text, QString("Reading the maximum brightness failed on TCU 012.034 on /dev/ttyUSB0: "
                                    "timeout waiting for data: no answer to R"));
         QVERIFY(box.details.contains("Reason: no answer to R"));
         QVERIFY(tab->readMaximumButton()->isEnabled());
@@ -409,17 +409,16 @@ private slots:
         QVERIFY2(w.boxes.seen().at(0).text.contains("bad.csv:3: field minute"), qPrintable(w.boxes.seen().at(0).text));
     }
 
-    void sceneryColumnsAreNamedInWordsWithTheFilesField_data() {
+    // Headers in one language; the files' field names in their tool tips.
+    void sceneryColumnsAreNamedInWordsWithTheFilesFieldInTheToolTip_data() {
         QTest::addColumn<bool>("german");
         QTest::addColumn<QStringList>("headers");
         QTest::newRow("English") << false
-                                 << QStringList{"Hour", "Minute", "Days", "Day (dom)", "Month", "Group (grNo)",
-                                                "Brightness (br)"};
+                                 << QStringList{"Hour", "Minute", "Days", "Day", "Month", "Group", "Brightness"};
         QTest::newRow("German") << true
-                                << QStringList{"Stunde (hour)", "Minute", "Tage (days)", "Tag (dom)", "Monat (month)",
-                                               "Gruppe (grNo)", "Helligkeit (br)"};
+                                << QStringList{"Stunde", "Minute", "Tage", "Tag", "Monat", "Gruppe", "Helligkeit"};
     }
-    void sceneryColumnsAreNamedInWordsWithTheFilesField() {
+    void sceneryColumnsAreNamedInWordsWithTheFilesFieldInTheToolTip() {
         QFETCH(bool, german);
         QFETCH(QStringList, headers);
         QTranslator* translator =
@@ -428,8 +427,11 @@ private slots:
         {
             gui::SceneryTab scenery;
             QStringList shown;
-            for (int f = 0; f < scenery.table()->columnCount(); ++f)
+            for (int f = 0; f < scenery.table()->columnCount(); ++f) {
                 shown << scenery.table()->horizontalHeaderItem(f)->text();
+                const QString tip = scenery.table()->horizontalHeaderItem(f)->toolTip();
+                QVERIFY2(tip.endsWith(": " + gui::SceneryTable::fieldName(f)), qPrintable(tip));
+            }
             QCOMPARE(shown, headers);
         }
         if (translator) {
@@ -443,9 +445,10 @@ private slots:
         QVERIFY(german);
         {
             gui::TcuTab tcu;
-            QCOMPARE(tcu.setClockButton()->text(), QString("Auf PC-Zeit stellen"));
+            QCOMPARE(tcu.setClockButton()->text(), QString("&Auf PC-Zeit stellen"));
             gui::BrightnessTab brightness;
-            QCOMPARE(brightness.title(), QString("Helligkeit"));
+            QCOMPARE(brightness.title(), QString("&Helligkeit"));
+            QCOMPARE(brightness.plainTitle(), QString("Helligkeit"));
             QCOMPARE(brightness.fixedEdit()->specialValueText(), QString("nicht fest"));
             gui::SceneryTab scenery;
             QCOMPARE(scenery.countLabel()->text(), QString("0 Einträge"));

@@ -23,6 +23,7 @@
 #include "BoxAnswerer.h"
 #include "LogCapture.h"
 #include "common/EventId.h"
+#include "common/VersionOption.h"
 #include "gui/widgets/BcdWidget.h"
 #include "gui/monitor/LogView.h"
 #include "gui/PadTab.h"
@@ -135,13 +136,14 @@ private slots:
 
     void formAsBuilt() {
         Fixture f;
-        QCOMPARE(f.window.windowTitle(), QString("Varno Olvi 1.0.2"));
+        // The version --version prints.
+        QCOMPARE(f.window.windowTitle(), "VarnoPad " + QString(common::versionText()));
         QCOMPARE(f.window.objectName(), QString("MainWindow"));
         QVERIFY(!f.window.windowIcon().isNull());
-        QCOMPARE(f.ui.tabWidget->tabText(0), QString("Instrumente"));
-        QCOMPARE(f.ui.tabWidget->tabText(1), QString("Monitor"));
+        QCOMPARE(f.ui.tabWidget->tabText(0), QString("&Instrumente"));
+        QCOMPARE(f.ui.tabWidget->tabText(1), QString("&Monitor"));
         QCOMPARE(f.ui.tabWidget->currentIndex(), 0);
-        QCOMPARE(f.ui.exitButton->text(), QString("Exit"));
+        QCOMPARE(f.ui.exitButton->text(), QString("E&xit"));
         QVERIFY(!f.ui.exitButton->icon().isNull());
         QVERIFY(!f.ui.id1_1->upButton()->icon().isNull());
         QCOMPARE(f.ui.id2_2->toolTip(), QString("A simple BCD digit widget."));
@@ -554,7 +556,7 @@ private slots:
             f.feed(frameMessage("TX", 12, 34, 0, 0, "xy128"));
             f.feed(frameMessage("RX", 12, 134, 40, 0, "zz", "/200"));
             QTRY_VERIFY_WITH_TIMEOUT(f.ui.sensor1ReadingGauge->isEnabled(), 10000);
-            QCOMPARE(f.ui.exitButton->text(), QString("Beenden"));
+            QCOMPARE(f.ui.exitButton->text(), QString("&Beenden"));
             QCOMPARE(f.ui.driverStateLabel->text(), QString("Treiber: bereit"));
             QVERIFY(f.window.grab().save(screenshotPath("instruments-de")));
             f.ui.tabWidget->setCurrentWidget(f.ui.monitorTab);

@@ -338,7 +338,7 @@ private slots:
         f.view.flush();
         f.view.pauseButton()->click();
         QVERIFY(f.view.isPaused());
-        QCOMPARE(f.view.pauseButton()->text(), QString("Resume"));
+        QCOMPARE(f.view.pauseButton()->text(), QString("Res&ume"));
         f.monitor.addLine("while paused");
         f.view.flush();
         QVERIFY(f.view.shownText().endsWith("before"));
@@ -346,7 +346,7 @@ private slots:
         f.view.pauseButton()->click();
         QVERIFY(!f.view.isPaused());
         QVERIFY(f.view.shownText().endsWith("while paused"));
-        QCOMPARE(f.view.pauseButton()->text(), QString("Pause"));
+        QCOMPARE(f.view.pauseButton()->text(), QString("P&ause"));
     }
 
     void linesReachTheViewInBatches() {
@@ -408,11 +408,11 @@ private slots:
         f.view.searchField()->setText("TX[0]");
         QTemporaryDir dir;
         QString error;
-        QVERIFY(f.view.saveTo(dir.filePath("log.txt"), &error));
+        QCOMPARE(f.view.saveTo(dir.filePath("log.txt"), gui::LogView::Lines::Shown, &error), 1);
         QFile file(dir.filePath("log.txt"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("08:09:05.007  TX[0]: [?]\n"));
-        QVERIFY(!f.view.saveTo(dir.filePath("no/such/folder/log.txt"), &error));
+        QVERIFY(f.view.saveTo(dir.filePath("no/such/folder/log.txt"), gui::LogView::Lines::Shown, &error) < 0);
         QVERIFY(!error.isEmpty());
     }
 
