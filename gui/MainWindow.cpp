@@ -146,11 +146,15 @@ void MainWindow::setSettings(Settings* settings) {
 
 void MainWindow::keepOnScreen() {
     const QRect frame = frameGeometry();
-    // The title bar must be reachable: a strip of its top on some screen.
+    // The title bar must be reachable, its start (the window's menu) too:
+    // the top left corner and a strip of the title on some screen.
     const QRect titleBar(frame.left(), frame.top(), frame.width(), kTitleStrip);
     for (QScreen* screen : QGuiApplication::screens()) {
-        const QRect seen = screen->availableGeometry().intersected(titleBar);
-        if (seen.width() >= std::min(kVisibleTitle, frame.width()) && seen.height() >= kTitleStrip / 2) return;
+        const QRect available = screen->availableGeometry();
+        const QRect seen = available.intersected(titleBar);
+        if (available.contains(frame.topLeft()) && seen.width() >= std::min(kVisibleTitle, frame.width()) &&
+            seen.height() >= kTitleStrip / 2)
+            return;
     }
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) return;
@@ -424,7 +428,7 @@ void MainWindow::refreshTcus() {
         ui_->tcuStateLabel->setText(tr("TCU %1 on %2: %3")
                                         .arg(entry->channel)
                                         .arg(entry->port.isEmpty() ? tr("unknown port") : entry->port,
-                                             tcuStateText(entry->state)));
+                                             tcuStateText(*entry)));
     else
         ui_->tcuStateLabel->setText(tr("No TCU"));
 

@@ -208,14 +208,14 @@ void SceneryTab::showState() {
     const auto faults = model_.faults();
     if (!faults.empty()) {
         const auto& first = faults.front();
-        lines << tr("Row %1, field %2: %3 (%n cell(s) at fault)", nullptr, static_cast<int>(faults.size()))
+        lines << tr("Row %1, field %2: %3 (%n cells at fault)", nullptr, static_cast<int>(faults.size()))
                      .arg(first.row + 1)
                      .arg(SceneryTable::fieldName(first.field), first.problem);
     }
     const auto warnings = model_.warnings();
     if (!warnings.empty()) {
         const auto& first = warnings.front();
-        lines << tr("Row %1, field %2: %3 (%n warning(s); the TCU takes it as it is)", nullptr,
+        lines << tr("Row %1, field %2: %3 (%n warnings; the TCU takes them as they are)", nullptr,
                     static_cast<int>(warnings.size()))
                      .arg(first.row + 1)
                      .arg(SceneryTable::fieldName(first.field), first.problem);

@@ -1,5 +1,6 @@
 #include "gui/commissioning/TcuCommands.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
@@ -16,6 +17,9 @@ constexpr int kTickMs = 1000;
 }  // namespace
 
 TcuCommands::TcuCommands(QObject* parent) : QObject(parent) {
+    auto monotonic = std::make_shared<QElapsedTimer>();
+    monotonic->start();
+    nowMs_ = [monotonic] { return monotonic->elapsed(); };
     tick_.setInterval(kTickMs);
     connect(&tick_, &QTimer::timeout, this, &TcuCommands::waitingChanged);
 }
@@ -68,7 +72,7 @@ QString TcuCommands::waitingText() const {
         else ++others;
     }
     if (!first) return QString();
-    const qint64 seconds = first->since.elapsed() / 1000;
+    const qint64 seconds = (nowMs_() - first->startedMs) / 1000;
     QString text = seconds > 0 ? tr("%1… %2 s").arg(first->what).arg(seconds) : tr("%1…").arg(first->what);
     if (others > 0) text += QStringLiteral(" ") + tr("(%n more waiting)", nullptr, others);
     return text;
@@ -95,7 +99,7 @@ bool TcuCommands::send(const QString& control, QJsonObject command, const QStrin
     running.channel = channel;
     running.control = control;
     running.what = what;
-    running.since.start();
+    running.startedMs = nowMs_();
     running_.push_back(running);
     lastFailure_.erase(channel);
     if (!tick_.isActive()) tick_.start();

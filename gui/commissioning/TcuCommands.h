@@ -4,7 +4,6 @@
 // failure becomes one readable incident that names the TCU.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QObject>
@@ -77,6 +76,9 @@ public:
     // success or when another starts.
     QString lastFailure() const;
 
+    // The clock the waits are counted by (milliseconds); tests set it.
+    void setClock(std::function<qint64()> nowMs) { nowMs_ = std::move(nowMs); }
+
     // The incident for a failed command, as the window's box shows it.
     static Incident failure(const QString& what, const TcuRef& tcu, const Reply& reply, const QJsonObject& command);
 
@@ -93,7 +95,7 @@ private:
         int channel = -1;
         QString control;
         QString what;
-        QElapsedTimer since;
+        qint64 startedMs = 0;
     };
     void finished(int channel, const QString& control);
 
@@ -110,6 +112,7 @@ private:
     std::map<int, QString> lastFailure_;
     // Ticks the waiting text while a command runs.
     QTimer tick_;
+    std::function<qint64()> nowMs_;
 };
 
 }  // namespace gui

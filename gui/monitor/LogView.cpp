@@ -95,7 +95,7 @@ LogView::LogView(QWidget* parent) : QWidget(parent) {
     // The operator scrolling up stops the view following; back at the end,
     // it follows again.
     connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
-        if (!scrolling_) follow_ = value >= bar->maximum();
+        if (!scrolling_ && text_->isVisible()) follow_ = value >= bar->maximum();
     });
     // A range that changes while the view follows (new lines, a new size,
     // the tab shown again) keeps the newest line in view.
@@ -129,7 +129,7 @@ void LogView::retranslate() {
     kindBoxes_[LogKind::Frame]->setText(tr("Frames"));
     search_->setToolTip(tr("Shows only the lines that contain the text, highlighted (Ctrl+F)"));
     if (filter_.search.isEmpty()) matchLabel_->clear();
-    else matchLabel_->setText(matches_ == 0 ? tr("no match") : tr("%n match(es)", nullptr, matches_));
+    else matchLabel_->setText(matches_ == 0 ? tr("no match") : tr("%n matches", nullptr, matches_));
 }
 
 void LogView::append(LogEntry entry) {
@@ -184,7 +184,22 @@ void LogView::scrollToEnd() {
 void LogView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     flush();
-    if (follow_) scrollToEnd();
+    // The text area lays itself out anew once shown, and puts its scroll
+    // bar where it likes: the view's place is set after that.
+    QTimer::singleShot(0, this, [this] {
+        if (follow_) {
+            scrollToEnd();
+        } else {
+            scrolling_ = true;
+            text_->verticalScrollBar()->setValue(keptValue_);
+            scrolling_ = false;
+        }
+    });
+}
+
+void LogView::hideEvent(QHideEvent* event) {
+    keptValue_ = text_->verticalScrollBar()->value();
+    QWidget::hideEvent(event);
 }
 
 void LogView::highlight() {

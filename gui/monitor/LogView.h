@@ -84,6 +84,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void rebuild();
@@ -106,6 +107,7 @@ private:
     // The view keeps to its newest line unless the operator scrolled up.
     bool follow_ = true;
     bool scrolling_ = false;  // the view moves itself
+    int keptValue_ = 0;       // where the operator was when the view was hidden
     std::set<int> channels_;
     FileChooser chooseFile_;
     QString lastFolder_;  // where the last save went

@@ -362,19 +362,19 @@
     </message>
     <message>
         <source>&amp;Read maximum</source>
-        <translation>Maximum &amp;lesen</translation>
+        <translation>&amp;Lesen</translation>
     </message>
     <message>
         <source>Write maxim&amp;um</source>
-        <translation>Maximum s&amp;chreiben</translation>
+        <translation>S&amp;chreiben</translation>
     </message>
     <message>
         <source>Rea&amp;d setting</source>
-        <translation>&amp;Einstellung lesen</translation>
+        <translation>L&amp;esen</translation>
     </message>
     <message>
         <source>Write setti&amp;ng</source>
-        <translation>Einstellung sch&amp;reiben</translation>
+        <translation>Sch&amp;reiben</translation>
     </message>
     <message>
         <source>S&amp;et</source>
@@ -509,13 +509,6 @@
         <source>no match</source>
         <translation>kein Treffer</translation>
     </message>
-    <message numerus="yes">
-        <source>%n match(es)</source>
-        <translation>
-            <numerusform>%n Treffer</numerusform>
-            <numerusform>%n Treffer</numerusform>
-        </translation>
-    </message>
     <message>
         <source>The view shows %1 of the %2 lines kept. Which lines should the file hold?</source>
         <translation>Die Ansicht zeigt %1 der %2 gespeicherten Zeilen. Welche Zeilen soll die Datei enthalten?</translation>
@@ -532,6 +525,13 @@
         <translation>
             <numerusform>&amp;Nur die %n gezeigte Zeile</numerusform>
             <numerusform>&amp;Nur die %n gezeigten Zeilen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n matches</source>
+        <translation>
+            <numerusform>%n Treffer</numerusform>
+            <numerusform>%n Treffer</numerusform>
         </translation>
     </message>
 </context>
@@ -935,20 +935,6 @@
         <source>%1 · sends to %2</source>
         <translation>%1 · sendet an %2</translation>
     </message>
-    <message numerus="yes">
-        <source>Row %1, field %2: %3 (%n cell(s) at fault)</source>
-        <translation>
-            <numerusform>Zeile %1, Feld %2: %3 (%n fehlerhafte Zelle)</numerusform>
-            <numerusform>Zeile %1, Feld %2: %3 (%n fehlerhafte Zellen)</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Row %1, field %2: %3 (%n warning(s); the TCU takes it as it is)</source>
-        <translation>
-            <numerusform>Zeile %1, Feld %2: %3 (%n Warnung; die TCU übernimmt den Wert so)</numerusform>
-            <numerusform>Zeile %1, Feld %2: %3 (%n Warnungen; die TCU übernimmt die Werte so)</numerusform>
-        </translation>
-    </message>
     <message>
         <source>the TCU was unplugged</source>
         <translation>die TCU wurde abgesteckt</translation>
@@ -1013,6 +999,20 @@
     <message>
         <source>&amp;Scenery</source>
         <translation>&amp;Szenerie</translation>
+    </message>
+    <message numerus="yes">
+        <source>Row %1, field %2: %3 (%n cells at fault)</source>
+        <translation>
+            <numerusform>Zeile %1, Feld %2: %3 (%n fehlerhafte Zelle)</numerusform>
+            <numerusform>Zeile %1, Feld %2: %3 (%n fehlerhafte Zellen)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Row %1, field %2: %3 (%n warnings; the TCU takes them as they are)</source>
+        <translation>
+            <numerusform>Zeile %1, Feld %2: %3 (%n Warnung; die TCU übernimmt den Wert so)</numerusform>
+            <numerusform>Zeile %1, Feld %2: %3 (%n Warnungen; die TCU übernimmt die Werte so)</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -509,13 +509,6 @@
         <source>no match</source>
         <translation>no match</translation>
     </message>
-    <message numerus="yes">
-        <source>%n match(es)</source>
-        <translation>
-            <numerusform>%n match(es)</numerusform>
-            <numerusform>%n match(es)</numerusform>
-        </translation>
-    </message>
     <message>
         <source>The view shows %1 of the %2 lines kept. Which lines should the file hold?</source>
         <translation>The view shows %1 of the %2 lines kept. Which lines should the file hold?</translation>
@@ -523,15 +516,22 @@
     <message numerus="yes">
         <source>&amp;All %n lines</source>
         <translation>
-            <numerusform>&amp;All %n lines</numerusform>
+            <numerusform>&amp;All %n line</numerusform>
             <numerusform>&amp;All %n lines</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>&amp;Only the %n lines shown</source>
         <translation>
+            <numerusform>&amp;Only the %n line shown</numerusform>
             <numerusform>&amp;Only the %n lines shown</numerusform>
-            <numerusform>&amp;Only the %n lines shown</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n matches</source>
+        <translation>
+            <numerusform>%n match</numerusform>
+            <numerusform>%n matches</numerusform>
         </translation>
     </message>
 </context>
@@ -664,7 +664,7 @@
     <message numerus="yes">
         <source>Log saved to %1 (%n lines)</source>
         <translation>
-            <numerusform>Log saved to %1 (%n lines)</numerusform>
+            <numerusform>Log saved to %1 (%n line)</numerusform>
             <numerusform>Log saved to %1 (%n lines)</numerusform>
         </translation>
     </message>
@@ -935,20 +935,6 @@
         <source>%1 · sends to %2</source>
         <translation>%1 · sends to %2</translation>
     </message>
-    <message numerus="yes">
-        <source>Row %1, field %2: %3 (%n cell(s) at fault)</source>
-        <translation>
-            <numerusform>Row %1, field %2: %3 (%n cell(s) at fault)</numerusform>
-            <numerusform>Row %1, field %2: %3 (%n cell(s) at fault)</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Row %1, field %2: %3 (%n warning(s); the TCU takes it as it is)</source>
-        <translation>
-            <numerusform>Row %1, field %2: %3 (%n warning(s); the TCU takes it as it is)</numerusform>
-            <numerusform>Row %1, field %2: %3 (%n warning(s); the TCU takes it as it is)</numerusform>
-        </translation>
-    </message>
     <message>
         <source>the TCU was unplugged</source>
         <translation>the TCU was unplugged</translation>
@@ -964,14 +950,14 @@
     <message numerus="yes">
         <source>Download from %1 failed after %n entries: %2</source>
         <translation>
-            <numerusform>Download from %1 failed after %n entries: %2</numerusform>
+            <numerusform>Download from %1 failed after %n entry: %2</numerusform>
             <numerusform>Download from %1 failed after %n entries: %2</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>Download failed after %n entries: %1</source>
         <translation>
-            <numerusform>Download failed after %n entries: %1</numerusform>
+            <numerusform>Download failed after %n entry: %1</numerusform>
             <numerusform>Download failed after %n entries: %1</numerusform>
         </translation>
     </message>
@@ -1002,7 +988,7 @@
     <message numerus="yes">
         <source>%n entries uploaded at %1 to %2</source>
         <translation>
-            <numerusform>%n entries uploaded at %1 to %2</numerusform>
+            <numerusform>%n entry uploaded at %1 to %2</numerusform>
             <numerusform>%n entries uploaded at %1 to %2</numerusform>
         </translation>
     </message>
@@ -1013,6 +999,20 @@
     <message>
         <source>&amp;Scenery</source>
         <translation>&amp;Scenery</translation>
+    </message>
+    <message numerus="yes">
+        <source>Row %1, field %2: %3 (%n cells at fault)</source>
+        <translation>
+            <numerusform>Row %1, field %2: %3 (%n cell at fault)</numerusform>
+            <numerusform>Row %1, field %2: %3 (%n cells at fault)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Row %1, field %2: %3 (%n warnings; the TCU takes them as they are)</source>
+        <translation>
+            <numerusform>Row %1, field %2: %3 (%n warning; the TCU takes it as it is)</numerusform>
+            <numerusform>Row %1, field %2: %3 (%n warnings; the TCU takes them as they are)</numerusform>
+        </translation>
     </message>
 </context>
 <context>
