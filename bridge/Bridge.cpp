@@ -238,30 +238,27 @@ void Bridge::onCommand(const IncomingMessage& message) {
 
 void Bridge::onDriverMessage(const jsonx::json& message) {
     if (message.kind() != jsonx::json::Object) return;
-    const jsonx::json& info = message.find("info");
-    if (info.kind() == jsonx::json::Object) {
-        onInfo(info);
-        return;
-    }
-    if (message.find("progress").kind() != jsonx::json::Undefined) {
+    const std::string id = message.find("id").toText();
+    switch (client::kindOf(message)) {
+    case client::MessageKind::Progress:
         onAnswer(message, false);
         return;
-    }
-    if (message.find("monitor").kind() == jsonx::json::String) {
+    case client::MessageKind::Monitor:
         onMonitor(message);
         return;
-    }
-    const std::string id = message.find("id").toText();
-    if (pending_.find(id)) {
-        onAnswer(message, true);
+    case client::MessageKind::Info:
+        onInfo(message.find("info"));
+        return;
+    case client::MessageKind::Exception:
+        if (pending_.find(id)) onAnswer(message, true);
+        else onUnsolicitedException(message);
+        return;
+    case client::MessageKind::Response:
+        if (pending_.find(id)) onAnswer(message, true);
+        else if (!id.empty() && id.rfind("vb-", 0) == 0)
+            std::cerr << "VarnoBridge: a second answer for command " << id << " from the driver was not passed on\n";
         return;
     }
-    if (message.find("exception").kind() != jsonx::json::Undefined) {
-        onUnsolicitedException(message);
-        return;
-    }
-    if (!id.empty() && id.rfind("vb-", 0) == 0)
-        std::cerr << "VarnoBridge: a second answer for command " << id << " from the driver was not passed on\n";
 }
 
 void Bridge::onInfo(const jsonx::json& info) {
@@ -341,7 +338,7 @@ void Bridge::onAnswer(const jsonx::json& message, bool final) {
         const PendingCommand done = *pending_.take(driverId);
         const jsonx::json& result = message.find("result");
         const jsonx::json& clock = result.find("time").kind() == jsonx::json::Object ? result.find("time") : result;
-        if (message.find("exception").kind() != jsonx::json::Undefined) {
+        if (client::kindOf(message) == client::MessageKind::Exception) {
             std::cerr << "VarnoBridge: clock check of channel " << done.ch
                       << " failed: " << message.find("exception").toText() << "\n";
         } else if (auto offset = clockOffset(clock); offset && model_.setClockOffset(done.ch, *offset)) {
@@ -358,7 +355,7 @@ void Bridge::onAnswer(const jsonx::json& message, bool final) {
     const PendingCommand done = *pending_.take(driverId);
     reply(done.tcu, done.id, done.responseTopic, done.correlation, answer, true);
     // A clock that a command set is read again for the state.
-    if ((done.cmd == "setRTC" || done.cmd == "init") && message.find("exception").kind() == jsonx::json::Undefined)
+    if ((done.cmd == "setRTC" || done.cmd == "init") && client::kindOf(message) != client::MessageKind::Exception)
         askClock(done.ch);
 }
 

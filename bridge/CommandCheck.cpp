@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "jobs/CommandTable.h"
+#include "protocol/Commands.h"
 
 namespace bridge {
 
@@ -59,8 +59,10 @@ CheckResult checkCommand(const std::string& payload) {
     if (cmdValue.kind() == jsonx::json::Undefined) return Refusal{id, "member \"cmd\" is missing"};
     if (cmdValue.kind() != jsonx::json::String) return Refusal{id, "member \"cmd\" is not a string"};
     const std::string& cmd = cmdValue.text();
-    if (cmd == "quit") return Refusal{id, "command \"quit\" is not accepted from the broker: it would end the driver"};
-    if (jobs::commandTable().count(cmd) == 0) return Refusal{id, "unknown command \"" + cmd + "\""};
+    const protocol::Command* known = protocol::findCommand(cmd);
+    if (known == nullptr) return Refusal{id, "unknown command \"" + cmd + "\""};
+    if (known->endsDriver)
+        return Refusal{id, "command \"" + cmd + "\" is not accepted from the broker: it would end the driver"};
 
     return CheckedCommand{cmd, id, value.find("data")};
 }

@@ -30,7 +30,7 @@ void StdinReader::stop() {
 }
 
 void StdinReader::loop() {
-    CommandFramer framer;
+    protocol::CommandFramer framer;
     char buffer[256];
     bool inputEnded = false;
     while (running_) {
@@ -92,7 +92,7 @@ void StdinReader::handle(const std::string& text) {
 void StdinReader::reportOverlong(const std::string& held) {
     // held is the command's first bytes; what follows it was not kept, so
     // the quote always ends in "...".
-    report("STDIN read exceptionSTDIN command longer than " + std::to_string(CommandFramer::kMaxCommandBytes) +
+    report("STDIN read exceptionSTDIN command longer than " + std::to_string(protocol::kMaxCommandBytes) +
            " bytes dropped: \"" + utf::head(held, kQuotedBytes) + "...\"");
 }
 

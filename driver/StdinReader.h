@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "driver/CommandFramer.h"
+#include "protocol/CommandFramer.h"
 #include "common/InputSource.h"
 #include "common/Wake.h"
 #include "driver/Output.h"

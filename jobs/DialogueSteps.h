@@ -72,10 +72,10 @@ Receive dataLine(const std::regex& pattern,
 // Fail the job with the fixed text.
 Timeout failWith(std::string text);
 // Add 1 to the counter; when it is then 0: progress (if given), send "?",
-// arm 5000; otherwise fail "No answer from TCU".
+// arm 5000; otherwise fail protocol::kNoAnswerFromTcu.
 Timeout promptRetryPreCount(std::optional<int> progress = std::nullopt);
 // When the counter is 0: add 1, progress 2, send "?", arm 5000; otherwise add
-// 1 and fail "No answer from TCU".
+// 1 and fail protocol::kNoAnswerFromTcu.
 Timeout promptRetryOnce();
 // The step's timer was a pause: next.
 Timeout delay();

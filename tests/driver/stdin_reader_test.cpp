@@ -20,8 +20,8 @@ using namespace std::chrono_literals;
 // What a framer gives for the chunks: each command, and each over-long
 // text as "overlong:" and what was held of it.
 std::vector<std::string> frame(const std::vector<std::string>& chunks,
-                               std::size_t bound = driver::CommandFramer::kMaxCommandBytes) {
-    driver::CommandFramer framer(bound);
+                               std::size_t bound = protocol::CommandFramer::kMaxCommandBytes) {
+    protocol::CommandFramer framer(bound);
     std::vector<std::string> out;
     for (const std::string& chunk : chunks)
         framer.feed(
@@ -86,8 +86,8 @@ TEST(Framer, GivesUpATextLongerThanTheBoundOnceAndResynchronisesAtStx) {
 }
 
 TEST(Framer, NeverHoldsMoreThanTheBound) {
-    for (std::size_t bound : {std::size_t(1000), driver::CommandFramer::kMaxCommandBytes}) {
-        driver::CommandFramer framer(bound);
+    for (std::size_t bound : {std::size_t(1000), protocol::CommandFramer::kMaxCommandBytes}) {
+        protocol::CommandFramer framer(bound);
         std::size_t overlong = 0, commands = 0, most = 0;
         const std::string chunk(4096, 'x');
         for (std::size_t fed = 0; fed < 3 * bound; fed += chunk.size()) {
@@ -244,7 +244,7 @@ TEST_F(ReaderTest, RejectsAnOverlongCommandOnceAndReadsTheNext) {
     const std::string start = "{\"cmd\":\"" + std::string(300, 'p');
     write(start);
     const std::string piece(64 * 1024, 'p');
-    for (std::size_t sent = start.size(); sent < 3 * driver::CommandFramer::kMaxCommandBytes; sent += piece.size())
+    for (std::size_t sent = start.size(); sent < 3 * protocol::CommandFramer::kMaxCommandBytes; sent += piece.size())
         write(piece);
     write("\"}\x02{\"cmd\":\"next\"}\x02");
     ASSERT_TRUE(waitAccepted(1));

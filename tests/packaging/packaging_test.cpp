@@ -3,14 +3,19 @@
 // man_options tests use, the changelog and the copyright file.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <sstream>
 #include <regex>
 #include <set>
 #include <stdexcept>
 #include <string>
 
 #include "ManPage.h"
+#include "RunProgram.h"
 #include "UdevRules.h"
 
 namespace {
@@ -59,6 +64,94 @@ TEST(ManPageOptions, ReadFromTheUsageTextsOfEveryStyle) {
     };
     for (const Case& c : cases) EXPECT_EQ(packaging::helpOptions(c.help), c.expected) << c.name;
 }
+
+// Every page's SEE ALSO names every other page that ships (those made at
+// build time too), so that a reader of one finds the rest.
+TEST(ManPages, SeeAlsoNamesEveryOtherPage) {
+    const std::filesystem::path folder = std::filesystem::path(VARNO_SOURCE_DIR) / "man";
+    // "varno.1" -> "varno(1)"; empty for a file that is no page.
+    auto pageName = [](const std::string& file) {
+        const std::size_t dot = file.rfind('.');
+        if (dot == std::string::npos || dot + 1 >= file.size() || !std::isdigit(static_cast<unsigned char>(file[dot + 1])))
+            return std::string();
+        return file.substr(0, dot) + "(" + file.substr(dot + 1) + ")";
+    };
+    std::map<std::string, std::string> pages;  // "varno(1)" -> its text
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string file = entry.path().filename().string();
+        if (!pageName(file).empty()) pages[pageName(file)] = sourceFile("man/" + file);
+    }
+    ASSERT_GE(pages.size(), 5u);
+    std::set<std::string> shipped;
+    for (const auto& page : pages) shipped.insert(page.first);
+#ifdef VARNO_GENERATED_PAGES
+    shipped.insert(pageName(VARNO_GENERATED_PAGES));
+#endif
+    for (const auto& [name, text] : pages) {
+        const std::set<std::string> named = packaging::seeAlso(text);
+        for (const std::string& other : shipped) {
+            if (other == name) continue;
+            EXPECT_TRUE(named.count(other)) << name << " does not name " << other;
+        }
+        EXPECT_FALSE(named.count(name)) << name << " names itself";
+    }
+}
+
+TEST(ManPageOptions, SeeAlsoReadsEveryReference) {
+    const std::string page =
+        ".SH NAME\nx \\- see VarnoPad(1)\n.SH \"SEE ALSO\"\n.BR VarnoTCU (1),\n.BR varno\\-commands (7),\n"
+        "\\fBudev\\fR(7)\n.SH AUTHOR\n.BR later (1)\n";
+    EXPECT_EQ(packaging::seeAlso(page), (Options{"VarnoTCU(1)", "varno-commands(7)", "udev(7)"}));
+}
+
+#ifdef VARNO_CLI
+// The completion script asks the built varno, as the installed one asks
+// the installed varno; each row is the line typed so far and what the
+// shell then offers.
+TEST(BashCompletion, OffersWhatTheCommandTableHas) {
+    struct Case {
+        std::string line;   // after "varno "; a trailing blank starts a new word
+        std::vector<std::string> offered;
+        bool files;         // file names are offered besides
+    };
+    const std::vector<Case> cases{
+        {"sc", {"scenery"}, false},
+        {"scenery ", {"download", "upload"}, false},
+        {"rtc ", {"get", "set"}, false},
+        {"rtc set ", {"now"}, false},
+        {"debug ", {"on", "off"}, false},
+        {"--ch 2 debug o", {"on", "off"}, false},
+        {"fixed set 3 ", {"off"}, false},
+        {"--js", {"--json"}, false},
+        {"monitor --d", {"--decode", "--driver"}, false},
+        {"scenery download -o ", {}, true},
+        {"scenery upload ", {}, true},
+        {"--port ", {}, true},
+        {"--tcu ", {}, false},
+        {"frobnicate ", {}, false},
+    };
+    const std::string script = std::string(VARNO_SOURCE_DIR) + "/packaging/varno.bash-completion";
+    for (const Case& c : cases) {
+        SCOPED_TRACE("varno " + c.line);
+        // In an empty folder, so that file names show only as the marker.
+        const std::string program =
+            "cd \"$(mktemp -d)\" && touch a_file && source \"$1\" && read -ra COMP_WORDS <<< \"varno $3\" && "
+            "[[ \"$3\" != *' ' ]] || COMP_WORDS+=(''); COMP_WORDS[0]=\"$2\"; COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); "
+            "_varno; printf '%s\\n' \"${COMPREPLY[@]}\"; rm -r \"$PWD\"";
+        const packaging::ProgramRun run = packaging::runProgram("/bin/bash", {"-c", program, "bash", script, VARNO_CLI, c.line});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        std::vector<std::string> offered;
+        bool files = false;
+        std::istringstream lines(run.out);
+        for (std::string word; std::getline(lines, word);) {
+            if (word == "a_file") files = true;
+            else if (!word.empty()) offered.push_back(word);
+        }
+        EXPECT_EQ(offered, c.offered) << run.out;
+        EXPECT_EQ(files, c.files) << run.out;
+    }
+}
+#endif
 
 // ---- the udev rule
 
