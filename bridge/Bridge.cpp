@@ -338,7 +338,7 @@ void Bridge::onAnswer(const jsonx::json& message, bool final) {
         const PendingCommand done = *pending_.take(driverId);
         const jsonx::json& result = message.find("result");
         const jsonx::json& clock = result.find("time").kind() == jsonx::json::Object ? result.find("time") : result;
-        if (message.find("exception").kind() != jsonx::json::Undefined) {
+        if (client::kindOf(message) == client::MessageKind::Exception) {
             std::cerr << "VarnoBridge: clock check of channel " << done.ch
                       << " failed: " << message.find("exception").toText() << "\n";
         } else if (auto offset = clockOffset(clock); offset && model_.setClockOffset(done.ch, *offset)) {
@@ -355,7 +355,7 @@ void Bridge::onAnswer(const jsonx::json& message, bool final) {
     const PendingCommand done = *pending_.take(driverId);
     reply(done.tcu, done.id, done.responseTopic, done.correlation, answer, true);
     // A clock that a command set is read again for the state.
-    if ((done.cmd == "setRTC" || done.cmd == "init") && message.find("exception").kind() == jsonx::json::Undefined)
+    if ((done.cmd == "setRTC" || done.cmd == "init") && client::kindOf(message) != client::MessageKind::Exception)
         askClock(done.ch);
 }
 

@@ -81,7 +81,13 @@ bool DriverClient::nextMessage(jsonx::json& message, const Observer& observer) {
         const DriverLink::Wake wake = link_->read(Clock::now() + options_.silence, interruptFd, out_, err_);
         flushDiagnostics(observer, wake == DriverLink::Wake::Ended);
         if (!out_.empty()) {
-            splitter_.feed(out_.data(), out_.size(), [this](const std::string& m) { pending_.push_back(m); });
+            splitter_.feed(
+                out_.data(), out_.size(), [this](const std::string& m) { pending_.push_back(m); },
+                [this, &observer] {
+                    if (observer.diagnostic)
+                        observer.diagnostic("a driver message longer than " + std::to_string(splitter_.cap()) +
+                                            " bytes was skipped");
+                });
             out_.clear();
         }
         switch (wake) {

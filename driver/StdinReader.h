@@ -41,7 +41,8 @@ private:
     void loop();
     void handle(const std::string& text);
     void reportOverlong(const std::string& held);
-    void report(const std::string& message);
+    // id: the refused command's "id", added when not empty.
+    void report(const std::string& message, const std::string& id = {});
 
     common::InputSource input_;
     Output& output_;

@@ -6,5 +6,8 @@ namespace protocol {
 
 // A TCU gave no prompt to a command's opening dialogue, asked again.
 inline constexpr const char* kNoAnswerFromTcu = "No answer from TCU";
+// The answer, at quit or at the end of input, to every command that still
+// waits or runs.
+inline constexpr const char* kDriverQuitting = "Driver quitting";
 
 }  // namespace protocol

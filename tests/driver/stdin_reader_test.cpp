@@ -199,6 +199,15 @@ TEST_F(ReaderTest, ReportsRejectedCommandsWithTheirReason) {
          R"({"exception":"STDIN read exceptionSTDIN parse error for string \"{\"reject\":\"Invalid channel 4294967296\"}\", error: Invalid channel 4294967296"})"},
         {"other exception", R"({"odd":1})",
          R"({"exception":"STDIN read exceptionSTDIN parse error for string \"{\"odd\":1}\""})"},
+        // A refused command whose "id" can be read carries it; the text stays.
+        {"with a text id", R"({"reject":"Invalid channel 7","id":"c7"})",
+         R"({"exception":"STDIN read exceptionSTDIN parse error for string \"{\"reject\":\"Invalid channel 7\",\"id\":\"c7\"}\", error: Invalid channel 7","id":"c7"})"},
+        {"with a number id", R"({"odd":1,"id":42})",
+         R"({"exception":"STDIN read exceptionSTDIN parse error for string \"{\"odd\":1,\"id\":42}\"","id":"42"})"},
+        {"an id that is no text", R"({"reject":"x","id":{"a":1}})",
+         R"({"exception":"STDIN read exceptionSTDIN parse error for string \"{\"reject\":\"x\",\"id\":{\"a\":1}}\", error: x"})"},
+        {"an empty id", R"({"reject":"x","id":""})",
+         R"({"exception":"STDIN read exceptionSTDIN parse error for string \"{\"reject\":\"x\",\"id\":\"\"}\", error: x"})"},
     };
     std::size_t count = 0;
     for (const Case& c : cases) {

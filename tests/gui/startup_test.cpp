@@ -65,6 +65,8 @@ private slots:
         QVERIFY2(err.contains("Usage: " VARNO_PAD "\n"
                               "\t-c <Configuration name> .. Use configuration name\n"
                               "\t-h ....................... Print help (this message)\n"
+                              "\t--hub <Socket path> ...... Use the varnod serving this socket\n"
+                              "\t--no-hub ................. Start an own driver even when varnod runs\n"
                               "\t--version ................ Print the version and exit\n"),
                  err.constData());
     }
