@@ -289,6 +289,7 @@ void Driver::handleMessage(const QByteArray& message) {
         f.reason = m.reason;
         f.id = m.id;
         f.channel = m.channel;
+        if (m.channel >= 0 && meansNoAnswer(f.text)) emit tcuAnswered(m.channel, false);
         // The command's requester reports its own exception.
         if (!m.id.isEmpty() && pending_.exception(m.id, f.text, f.reason)) return;
         emit failure(f);
@@ -300,6 +301,7 @@ void Driver::handleMessage(const QByteArray& message) {
         return;
     case Kind::Response:
         emit monitor(m.logLine, m.channel);
+        if (m.channel >= 0) emit tcuAnswered(m.channel, true);
         pending_.response(m.object);
         return;
     }

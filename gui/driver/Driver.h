@@ -79,6 +79,9 @@ signals:
     // Every failure of the process or of a message that no pending command
     // answers, with its facts.
     void failure(const gui::DriverFailure& failure);
+    // A TCU answered a command (a response on its channel), or one of its
+    // commands timed out (answered false).
+    void tcuAnswered(int channel, bool answered);
     // The process has ended (exit or crash), after its error was emitted.
     void processEnded();
 
