@@ -23,6 +23,8 @@ struct Options {
     std::string tlsCa;        // CA file; its presence turns TLS on
     std::string credentials;  // file with user name and password
     std::string driver;       // the driver program; empty: found as VarnoPad finds it
+    std::string hub;          // --hub: varnod's socket; empty: varnod's when one runs
+    bool noHub = false;       // --no-hub: a driver of its own even when varnod runs
     bool useTls() const { return broker.tls || !tlsCa.empty(); }
 };
 
