@@ -19,15 +19,40 @@ std::string discoverySafe(const std::string& text) {
     return out;
 }
 
+// A name as a message quotes it: control bytes written as \xNN, so that
+// what is wrong with it shows and cannot cut or garble the message.
+std::string quoted(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+            out += hex;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
 }  // namespace
 
 std::optional<std::string> levelProblem(const std::string& level) {
     if (level.empty()) return "is empty";
     if (level.size() > kMaxLevel) return "is longer than 64 bytes";
+    // Topics that start with '$' are the broker's own ($SYS): no wildcard
+    // subscription sees them, and a broker may refuse to take them.
+    if (level.front() == '$') return "starts with '$', which marks the broker's own topics";
     for (const char c : level) {
         if (c == '/') return "contains '/'";
         if (c == '+' || c == '#') return "contains an MQTT wildcard ('+' or '#')";
-        if (c == '\0') return "contains a NUL byte";
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "0x%02x", byte);
+            return std::string("contains the control character ") + hex;
+        }
     }
     return std::nullopt;
 }
@@ -53,8 +78,8 @@ std::string tcuIdFromMac(int m0, int m1, int m2, int m3) {
 std::string tcuIdForChannel(int ch) { return "ch" + std::to_string(ch); }
 
 TopicBuilder::TopicBuilder(std::string prefix, std::string site) : prefix_(std::move(prefix)), site_(std::move(site)) {
-    if (auto problem = prefixProblem(prefix_)) throw std::invalid_argument("prefix \"" + prefix_ + "\" " + *problem);
-    if (auto problem = levelProblem(site_)) throw std::invalid_argument("site \"" + site_ + "\" " + *problem);
+    if (auto problem = prefixProblem(prefix_)) throw std::invalid_argument("prefix " + quoted(prefix_) + " " + *problem);
+    if (auto problem = levelProblem(site_)) throw std::invalid_argument("site " + quoted(site_) + " " + *problem);
 }
 
 std::string TopicBuilder::base(const std::string& tcu) const { return prefix_ + "/" + site_ + "/" + tcu; }

@@ -8,8 +8,9 @@
 namespace bridge {
 
 // Why a name cannot be a topic part; nothing when it can. A site or TCU id is
-// one topic level: not empty, no '/', no wildcard ('+', '#'), no NUL, at
-// most 64 bytes. A prefix may have several levels, each like that.
+// one topic level: not empty, not starting with '$', no '/', no wildcard
+// ('+', '#'), no control character, at most 64 bytes. A prefix may have
+// several levels, each like that.
 std::optional<std::string> levelProblem(const std::string& level);
 std::optional<std::string> prefixProblem(const std::string& prefix);
 

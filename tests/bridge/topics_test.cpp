@@ -53,9 +53,48 @@ TEST(TopicBuilder, CommandTopicGivesItsTcuAndNothingElseDoes) {
 }
 
 TEST(TopicBuilder, RefusesSitesAndPrefixesThatAreNoTopicLevels) {
-    for (const char* site : {"", "a/b", "a+", "#", "x#y"}) EXPECT_THROW(bridge::TopicBuilder("varno", site), std::invalid_argument) << site;
-    for (const char* prefix : {"", "/varno", "varno/", "va//rno", "v+"})
-        EXPECT_THROW(bridge::TopicBuilder(prefix, "north"), std::invalid_argument) << prefix;
+    struct Case {
+        std::string text;
+        const char* problem;  // what the message says
+    };
+    const Case sites[] = {
+        {"", "is empty"},
+        {"a/b", "contains '/'"},
+        {"a+", "wildcard"},
+        {"#", "wildcard"},
+        {"x#y", "wildcard"},
+        {"$SYS", "starts with '$'"},
+        {"north\n", "control character 0x0a"},
+        {std::string("no") + '\0' + "rth", "control character 0x00"},
+        {"tab\there", "control character 0x09"},
+        {"del\x7f", "control character 0x7f"},
+    };
+    for (const Case& c : sites) {
+        try {
+            bridge::TopicBuilder("varno", c.text);
+            ADD_FAILURE() << "site accepted: " << c.text;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find(c.problem), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("site"), std::string::npos) << e.what();
+        }
+    }
+    const Case prefixes[] = {
+        {"", "is empty"},          {"/varno", "empty"},           {"varno/", "empty"},
+        {"va//rno", "empty"},      {"v+", "wildcard"},             {"$SYS", "starts with '$'"},
+        {"$SYS/varno", "'$'"},     {"plant/$x", "'$'"},            {"pl\rant/varno", "control character 0x0d"},
+    };
+    for (const Case& c : prefixes) {
+        try {
+            bridge::TopicBuilder(c.text, "north");
+            ADD_FAILURE() << "prefix accepted: " << c.text;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find(c.problem), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("prefix"), std::string::npos) << e.what();
+        }
+    }
+    // A space is an ordinary character of a topic level, and so is a '$' past the start.
+    EXPECT_NO_THROW(bridge::TopicBuilder("varno", "North Hall"));
+    EXPECT_NO_THROW(bridge::TopicBuilder("pl$nt/varno", "a$b"));
     EXPECT_THROW(bridge::TopicBuilder("varno", std::string(65, 'a')), std::invalid_argument);
     EXPECT_NO_THROW(bridge::TopicBuilder("plant/varno", std::string(64, 'a')));
 }
