@@ -46,8 +46,13 @@ std::vector<ChannelTable::Entry> ChannelTable::takeAll() {
 std::vector<PortEntry> ChannelTable::ports() const {
     std::lock_guard<std::mutex> guard(lock_);
     std::vector<PortEntry> list;
-    for (const Entry& entry : entries_)
-        list.push_back(PortEntry{entry.channel->number(), entry.port, entry.description});
+    for (const Entry& entry : entries_) {
+        PortEntry port;
+        port.channel = entry.channel->number();
+        port.name = entry.port;
+        port.description = entry.description;
+        list.push_back(port);
+    }
     return list;
 }
 

@@ -10,8 +10,9 @@
 
 namespace driver {
 
-Initialisation::Initialisation(Output& output, const jobs::CommandTable& commands, ChannelTable& table)
-    : output_(output), commands_(commands), table_(table) {}
+Initialisation::Initialisation(Output& output, const jobs::CommandTable& commands, ChannelTable& table,
+                               bool keepClock)
+    : output_(output), commands_(commands), table_(table), keepClock_(keepClock) {}
 
 void Initialisation::track(tcu::TCU_Thread& channel, bool opened) {
     StartupRecord& r = record(channel);
@@ -138,10 +139,13 @@ void Initialisation::onResponse(tcu::TCU_Thread& channel, const jsonx::json& res
             identity.ip[i] = static_cast<std::uint8_t>(ip.element(i).toInt() & 0xFF);
         for (std::size_t i = 0; i < 4; ++i)
             identity.mac[i] = static_cast<std::uint8_t>(mac.element(i).toInt() & 0xFF);
+        // The PC's clock once, for the offset and the decision alike.
+        const jobs::ClockFields tcu = jobs::tcuClockFrom(result.find("time"));
+        const jobs::ClockFields pc = jobs::localClockNow();
+        identity.clockOffsetS = jobs::clockOffsetSeconds(tcu, pc);
         r.identity = identity;
         channel.setSlowPacedAcks(identity.rm);
-        const jobs::ClockFields tcu = jobs::tcuClockFrom(result.find("time"));
-        if (jobs::clockNeedsSetting(tcu, jobs::localClockNow()))
+        if (!keepClock_ && jobs::clockNeedsSetting(tcu, pc))
             setClock(channel);
         else
             ready(channel);

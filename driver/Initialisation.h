@@ -27,7 +27,8 @@ public:
     // follows, so failures of a later channel draw on what earlier ones left.
     static constexpr int kRebootBudget = 2;
 
-    Initialisation(Output& output, const jobs::CommandTable& commands, ChannelTable& table);
+    // keepClock: the TCU's clock is read and reported, never corrected.
+    Initialisation(Output& output, const jobs::CommandTable& commands, ChannelTable& table, bool keepClock = false);
 
     // A channel the port search created (opened or not): its commands wait
     // until its initialisation has ended.
@@ -81,6 +82,7 @@ private:
     Output& output_;
     const jobs::CommandTable& commands_;
     ChannelTable& table_;
+    bool keepClock_;
     std::size_t next_ = 0;
     int retries_ = 0;
     tcu::TCU_Thread* current_ = nullptr;

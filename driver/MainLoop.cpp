@@ -59,7 +59,7 @@ MainLoop::MainLoop(MainLoopSetup setup)
       commands_(*setup_.commands),
       divisor_(setup_.timeoutDivisor > 0 ? setup_.timeoutDivisor : common::timeoutDivisor()),
       defaultChannel_(-1, [this](tcu::Event event) { post(std::move(event)); }),
-      init_(output_, commands_, table_) {
+      init_(output_, commands_, table_, setup_.keepClock) {
     init_.onGivenUp([this](tcu::TCU_Thread& channel) { givenUp(channel); });
 }
 
@@ -137,7 +137,7 @@ void MainLoop::acceptCommand(jsonx::json command) {
 void MainLoop::startup() {
     output_.startup(greeter());
     if (searchPorts())
-        output_.startup(channelsEvent(table_.ports()));
+        output_.startup(channelsEvent(portEntries()));
     else
         output_.startup(unableToConnect(openFailures_));
     endSearch();
@@ -496,6 +496,7 @@ std::vector<PortEntry> MainLoop::portEntries() const {
         const ListedPort port = attachments_.port(entry.channel);
         entry.name = port.name;
         entry.description = port.description;
+        entry.serial = port.serial;
         entry.lost = attachments_.isLost(entry.channel);
     }
     return entries;

@@ -47,6 +47,8 @@ struct MainLoopSetup {
     // Divides every timer interval (after the "rm" allowance); 0: from the
     // environment (common::timeoutDivisor()).
     int timeoutDivisor = 0;
+    // The initialisation reads each TCU's clock but never corrects it (-k).
+    bool keepClock = false;
 };
 
 class MainLoop {

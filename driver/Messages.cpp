@@ -41,6 +41,7 @@ jsonx::json channelsEvent(const std::vector<PortEntry>& ports) {
         entry.member("channel") = port.channel;
         entry.member("port").member("name") = port.name;
         entry.member("port").member("desc") = port.description;
+        entry.member("port").member("serial") = port.serial;
         if (port.lost)
             entry.member("lost") = true;
         list.append(entry);
@@ -68,6 +69,7 @@ jsonx::json connectIndication(const ChannelIdentity& identity) {
     jsonx::json& data = message.member("info").member("data");
     data.member("ch") = identity.channel;
     data.member("rm") = identity.rm;
+    data.member("clock_offset_s") = identity.clockOffsetS;
     jsonx::json ip = jsonx::json::make(jsonx::json::Array);
     for (std::uint8_t byte : identity.ip)
         ip.append(jsonx::json(static_cast<int>(byte)));

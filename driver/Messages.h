@@ -22,6 +22,7 @@ struct PortEntry {
     int channel = 0;
     std::string name;
     std::string description;
+    std::string serial;  // the USB serial number; empty when unknown
     bool lost = false;  // its device has gone; listed with "lost":true
 };
 
@@ -34,6 +35,9 @@ struct ChannelIdentity {
     std::uint8_t ip[2] = {0, 0};
     std::uint8_t mac[4] = {0, 0, 0, 0};
     std::string port;  // the port it is on now (empty: not said)
+    // The TCU's clock minus the PC's when the init job read it, before any
+    // correction ("clock_offset_s").
+    std::int64_t clockOffsetS = 0;
 };
 
 jsonx::json greeter();

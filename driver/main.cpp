@@ -16,22 +16,28 @@ void printUsage(const char* program) {
     std::cerr << "Usage: " << program << std::endl;
     std::cerr << "\t-c <Configuration name> .. Use configuration name" << std::endl;
     std::cerr << "\t-h ....................... Print help (this message)" << std::endl;
+    std::cerr << "\t-k ....................... Keep the TCUs' clocks: read them, never correct them" << std::endl;
     std::cerr << "\t" << common::kVersionUsage << std::endl;
 }
+
+// -c is accepted for compatibility and reads nothing.
+constexpr const char* kOptions = "c:hk";
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (common::versionRequested(argc, argv, "c:h")) {
+    if (common::versionRequested(argc, argv, kOptions)) {
         common::printVersion("VarnoTCU");
         return 0;
     }
-    std::string configuration;  // accepted for compatibility; reads nothing
+    driver::MainLoopSetup setup;
     bool usagePrinted = false;
     int option;
-    while ((option = common::getopt(argc, argv, "c:h")) >= 0) {
+    while ((option = common::getopt(argc, argv, kOptions)) >= 0) {
         if (option == 'c') {
-            configuration = common::optarg != nullptr ? common::optarg : "";
+            // The configuration name changes nothing.
+        } else if (option == 'k') {
+            setup.keepClock = true;
         } else if (option == 'h') {
             if (!usagePrinted)
                 printUsage(argv[0]);
@@ -44,7 +50,7 @@ int main(int argc, char* argv[]) {
     driver::ignoreBrokenPipe();
     common::useBinaryStandardStreams();
     try {
-        driver::MainLoop loop;
+        driver::MainLoop loop(setup);
         return loop.run();
     } catch (const std::exception& e) {
         std::cerr << "Fatal Error: " << e.what() << std::endl;

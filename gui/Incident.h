@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "gui/DriverFailure.h"
+#include "gui/driver/DriverFailure.h"
 
 namespace gui {
 

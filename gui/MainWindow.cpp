@@ -11,17 +11,19 @@
 #include <QTabWidget>
 #include <stdexcept>
 
-#include "gui/BcdWidget.h"
-#include "gui/JsonValues.h"
-#include "gui/LogView.h"
+#include "gui/widgets/BcdWidget.h"
+#include "gui/driver/JsonValues.h"
+#include "gui/monitor/LogView.h"
 #include "gui/MainWindowForm.h"
 #include "gui/PadTab.h"
-#include "gui/Settings.h"
+#include "gui/startup/Settings.h"
 #include "gui/TcuTable.h"
 #include "gui/commissioning/BrightnessTab.h"
 #include "gui/commissioning/ProgramTab.h"
 #include "gui/commissioning/SceneryTab.h"
 #include "gui/commissioning/TcuTab.h"
+
+namespace gui {
 
 namespace {
 
@@ -55,8 +57,8 @@ constexpr int kOwnFrameRssi = 256;
 // A radio frame's address: four numbers.
 constexpr int kFrameAddressParts = 4;
 
-gui::Incident plainIncident(gui::Incident::Severity severity, const QString& text) {
-    gui::Incident incident;
+Incident plainIncident(Incident::Severity severity, const QString& text) {
+    Incident incident;
     incident.severity = severity;
     incident.text = text;
     return incident;
@@ -75,10 +77,10 @@ MainWindow::MainWindow(QWidget* parent)
     setWindowTitle(windowTitle() + QStringLiteral(" ") + QLatin1String(kWindowVersion));
 
     infoTimer_.setSingleShot(true);
-    connect(&infoTimer_, &QTimer::timeout, this, &MainWindow::on_infoTimer);
+    connect(&infoTimer_, &QTimer::timeout, this, &MainWindow::workOffQueue);
     secondTimer_.setSingleShot(false);
     secondTimer_.setInterval(kSecondTickMs);
-    connect(&secondTimer_, &QTimer::timeout, this, &MainWindow::on_secondTimer);
+    connect(&secondTimer_, &QTimer::timeout, this, &MainWindow::tickInstruments);
     holdTimer_.setSingleShot(true);
     holdTimer_.setInterval(kLossGraceMs);
     connect(&holdTimer_, &QTimer::timeout, this, &MainWindow::presentHeld);
@@ -100,14 +102,14 @@ MainWindow::MainWindow(QWidget* parent)
         rxSensor_.setActive(false, true);
         brSensor_.setActive(false, true);
     });
-    connect(ui_->tcuTable, &gui::TcuTable::channelChosen, this, &MainWindow::selectChannel);
-    connect(ui_->exitButton, &QPushButton::clicked, this, &MainWindow::on_exitButton_clicked);
+    connect(ui_->tcuTable, &TcuTable::channelChosen, this, &MainWindow::selectChannel);
+    connect(ui_->exitButton, &QPushButton::clicked, this, &MainWindow::close);
     refreshTcus();
     // The commissioning tabs, for the TCU selected in the list.
-    addTab(new gui::TcuTab);
-    addTab(new gui::BrightnessTab);
-    addTab(new gui::ProgramTab);
-    addTab(new gui::SceneryTab);
+    addTab(new TcuTab);
+    addTab(new BrightnessTab);
+    addTab(new ProgramTab);
+    addTab(new SceneryTab);
 }
 
 MainWindow::~MainWindow() {
@@ -124,10 +126,10 @@ void MainWindow::setSettings(Settings* settings) {
     if (!settings_->winState.isEmpty()) restoreState(QByteArray::fromBase64(settings_->winState.toLatin1()), 0);
 }
 
-void MainWindow::addTab(gui::PadTab* tab) {
+void MainWindow::addTab(PadTab* tab) {
     tabs_.push_back(tab);
     ui_->tabWidget->addTab(tab, tab->title());
-    connect(tab, &gui::PadTab::incident, this, [this](const gui::Incident& incident) { post(incident); });
+    connect(tab, &PadTab::incident, this, [this](const Incident& incident) { post(incident); });
     tab->driverChanged(driver_);
     tab->tcusChanged(tcus_);
     tab->tcuSelected(tcus_.find(selected_));
@@ -152,13 +154,13 @@ void MainWindow::attachDriver() {
         driver_ = new Driver(driverBounds_);
         monitor_.attach(driver_);
         monitor_.setFilter(0, 0);
-        connect(driver_, &Driver::info, this, &MainWindow::on_info);
-        connect(driver_, &Driver::failure, this, &MainWindow::on_failure);
+        connect(driver_, &Driver::info, this, &MainWindow::handleInfo);
+        connect(driver_, &Driver::failure, this, &MainWindow::handleFailure);
         connect(driver_, &Driver::processEnded, this, &MainWindow::onDriverEnded);
         if (!driver_->start(name)) throw Failure(tr("Unable to attach driver").toStdString());
         setCursor(Qt::WaitCursor);
         secondTimer_.start();
-        for (gui::PadTab* tab : tabs_) tab->driverChanged(driver_);
+        for (PadTab* tab : tabs_) tab->driverChanged(driver_);
     } catch (const std::exception& e) {
         const QString what = QString::fromStdString(e.what());
         failAndClose(name + QStringLiteral(": ") +
@@ -217,7 +219,7 @@ void MainWindow::releaseDriver() {
     monitor_.detach(driver);
     driver_ = nullptr;
     delete driver;
-    for (gui::PadTab* tab : tabs_) tab->driverChanged(nullptr);
+    for (PadTab* tab : tabs_) tab->driverChanged(nullptr);
 }
 
 void MainWindow::onDriverEnded() {
@@ -225,28 +227,28 @@ void MainWindow::onDriverEnded() {
     refreshTcus();
 }
 
-void MainWindow::post(const gui::Incident& incident) {
+void MainWindow::post(const Incident& incident) {
     Message::Kind kind = Message::Error;
-    if (incident.severity == gui::Incident::Severity::Warning) kind = Message::Warning;
-    if (incident.severity == gui::Incident::Severity::ConnectionLost) kind = Message::ConnectionLost;
+    if (incident.severity == Incident::Severity::Warning) kind = Message::Warning;
+    if (incident.severity == Incident::Severity::ConnectionLost) kind = Message::ConnectionLost;
     queue_.post(kind, incident.toJson());
 }
 
-void MainWindow::on_failure(const gui::DriverFailure& failure) {
-    if (failure.kind == gui::DriverFailure::Kind::ProcessError && failure.code == QProcess::Crashed) crashLine_ = failure.raw;
-    auto incident = gui::describe(failure, [this](int channel) {
-        const gui::TcuEntry* entry = tcus_.find(channel);
+void MainWindow::handleFailure(const DriverFailure& failure) {
+    if (failure.kind == DriverFailure::Kind::ProcessError && failure.code == QProcess::Crashed) crashLine_ = failure.raw;
+    auto incident = describe(failure, [this](int channel) {
+        const TcuEntry* entry = tcus_.find(channel);
         return entry ? entry->port : QString();
     });
     if (!incident) return;
-    if (failure.kind == gui::DriverFailure::Kind::ProcessExit && !crashLine_.isEmpty())
+    if (failure.kind == DriverFailure::Kind::ProcessExit && !crashLine_.isEmpty())
         incident->details = crashLine_ + QStringLiteral("\n") + incident->details;
     post(*incident);
 }
 
-void MainWindow::on_info(const QJsonObject& obj) {
+void MainWindow::handleInfo(const QJsonObject& obj) {
     if (!obj.contains(QStringLiteral("event"))) {
-        post(plainIncident(gui::Incident::Severity::Warning, tr("Received info event without event type")));
+        post(plainIncident(Incident::Severity::Warning, tr("Received info event without event type")));
         infoTimer_.start(kQueueDelayMs);
         return;
     }
@@ -271,13 +273,13 @@ void MainWindow::on_info(const QJsonObject& obj) {
             tcus_.initDone();
             showSelection(false);
         } else {
-            post(plainIncident(gui::Incident::Severity::Warning,
+            post(plainIncident(Incident::Severity::Warning,
                                tr("Received event with unknown type \"%1\"").arg(type)));
             infoTimer_.start(kQueueDelayMs);
         }
     } catch (const std::exception& e) {
         setCursor(Qt::ArrowCursor);
-        post(plainIncident(gui::Incident::Severity::Error, *e.what() ? QString::fromUtf8(e.what()) : "..."));
+        post(plainIncident(Incident::Severity::Error, *e.what() ? QString::fromUtf8(e.what()) : "..."));
         infoTimer_.start(kQueueDelayMs);
     }
 }
@@ -285,18 +287,18 @@ void MainWindow::on_info(const QJsonObject& obj) {
 void MainWindow::handleConnect(const QJsonObject& indication) {
     if (!indication.contains(QStringLiteral("ch")))
         throw Failure(tr("Missing channel in info indication").toStdString());
-    const int ch = gui::jsonInt(indication.value(QStringLiteral("ch")));
+    const int ch = jsonInt(indication.value(QStringLiteral("ch")));
     if (ch < 0 || !tcus_.find(ch)) throw Failure(tr("Invalid channel number %1").arg(ch).toStdString());
     const QJsonArray ip = indication.value(QStringLiteral("ip")).toArray();
     if (ip.size() != 2) throw Failure(tr("Malformed IP address in info indication").toStdString());
-    tcus_.connected(ch, gui::jsonInt(ip.at(0)), gui::jsonInt(ip.at(1)),
+    tcus_.connected(ch, jsonInt(ip.at(0)), jsonInt(ip.at(1)),
                     indication.value(QStringLiteral("rm")).toBool());
     showSelection(ch == selected_);
 }
 
 void MainWindow::handleDisconnect(const QJsonObject& data) {
     if (!data.contains(QStringLiteral("ch"))) throw Failure(tr("Missing channel in info indication").toStdString());
-    const int ch = gui::jsonInt(data.value(QStringLiteral("ch")));
+    const int ch = jsonInt(data.value(QStringLiteral("ch")));
     if (!tcus_.lost(ch, data.value(QStringLiteral("port")).toString(), data.value(QStringLiteral("reason")).toString()))
         throw Failure(tr("Invalid channel number %1").arg(ch).toStdString());
     showSelection(false);
@@ -309,7 +311,7 @@ void MainWindow::selectChannel(int channel) {
 }
 
 void MainWindow::showSelection(bool selectionChanged) {
-    const gui::TcuEntry* entry = tcus_.find(selected_);
+    const TcuEntry* entry = tcus_.find(selected_);
     monitor_.setChannel(entry ? selected_ : -1);
     if (selectionChanged) {
         rxSensor_.setActive(false, true);
@@ -320,7 +322,7 @@ void MainWindow::showSelection(bool selectionChanged) {
         id1_.setValue(entry->address1);
         // The operator may have chosen another sensor; only a new TCU resets it.
         if (selectionChanged) id2_.setValue(entry->address2);
-        id2_.setEnabled(entry->state == gui::TcuState::Connected);
+        id2_.setEnabled(entry->state == TcuState::Connected);
         monitor_.setFilter(id1_.value(), id2_.value());
     } else {
         id1_.setEnabled(false);
@@ -329,23 +331,23 @@ void MainWindow::showSelection(bool selectionChanged) {
         id2_.setValue(0);
         monitor_.setFilter(0, 0);
     }
-    if (entry && entry->state != gui::TcuState::Connected) {
+    if (entry && entry->state != TcuState::Connected) {
         // A TCU that does not talk greys its instruments until it is back.
         rxSensor_.setActive(false, true);
         brSensor_.setActive(false, true);
     }
     refreshTcus();
-    for (gui::PadTab* tab : tabs_) tab->tcuSelected(entry);
+    for (PadTab* tab : tabs_) tab->tcuSelected(entry);
 }
 
 void MainWindow::refreshTcus() {
     ui_->tcuTable->showList(tcus_, selected_);
     // After the driver has stopped the list is history, not news.
-    ui_->tcuTable->setEnabled(tcus_.driverState() != gui::DriverState::Stopped);
-    const gui::TcuEntry* entry = tcus_.find(selected_);
+    ui_->tcuTable->setEnabled(tcus_.driverState() != DriverState::Stopped);
+    const TcuEntry* entry = tcus_.find(selected_);
 
-    ui_->driverStateLabel->setText(tr("Driver: %1").arg(gui::driverStateText(tcus_.driverState())));
-    if (entry && tcus_.driverState() == gui::DriverState::Stopped)
+    ui_->driverStateLabel->setText(tr("Driver: %1").arg(driverStateText(tcus_.driverState())));
+    if (entry && tcus_.driverState() == DriverState::Stopped)
         // Without a driver nobody tells how the TCU is: no stale "connected".
         ui_->tcuStateLabel->setText(tr("TCU %1 on %2: unknown while the driver is stopped")
                                         .arg(entry->channel)
@@ -354,21 +356,21 @@ void MainWindow::refreshTcus() {
         ui_->tcuStateLabel->setText(tr("TCU %1 on %2: %3")
                                         .arg(entry->channel)
                                         .arg(entry->port.isEmpty() ? tr("unknown port") : entry->port,
-                                             gui::tcuStateText(entry->state)));
+                                             tcuStateText(entry->state)));
     else
         ui_->tcuStateLabel->setText(tr("No TCU"));
 
     QString notice;
-    const gui::DriverState state = tcus_.driverState();
-    const bool listed = state == gui::DriverState::Initialising || state == gui::DriverState::Ready;
+    const DriverState state = tcus_.driverState();
+    const bool listed = state == DriverState::Initialising || state == DriverState::Ready;
     if (listed && tcus_.empty()) {
         notice = tr("No TCU found. Plug one in; the list updates by itself");
-    } else if (entry && entry->state == gui::TcuState::Lost) {
+    } else if (entry && entry->state == TcuState::Lost) {
         notice = tr("The TCU on %1 is disconnected. VarnoPad waits for it to come back.").arg(entry->port);
         if (!entry->lostReason.isEmpty()) notice += QStringLiteral("\n(") + entry->lostReason + QStringLiteral(")");
-    } else if (entry && entry->state == gui::TcuState::GivenUp) {
+    } else if (entry && entry->state == TcuState::GivenUp) {
         notice = tr("The TCU on %1 did not finish its initialisation and was given up.").arg(entry->port);
-    } else if (entry && entry->state == gui::TcuState::Initialising) {
+    } else if (entry && entry->state == TcuState::Initialising) {
         notice = tr("The TCU on %1 is being initialised…").arg(entry->port);
     }
     ui_->noticeLabel->setText(notice);
@@ -378,40 +380,36 @@ void MainWindow::refreshTcus() {
     const bool haveTcu = entry != nullptr;
     for (QWidget* w : std::initializer_list<QWidget*>{ui_->id1Label, ui_->id2Label, ui_->id1_1, ui_->id1_2, ui_->id1_3,
                                                       ui_->id2_1, ui_->id2_2, ui_->id2_3})
-        w->setVisible(haveTcu || tcus_.driverState() == gui::DriverState::Starting ||
-                      tcus_.driverState() == gui::DriverState::SearchingPorts);
-    const bool live = entry && entry->state == gui::TcuState::Connected;
+        w->setVisible(haveTcu || tcus_.driverState() == DriverState::Starting ||
+                      tcus_.driverState() == DriverState::SearchingPorts);
+    const bool live = entry && entry->state == TcuState::Connected;
     for (QWidget* w : std::initializer_list<QWidget*>{ui_->tcuLabel, ui_->sensor1Label, ui_->readingHeader,
                                                       ui_->signalHeader, ui_->secondsHeader})
         w->setEnabled(live);
-    for (gui::PadTab* tab : tabs_) tab->tcusChanged(tcus_);
+    for (PadTab* tab : tabs_) tab->tcusChanged(tcus_);
 }
 
-void MainWindow::on_error(const QString& msg, const QString& /*id*/) {
-    post(plainIncident(gui::Incident::Severity::Error, msg));
-}
-
-void MainWindow::present(const gui::Incident& incident) {
+void MainWindow::present(const Incident& incident) {
     if (boxOpen_) {
         if (incident.text == boxText_) return;
-        for (const gui::Incident& w : waiting_)
+        for (const Incident& w : waiting_)
             if (w.text == incident.text && w.severity == incident.severity) return;
         waiting_.push_back(incident);
         return;
     }
     openBox(incident);
     while (!boxOpen_ && !waiting_.empty()) {
-        const gui::Incident next = waiting_.front();
+        const Incident next = waiting_.front();
         waiting_.pop_front();
         // What concerned the driver that has gone is no longer news.
-        if (detached_ && next.severity != gui::Incident::Severity::ConnectionLost) continue;
+        if (detached_ && next.severity != Incident::Severity::ConnectionLost) continue;
         openBox(next);
     }
 }
 
-void MainWindow::openBox(const gui::Incident& incident) {
-    const bool loss = incident.severity == gui::Incident::Severity::ConnectionLost;
-    const bool warning = incident.severity == gui::Incident::Severity::Warning;
+void MainWindow::openBox(const Incident& incident) {
+    const bool loss = incident.severity == Incident::Severity::ConnectionLost;
+    const bool warning = incident.severity == Incident::Severity::Warning;
     QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Critical,
                     loss ? tr("Connection lost") : warning ? tr("Warning") : tr("Error"), incident.text,
                     loss ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, this);
@@ -427,7 +425,7 @@ void MainWindow::openBox(const gui::Incident& incident) {
     if (loss && answer == QMessageBox::Yes) attachDriver();
 }
 
-void MainWindow::on_infoTimer() {
+void MainWindow::workOffQueue() {
     // An empty queue means another run took the messages; nothing is lost.
     while (!queue_.empty()) {
         const Message message = queue_.take();
@@ -435,7 +433,7 @@ void MainWindow::on_infoTimer() {
         switch (message.kind) {
         case Message::Warning:
         case Message::Error: {
-            const gui::Incident incident = gui::Incident::fromJson(message.text);
+            const Incident incident = Incident::fromJson(message.text);
             if (tcus_.find(incident.channel)) {
                 // A TCU's failure often is the first sign of its loss, which
                 // the driver reports right after; it waits a moment for that.
@@ -446,13 +444,8 @@ void MainWindow::on_infoTimer() {
             present(incident);
             break;
         }
-        case Message::FatalError:
-            QMessageBox::critical(this, tr("Fatal error"), QString::fromUtf8(message.text), QMessageBox::Ok);
-            exitCode_ = 1;
-            close();
-            break;
         case Message::ConnectionLost: {
-            const gui::Incident incident = gui::Incident::fromJson(message.text);
+            const Incident incident = Incident::fromJson(message.text);
             detachDriver();
             present(incident);
             break;
@@ -468,13 +461,13 @@ void MainWindow::on_infoTimer() {
 }
 
 void MainWindow::presentHeld() {
-    std::deque<gui::Incident> held;
+    std::deque<Incident> held;
     held.swap(held_);
-    for (const gui::Incident& incident : held) {
+    for (const Incident& incident : held) {
         if (detached_) return;
         // A lost TCU's failures are told once, by its notice.
-        const gui::TcuEntry* entry = tcus_.find(incident.channel);
-        if (entry && entry->state == gui::TcuState::Lost) continue;
+        const TcuEntry* entry = tcus_.find(incident.channel);
+        if (entry && entry->state == TcuState::Lost) continue;
         present(incident);
     }
 }
@@ -482,11 +475,11 @@ void MainWindow::presentHeld() {
 void MainWindow::handleFrame(const QByteArray& text, bool* stop) {
     const QJsonObject frame = QJsonDocument::fromJson(text).object();
     // A frame posted before the selection moved belongs to another TCU.
-    if (gui::jsonInt(frame.value(QStringLiteral("ch")), selected_) != selected_) return;
-    const gui::TcuEntry* entry = tcus_.find(selected_);
-    if (entry && entry->state == gui::TcuState::Lost) return;
+    if (jsonInt(frame.value(QStringLiteral("ch")), selected_) != selected_) return;
+    const TcuEntry* entry = tcus_.find(selected_);
+    if (entry && entry->state == TcuState::Lost) return;
     const QString direction = frame.value(QStringLiteral("direction")).toString();
-    const int value = gui::jsonInt(frame.value(QStringLiteral("value")), -1);
+    const int value = jsonInt(frame.value(QStringLiteral("value")), -1);
     if (direction == QLatin1String("TX")) {
         // -1: the frame's value was unreadable; the reading stays as it was.
         if (value != -1) rxSensor_.setReading(value);
@@ -498,23 +491,21 @@ void MainWindow::handleFrame(const QByteArray& text, bool* stop) {
             *stop = true;
             return;
         }
-        Sensor& row = gui::jsonInt(ip.at(1)) < gui::kFirstSensorAddress ? static_cast<Sensor&>(rxSensor_) : brSensor_;
+        Sensor& row = jsonInt(ip.at(1)) < kFirstSensorAddress ? static_cast<Sensor&>(rxSensor_) : brSensor_;
         if (value != -1) row.setReading(value);
-        row.setRssi(gui::jsonInt(frame.value(QStringLiteral("rssi")), -1));
+        row.setRssi(jsonInt(frame.value(QStringLiteral("rssi")), -1));
     }
 }
 
-void MainWindow::on_secondTimer() {
+void MainWindow::tickInstruments() {
     if (detached_) return;
     rxSensor_.tick();
     brSensor_.tick();
 }
 
-void MainWindow::on_exitButton_clicked() { close(); }
-
 void MainWindow::closeEvent(QCloseEvent* event) {
     // Edits that live nowhere else are not dropped without a word.
-    for (gui::PadTab* tab : tabs_) {
+    for (PadTab* tab : tabs_) {
         if (!tab->hasUnsavedWork()) continue;
         const auto answer = QMessageBox::question(
             this, tr("Unsaved changes"), tr("The %1 tab has unsaved changes. Close VarnoPad and lose them?").arg(tab->title()),
@@ -533,3 +524,5 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
     QMainWindow::closeEvent(event);
 }
+
+}  // namespace gui

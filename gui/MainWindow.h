@@ -10,21 +10,20 @@
 #include <memory>
 #include <vector>
 
-#include "gui/BrSensor.h"
-#include "gui/Driver.h"
-#include "gui/DriverFailure.h"
-#include "gui/IPControl.h"
+#include "gui/widgets/BrSensor.h"
+#include "gui/driver/Driver.h"
+#include "gui/driver/DriverFailure.h"
+#include "gui/widgets/IPControl.h"
 #include "gui/Incident.h"
 #include "gui/MessageQueue.h"
-#include "gui/Monitor.h"
-#include "gui/RxSensor.h"
+#include "gui/monitor/Monitor.h"
+#include "gui/widgets/RxSensor.h"
 #include "gui/TcuList.h"
 
 namespace gui {
-class PadTab;
-}
 
 struct MainWindowForm;
+class PadTab;
 class Settings;
 
 class MainWindow : public QMainWindow {
@@ -65,21 +64,19 @@ public:
     // TCU failures waiting a moment for news of their TCU's loss.
     bool holdsIncidents() const { return !held_.empty(); }
 
-public slots:
-    // The on_ names are the window's of old, kept because tests call them
-    // and on_exitButton_clicked names the form's exitButton; each is
-    // connected by pointer in the constructor, none by name.
-    void on_exitButton_clicked();
-    void on_infoTimer();
-    void on_secondTimer();
-    void on_info(const QJsonObject& obj);
-    void on_error(const QString& msg, const QString& id);
-    void on_failure(const gui::DriverFailure& failure);
+    // Works off the message queue: the infoTimer's timeout.
+    void workOffQueue();
+    // Counts the instruments' seconds since their last frame: the
+    // secondTimer's timeout.
+    void tickInstruments();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The driver's information events and failures.
+    void handleInfo(const QJsonObject& obj);
+    void handleFailure(const gui::DriverFailure& failure);
     void handleFrame(const QByteArray& text, bool* stop);
     void onDriverEnded();
     // The one way the window lets go of its driver client: quits the
@@ -128,3 +125,5 @@ private:
     QTimer holdTimer_;
     std::deque<gui::Incident> held_;
 };
+
+}  // namespace gui

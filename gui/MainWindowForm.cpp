@@ -15,9 +15,9 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-#include "gui/BcdWidget.h"
-#include "gui/LogView.h"
-#include "gui/Sensor.h"
+#include "gui/widgets/BcdWidget.h"
+#include "gui/monitor/LogView.h"
+#include "gui/widgets/Sensor.h"
 #include "gui/TcuTable.h"
 
 namespace gui {
@@ -31,8 +31,6 @@ const char* const kBlueSheet =
 const char* const kOrangeSheet =
     "QProgressBar {\n  font: 16pt \"MS Shell Dlg 2\";\n  text-align: center;\n}\n\n"
     "QProgressBar::chunk {\n  background-color: rgb(255, 170, 0);\n}\n";
-
-}  // namespace gui
 
 namespace {
 
@@ -57,7 +55,7 @@ QProgressBar* rssiGauge(QWidget* parent, const char* name) {
     auto* gauge = named(new QProgressBar(parent), name);
     gauge->setMaximumWidth(200);
     gauge->setRange(Sensor::kMinDbm, Sensor::kMaxDbm);
-    gauge->setStyleSheet(QString::fromLatin1(gui::kBlueSheet));
+    gauge->setStyleSheet(QString::fromLatin1(kBlueSheet));
     return gauge;
 }
 
@@ -127,7 +125,7 @@ void MainWindowForm::setupUi(QMainWindow* window) {
     horizontalLayout_2 = named(new QHBoxLayout(), "horizontalLayout_2");
     horizontalLayout_2->setSpacing(6);
     // The TCU list takes the room beside the identifiers.
-    tcuTable = new gui::TcuTable(mainBox);
+    tcuTable = new TcuTable(mainBox);
     tcuTable->setMinimumWidth(360);
     tcuTable->setMaximumHeight(150);
     horizontalLayout_2->addWidget(tcuTable, 1);
@@ -171,7 +169,7 @@ void MainWindowForm::setupUi(QMainWindow* window) {
     tcuGroup->setSpacing(6);
     tcuBrightnessGauge = named(new QProgressBar(graphicTab), "tcuBrightnessGauge");
     tcuBrightnessGauge->setLayoutDirection(Qt::LeftToRight);
-    tcuBrightnessGauge->setStyleSheet(QString::fromLatin1(gui::kYellowSheet));
+    tcuBrightnessGauge->setStyleSheet(QString::fromLatin1(kYellowSheet));
     tcuRSSIGauge = rssiGauge(graphicTab, "tcuRSSIGauge");
     tcuSecondsField = secondsField(graphicTab, "tcuSecondsField");
     tcuGroup->addWidget(tcuBrightnessGauge);
@@ -189,7 +187,7 @@ void MainWindowForm::setupUi(QMainWindow* window) {
     sensor1ReadingGauge->setTextVisible(true);
     sensor1ReadingGauge->setInvertedAppearance(false);
     sensor1ReadingGauge->setAutoFillBackground(false);
-    sensor1ReadingGauge->setStyleSheet(QString::fromLatin1(gui::kOrangeSheet));
+    sensor1ReadingGauge->setStyleSheet(QString::fromLatin1(kOrangeSheet));
     sensor1RSSIGauge = rssiGauge(graphicTab, "sensor1RSSIGauge");
     sensor1SecondsField = secondsField(graphicTab, "sensor1SecondsField");
     sensor1SecondsField->setMaxLength(3);
@@ -207,7 +205,7 @@ void MainWindowForm::setupUi(QMainWindow* window) {
     horizontalLayout_4 = named(new QHBoxLayout(monitorTab), "horizontalLayout_4");
     horizontalLayout_4->setSpacing(6);
     horizontalLayout_4->setContentsMargins(11, 11, 11, 11);
-    logView = new gui::LogView(monitorTab);
+    logView = new LogView(monitorTab);
     horizontalLayout_4->addWidget(logView);
     tabWidget->addTab(monitorTab, QString());
     verticalLayout->addWidget(tabWidget);
@@ -234,21 +232,23 @@ void MainWindowForm::setupUi(QMainWindow* window) {
 void MainWindowForm::retranslateUi(QMainWindow* window) {
     // The context "MainWindow" and these source texts are what the
     // translation files are keyed by: a change here orphans translations.
-    window->setWindowTitle(QCoreApplication::translate("MainWindow", "Varno Olvi"));
+    window->setWindowTitle(QCoreApplication::translate("gui::MainWindow", "Varno Olvi"));
     for (BcdWidget* w : {id1_1, id1_2, id1_3, id2_1, id2_2, id2_3}) {
-        w->setToolTip(QCoreApplication::translate("MainWindow", "A simple BCD digit widget."));
-        w->setWhatsThis(QCoreApplication::translate("MainWindow", "A simple BCD digit."));
+        w->setToolTip(QCoreApplication::translate("gui::MainWindow", "A simple BCD digit widget."));
+        w->setWhatsThis(QCoreApplication::translate("gui::MainWindow", "A simple BCD digit."));
     }
-    id1Label->setText(QCoreApplication::translate("MainWindow", "Network address"));
-    id2Label->setText(QCoreApplication::translate("MainWindow", "Sensor"));
-    readingHeader->setText(QCoreApplication::translate("MainWindow", "Brightness (%)"));
-    signalHeader->setText(QCoreApplication::translate("MainWindow", "Signal (dBm)"));
-    secondsHeader->setText(QCoreApplication::translate("MainWindow", "Last frame (s)"));
-    tcuLabel->setText(QCoreApplication::translate("MainWindow", "TCU"));
-    sensor1Label->setText(QCoreApplication::translate("MainWindow", "Sensor"));
-    tabWidget->setTabText(tabWidget->indexOf(graphicTab), QCoreApplication::translate("MainWindow", "Instrumente"));
-    tabWidget->setTabText(tabWidget->indexOf(monitorTab), QCoreApplication::translate("MainWindow", "Monitor"));
-    exitButton->setText(QCoreApplication::translate("MainWindow", "Exit"));
+    id1Label->setText(QCoreApplication::translate("gui::MainWindow", "Network address"));
+    id2Label->setText(QCoreApplication::translate("gui::MainWindow", "Sensor"));
+    readingHeader->setText(QCoreApplication::translate("gui::MainWindow", "Brightness (%)"));
+    signalHeader->setText(QCoreApplication::translate("gui::MainWindow", "Signal (dBm)"));
+    secondsHeader->setText(QCoreApplication::translate("gui::MainWindow", "Last frame (s)"));
+    tcuLabel->setText(QCoreApplication::translate("gui::MainWindow", "TCU"));
+    sensor1Label->setText(QCoreApplication::translate("gui::MainWindow", "Sensor"));
+    tabWidget->setTabText(tabWidget->indexOf(graphicTab), QCoreApplication::translate("gui::MainWindow", "Instrumente"));
+    tabWidget->setTabText(tabWidget->indexOf(monitorTab), QCoreApplication::translate("gui::MainWindow", "Monitor"));
+    exitButton->setText(QCoreApplication::translate("gui::MainWindow", "Exit"));
     tcuTable->retranslate();
     logView->retranslate();
 }
+
+}  // namespace gui

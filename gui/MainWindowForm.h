@@ -4,7 +4,6 @@
 // widgets; tests find widgets by them, so they stay.
 #pragma once
 
-class BcdWidget;
 class QFormLayout;
 class QHBoxLayout;
 class QLabel;
@@ -18,9 +17,10 @@ class QVBoxLayout;
 class QWidget;
 
 namespace gui {
+
+class BcdWidget;
 class LogView;
 class TcuTable;
-}  // namespace gui
 
 struct MainWindowForm {
     QWidget* mainBox = nullptr;
@@ -74,7 +74,6 @@ struct MainWindowForm {
     void retranslateUi(QMainWindow* window);
 };
 
-namespace gui {
 extern const char* const kYellowSheet;
 extern const char* const kBlueSheet;
 extern const char* const kOrangeSheet;

@@ -2,6 +2,8 @@
 
 #include <QTimer>
 
+namespace gui {
+
 namespace {
 // How soon a post is worked off: soon enough to feel immediate, late
 // enough that a burst of posts is worked off in one run.
@@ -22,3 +24,5 @@ Message MessageQueue::take() {
     messages_.pop_front();
     return front;
 }
+
+}  // namespace gui

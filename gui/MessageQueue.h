@@ -8,8 +8,10 @@
 
 class QTimer;
 
+namespace gui {
+
 struct Message {
-    enum Kind { Warning, Error, FatalError, ConnectionLost, MonitorFrame };
+    enum Kind { Warning, Error, ConnectionLost, MonitorFrame };
     Kind kind = Warning;
     QByteArray text;
 };
@@ -33,3 +35,5 @@ private:
     std::deque<Message> messages_;
     std::mutex mutex_;
 };
+
+}  // namespace gui

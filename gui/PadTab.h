@@ -8,9 +8,9 @@
 #include "gui/Incident.h"
 #include "gui/TcuList.h"
 
-class Driver;
-
 namespace gui {
+
+class Driver;
 
 class PadTab : public QWidget {
     Q_OBJECT

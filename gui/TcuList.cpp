@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 
-#include "gui/JsonValues.h"
+#include "gui/driver/JsonValues.h"
 
 namespace gui {
 

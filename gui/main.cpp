@@ -1,3 +1,3 @@
-#include "gui/Startup.h"
+#include "gui/startup/Startup.h"
 
 int main(int argc, char* argv[]) { return gui::runVarnoPad(argc, argv); }

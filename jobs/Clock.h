@@ -45,6 +45,13 @@ ClockFields localClockNow();
 // off is corrected too (harmless: it is set to the right time).
 bool clockNeedsSetting(const ClockFields& tcu, const ClockFields& pc);
 
+// The TCU's clock minus the PC's, in seconds, both read as wall-clock
+// times of the same zone (so the zone drops out). Fields outside their
+// ranges carry over as a calendar would (month 13 is January of the next
+// year); fields far outside any clock's range are clamped first, so a
+// malformed init result cannot overflow the sum.
+std::int64_t clockOffsetSeconds(const ClockFields& tcu, const ClockFields& pc);
+
 // The "data" object of a setRTC command for these fields.
 jsonx::json clockData(const ClockFields& fields);
 

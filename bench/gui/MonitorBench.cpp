@@ -22,8 +22,8 @@
 
 #include "gui/MainWindow.h"
 #include "gui/MainWindowForm.h"
-#include "gui/Settings.h"
-#include "gui/Startup.h"
+#include "gui/startup/Settings.h"
+#include "gui/startup/Startup.h"
 
 namespace {
 
@@ -68,11 +68,11 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     gui::initResources();
     QTemporaryDir dir;
-    Settings settings;
+    gui::Settings settings;
     settings.fileName = dir.filePath("bench.cnf");
     settings.driver = QStringLiteral(VARNO_BENCH_FEEDER);
 
-    MainWindow window;
+    gui::MainWindow window;
     window.setSettings(&settings);
     // The monitor tab in view: its log is laid out and painted as it grows.
     window.form()->tabWidget->setCurrentIndex(1);
@@ -106,7 +106,7 @@ int main(int argc, char* argv[]) {
         }
     });
 
-    QObject::connect(window.driver(), &Driver::monitor, [&](const QString& line) {
+    QObject::connect(window.driver(), &gui::Driver::monitor, [&](const QString& line) {
         if (line.contains(QLatin1String("<<INFO>>")) && line.contains(QLatin1String("init_done")) && !feeding) {
             rssBefore = residentMb();
             feeding = true;

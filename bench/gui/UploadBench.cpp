@@ -19,8 +19,8 @@
 #include "client/SceneryFile.h"
 #include "gui/MainWindow.h"
 #include "gui/MainWindowForm.h"
-#include "gui/Settings.h"
-#include "gui/Startup.h"
+#include "gui/startup/Settings.h"
+#include "gui/startup/Startup.h"
 #include "gui/commissioning/SceneryTab.h"
 #include "sim/FakeSysfs.h"
 #include "sim/Simulator.h"
@@ -56,10 +56,10 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     gui::initResources();
     QTemporaryDir dir;
-    Settings settings;
+    gui::Settings settings;
     settings.fileName = dir.filePath("bench.cnf");
     settings.driver = QStringLiteral(VARNO_BENCH_DRIVER);
-    MainWindow window;
+    gui::MainWindow window;
     window.setSettings(&settings);
     gui::SceneryTab* tab = nullptr;
     for (int i = 0; i < window.form()->tabWidget->count(); ++i)

@@ -4,7 +4,7 @@
 #include <QJsonDocument>
 #include <QPointer>
 
-#include "gui/Driver.h"
+#include "gui/driver/Driver.h"
 
 namespace gui {
 

@@ -12,12 +12,12 @@
 #include <utility>
 
 #include "gui/Incident.h"
-#include "gui/PendingRequests.h"
+#include "gui/driver/PendingRequests.h"
 #include "gui/TcuList.h"
 
-class Driver;
-
 namespace gui {
+
+class Driver;
 
 class TcuCommands : public QObject {
     Q_OBJECT

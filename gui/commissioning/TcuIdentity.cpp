@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QJsonArray>
 
-#include "gui/JsonValues.h"
+#include "gui/driver/JsonValues.h"
 
 namespace gui {
 

@@ -4,7 +4,7 @@
 #include <QJsonArray>
 
 #include "client/ProgramListing.h"
-#include "gui/JsonValues.h"
+#include "gui/driver/JsonValues.h"
 
 namespace gui {
 

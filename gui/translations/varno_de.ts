@@ -2,56 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
-    <name>BrSensor</name>
-    <message>
-        <source>  Zu dunkel: %v%</source>
-        <translation>  Zu dunkel: %v%</translation>
-    </message>
-    <message>
-        <source>OK: %v%</source>
-        <translation>OK: %v%</translation>
-    </message>
-    <message>
-        <source>Zu hell: +%v%  </source>
-        <translation>Zu hell: +%v%  </translation>
-    </message>
-</context>
-<context>
-    <name>Driver</name>
-    <message>
-        <source>Driver already attached</source>
-        <translation>Treiber ist schon verbunden</translation>
-    </message>
-    <message>
-        <source>Driver started</source>
-        <translation>Treiber gestartet</translation>
-    </message>
-    <message>
-        <source>Driver error: </source>
-        <translation>Treiberfehler: </translation>
-    </message>
-    <message>
-        <source>Driver exit: </source>
-        <translation>Treiber beendet: </translation>
-    </message>
-    <message>
-        <source>The driver stopped</source>
-        <translation>Der Treiber wurde beendet</translation>
-    </message>
-    <message>
-        <source>Prozess didn&apos;t start</source>
-        <translation>Prozess startete nicht</translation>
-    </message>
-    <message>
-        <source>The driver is not running</source>
-        <translation>Der Treiber läuft nicht</translation>
-    </message>
-    <message>
-        <source>Json parse error: </source>
-        <translation>JSON-Lesefehler: </translation>
-    </message>
-</context>
-<context>
     <name>Incident</name>
     <message>
         <source>it did not answer in time</source>
@@ -139,160 +89,6 @@
     <message>
         <source>, signal %1</source>
         <translation>, Signal %1</translation>
-    </message>
-</context>
-<context>
-    <name>MainWindow</name>
-    <message>
-        <source>Error</source>
-        <translation>Fehler</translation>
-    </message>
-    <message>
-        <source>No driver configured</source>
-        <translation>Kein Treiber eingestellt</translation>
-    </message>
-    <message>
-        <source>Unable to attach driver</source>
-        <translation>Treiber kann nicht gestartet werden</translation>
-    </message>
-    <message>
-        <source>Unable to etablish connection with TCU</source>
-        <translation>Keine Verbindung zur TCU möglich</translation>
-    </message>
-    <message>
-        <source>Received info event without event type</source>
-        <translation>Info-Ereignis ohne Ereignistyp empfangen</translation>
-    </message>
-    <message>
-        <source>Received event with unknown type &quot;%1&quot;</source>
-        <translation>Ereignis mit unbekanntem Typ „%1“ empfangen</translation>
-    </message>
-    <message>
-        <source>Missing channel in info indication</source>
-        <translation>Kanal fehlt in der Meldung</translation>
-    </message>
-    <message>
-        <source>Invalid channel number %1</source>
-        <translation>Ungültige Kanalnummer %1</translation>
-    </message>
-    <message>
-        <source>Malformed IP address in info indication</source>
-        <translation>Fehlerhafte Adresse in der Meldung</translation>
-    </message>
-    <message>
-        <source>Driver: %1</source>
-        <translation>Treiber: %1</translation>
-    </message>
-    <message>
-        <source>TCU %1 on %2: %3</source>
-        <translation>TCU %1 an %2: %3</translation>
-    </message>
-    <message>
-        <source>unknown port</source>
-        <translation>unbekannter Anschluss</translation>
-    </message>
-    <message>
-        <source>No TCU</source>
-        <translation>Keine TCU</translation>
-    </message>
-    <message>
-        <source>No TCU found. Plug one in; the list updates by itself</source>
-        <translation>Keine TCU gefunden. Stecken Sie eine an; die Liste aktualisiert sich selbst</translation>
-    </message>
-    <message>
-        <source>The TCU on %1 is disconnected. VarnoPad waits for it to come back.</source>
-        <translation>Die TCU an %1 ist getrennt. VarnoPad wartet, bis sie wieder da ist.</translation>
-    </message>
-    <message>
-        <source>The TCU on %1 did not finish its initialisation and was given up.</source>
-        <translation>Die TCU an %1 hat ihre Initialisierung nicht beendet und wurde aufgegeben.</translation>
-    </message>
-    <message>
-        <source>The TCU on %1 is being initialised…</source>
-        <translation>Die TCU an %1 wird initialisiert…</translation>
-    </message>
-    <message>
-        <source>Warning</source>
-        <translation>Warnung</translation>
-    </message>
-    <message>
-        <source>Connection lost</source>
-        <translation>Verbindung verloren</translation>
-    </message>
-    <message>
-        <source>Try again?</source>
-        <translation>Erneut versuchen?</translation>
-    </message>
-    <message>
-        <source>Fatal error</source>
-        <translation>Schwerer Fehler</translation>
-    </message>
-    <message>
-        <source>Varno Olvi</source>
-        <translation>Varno Olvi</translation>
-    </message>
-    <message>
-        <source>A simple BCD digit widget.</source>
-        <translation>Eine einfache BCD-Ziffer.</translation>
-    </message>
-    <message>
-        <source>A simple BCD digit.</source>
-        <translation>Eine einfache BCD-Ziffer.</translation>
-    </message>
-    <message>
-        <source>Network address</source>
-        <translation>Netzadresse</translation>
-    </message>
-    <message>
-        <source>Sensor</source>
-        <translation>Sensor</translation>
-    </message>
-    <message>
-        <source>Brightness (%)</source>
-        <translation>Helligkeit (%)</translation>
-    </message>
-    <message>
-        <source>Signal (dBm)</source>
-        <translation>Signal (dBm)</translation>
-    </message>
-    <message>
-        <source>Last frame (s)</source>
-        <translation>Letzter Rahmen (s)</translation>
-    </message>
-    <message>
-        <source>TCU</source>
-        <translation>TCU</translation>
-    </message>
-    <message>
-        <source>Instrumente</source>
-        <translation>Instrumente</translation>
-    </message>
-    <message>
-        <source>Monitor</source>
-        <translation>Monitor</translation>
-    </message>
-    <message>
-        <source>Exit</source>
-        <translation>Beenden</translation>
-    </message>
-    <message>
-        <source>Unsaved changes</source>
-        <translation>Ungespeicherte Änderungen</translation>
-    </message>
-    <message>
-        <source>The %1 tab has unsaved changes. Close VarnoPad and lose them?</source>
-        <translation>Die Registerkarte %1 hat ungespeicherte Änderungen. VarnoPad schließen und sie verwerfen?</translation>
-    </message>
-    <message>
-        <source>TCU %1 on %2: unknown while the driver is stopped</source>
-        <translation>TCU %1 an %2: unbekannt, solange der Treiber steht</translation>
-    </message>
-</context>
-<context>
-    <name>Monitor</name>
-    <message>
-        <source>&lt;&lt;FILTER&gt;&gt;: %1.%2</source>
-        <translation>&lt;&lt;FILTER&gt;&gt;: %1.%2</translation>
     </message>
 </context>
 <context>
@@ -393,6 +189,21 @@
     <message>
         <source>The control setting may hold printable ASCII characters only.</source>
         <translation>Die Steuereinstellung darf nur druckbare ASCII-Zeichen enthalten.</translation>
+    </message>
+</context>
+<context>
+    <name>gui::BrSensor</name>
+    <message>
+        <source>  Zu dunkel: %v%</source>
+        <translation>  Zu dunkel: %v%</translation>
+    </message>
+    <message>
+        <source>OK: %v%</source>
+        <translation>OK: %v%</translation>
+    </message>
+    <message>
+        <source>Zu hell: +%v%  </source>
+        <translation>Zu hell: +%v%  </translation>
     </message>
 </context>
 <context>
@@ -562,6 +373,33 @@
     </message>
 </context>
 <context>
+    <name>gui::Driver</name>
+    <message>
+        <source>Driver already attached</source>
+        <translation>Treiber ist schon verbunden</translation>
+    </message>
+    <message>
+        <source>Driver started</source>
+        <translation>Treiber gestartet</translation>
+    </message>
+    <message>
+        <source>Driver error: </source>
+        <translation>Treiberfehler: </translation>
+    </message>
+    <message>
+        <source>Driver exit: </source>
+        <translation>Treiber beendet: </translation>
+    </message>
+    <message>
+        <source>The driver stopped</source>
+        <translation>Der Treiber wurde beendet</translation>
+    </message>
+    <message>
+        <source>The driver is not running</source>
+        <translation>Der Treiber läuft nicht</translation>
+    </message>
+</context>
+<context>
     <name>gui::LogView</name>
     <message>
         <source>Resume</source>
@@ -610,6 +448,156 @@
     <message>
         <source>The log could not be saved to %1: %2</source>
         <translation>Das Protokoll konnte nicht in %1 gespeichert werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>gui::MainWindow</name>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>No driver configured</source>
+        <translation>Kein Treiber eingestellt</translation>
+    </message>
+    <message>
+        <source>Unable to attach driver</source>
+        <translation>Treiber kann nicht gestartet werden</translation>
+    </message>
+    <message>
+        <source>Unable to etablish connection with TCU</source>
+        <translation>Keine Verbindung zur TCU möglich</translation>
+    </message>
+    <message>
+        <source>Received info event without event type</source>
+        <translation>Info-Ereignis ohne Ereignistyp empfangen</translation>
+    </message>
+    <message>
+        <source>Received event with unknown type &quot;%1&quot;</source>
+        <translation>Ereignis mit unbekanntem Typ „%1“ empfangen</translation>
+    </message>
+    <message>
+        <source>Missing channel in info indication</source>
+        <translation>Kanal fehlt in der Meldung</translation>
+    </message>
+    <message>
+        <source>Invalid channel number %1</source>
+        <translation>Ungültige Kanalnummer %1</translation>
+    </message>
+    <message>
+        <source>Malformed IP address in info indication</source>
+        <translation>Fehlerhafte Adresse in der Meldung</translation>
+    </message>
+    <message>
+        <source>Driver: %1</source>
+        <translation>Treiber: %1</translation>
+    </message>
+    <message>
+        <source>TCU %1 on %2: %3</source>
+        <translation>TCU %1 an %2: %3</translation>
+    </message>
+    <message>
+        <source>unknown port</source>
+        <translation>unbekannter Anschluss</translation>
+    </message>
+    <message>
+        <source>No TCU</source>
+        <translation>Keine TCU</translation>
+    </message>
+    <message>
+        <source>No TCU found. Plug one in; the list updates by itself</source>
+        <translation>Keine TCU gefunden. Stecken Sie eine an; die Liste aktualisiert sich selbst</translation>
+    </message>
+    <message>
+        <source>The TCU on %1 is disconnected. VarnoPad waits for it to come back.</source>
+        <translation>Die TCU an %1 ist getrennt. VarnoPad wartet, bis sie wieder da ist.</translation>
+    </message>
+    <message>
+        <source>The TCU on %1 did not finish its initialisation and was given up.</source>
+        <translation>Die TCU an %1 hat ihre Initialisierung nicht beendet und wurde aufgegeben.</translation>
+    </message>
+    <message>
+        <source>The TCU on %1 is being initialised…</source>
+        <translation>Die TCU an %1 wird initialisiert…</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warnung</translation>
+    </message>
+    <message>
+        <source>Connection lost</source>
+        <translation>Verbindung verloren</translation>
+    </message>
+    <message>
+        <source>Try again?</source>
+        <translation>Erneut versuchen?</translation>
+    </message>
+    <message>
+        <source>Varno Olvi</source>
+        <translation>Varno Olvi</translation>
+    </message>
+    <message>
+        <source>A simple BCD digit widget.</source>
+        <translation>Eine einfache BCD-Ziffer.</translation>
+    </message>
+    <message>
+        <source>A simple BCD digit.</source>
+        <translation>Eine einfache BCD-Ziffer.</translation>
+    </message>
+    <message>
+        <source>Network address</source>
+        <translation>Netzadresse</translation>
+    </message>
+    <message>
+        <source>Sensor</source>
+        <translation>Sensor</translation>
+    </message>
+    <message>
+        <source>Brightness (%)</source>
+        <translation>Helligkeit (%)</translation>
+    </message>
+    <message>
+        <source>Signal (dBm)</source>
+        <translation>Signal (dBm)</translation>
+    </message>
+    <message>
+        <source>Last frame (s)</source>
+        <translation>Letzter Rahmen (s)</translation>
+    </message>
+    <message>
+        <source>TCU</source>
+        <translation>TCU</translation>
+    </message>
+    <message>
+        <source>Instrumente</source>
+        <translation>Instrumente</translation>
+    </message>
+    <message>
+        <source>Monitor</source>
+        <translation>Monitor</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>Unsaved changes</source>
+        <translation>Ungespeicherte Änderungen</translation>
+    </message>
+    <message>
+        <source>The %1 tab has unsaved changes. Close VarnoPad and lose them?</source>
+        <translation>Die Registerkarte %1 hat ungespeicherte Änderungen. VarnoPad schließen und sie verwerfen?</translation>
+    </message>
+    <message>
+        <source>TCU %1 on %2: unknown while the driver is stopped</source>
+        <translation>TCU %1 an %2: unbekannt, solange der Treiber steht</translation>
+    </message>
+</context>
+<context>
+    <name>gui::Monitor</name>
+    <message>
+        <source>&lt;&lt;FILTER&gt;&gt;: %1.%2</source>
+        <translation>&lt;&lt;FILTER&gt;&gt;: %1.%2</translation>
     </message>
 </context>
 <context>

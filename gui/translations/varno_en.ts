@@ -2,56 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
-    <name>BrSensor</name>
-    <message>
-        <source>  Zu dunkel: %v%</source>
-        <translation>  Too dark: %v%</translation>
-    </message>
-    <message>
-        <source>OK: %v%</source>
-        <translation>OK: %v%</translation>
-    </message>
-    <message>
-        <source>Zu hell: +%v%  </source>
-        <translation>Too bright: +%v%  </translation>
-    </message>
-</context>
-<context>
-    <name>Driver</name>
-    <message>
-        <source>Driver already attached</source>
-        <translation>Driver already attached</translation>
-    </message>
-    <message>
-        <source>Driver started</source>
-        <translation>Driver started</translation>
-    </message>
-    <message>
-        <source>Driver error: </source>
-        <translation>Driver error: </translation>
-    </message>
-    <message>
-        <source>Driver exit: </source>
-        <translation>Driver exit: </translation>
-    </message>
-    <message>
-        <source>The driver stopped</source>
-        <translation>The driver stopped</translation>
-    </message>
-    <message>
-        <source>Prozess didn&apos;t start</source>
-        <translation>Process didn&apos;t start</translation>
-    </message>
-    <message>
-        <source>The driver is not running</source>
-        <translation>The driver is not running</translation>
-    </message>
-    <message>
-        <source>Json parse error: </source>
-        <translation>Json parse error: </translation>
-    </message>
-</context>
-<context>
     <name>Incident</name>
     <message>
         <source>it did not answer in time</source>
@@ -139,160 +89,6 @@
     <message>
         <source>, signal %1</source>
         <translation>, signal %1</translation>
-    </message>
-</context>
-<context>
-    <name>MainWindow</name>
-    <message>
-        <source>Error</source>
-        <translation>Error</translation>
-    </message>
-    <message>
-        <source>No driver configured</source>
-        <translation>No driver configured</translation>
-    </message>
-    <message>
-        <source>Unable to attach driver</source>
-        <translation>Unable to attach driver</translation>
-    </message>
-    <message>
-        <source>Unable to etablish connection with TCU</source>
-        <translation>Unable to etablish connection with TCU</translation>
-    </message>
-    <message>
-        <source>Received info event without event type</source>
-        <translation>Received info event without event type</translation>
-    </message>
-    <message>
-        <source>Received event with unknown type &quot;%1&quot;</source>
-        <translation>Received event with unknown type &quot;%1&quot;</translation>
-    </message>
-    <message>
-        <source>Missing channel in info indication</source>
-        <translation>Missing channel in info indication</translation>
-    </message>
-    <message>
-        <source>Invalid channel number %1</source>
-        <translation>Invalid channel number %1</translation>
-    </message>
-    <message>
-        <source>Malformed IP address in info indication</source>
-        <translation>Malformed IP address in info indication</translation>
-    </message>
-    <message>
-        <source>Driver: %1</source>
-        <translation>Driver: %1</translation>
-    </message>
-    <message>
-        <source>TCU %1 on %2: %3</source>
-        <translation>TCU %1 on %2: %3</translation>
-    </message>
-    <message>
-        <source>unknown port</source>
-        <translation>unknown port</translation>
-    </message>
-    <message>
-        <source>No TCU</source>
-        <translation>No TCU</translation>
-    </message>
-    <message>
-        <source>No TCU found. Plug one in; the list updates by itself</source>
-        <translation>No TCU found. Plug one in; the list updates by itself</translation>
-    </message>
-    <message>
-        <source>The TCU on %1 is disconnected. VarnoPad waits for it to come back.</source>
-        <translation>The TCU on %1 is disconnected. VarnoPad waits for it to come back.</translation>
-    </message>
-    <message>
-        <source>The TCU on %1 did not finish its initialisation and was given up.</source>
-        <translation>The TCU on %1 did not finish its initialisation and was given up.</translation>
-    </message>
-    <message>
-        <source>The TCU on %1 is being initialised…</source>
-        <translation>The TCU on %1 is being initialised…</translation>
-    </message>
-    <message>
-        <source>Warning</source>
-        <translation>Warning</translation>
-    </message>
-    <message>
-        <source>Connection lost</source>
-        <translation>Connection lost</translation>
-    </message>
-    <message>
-        <source>Try again?</source>
-        <translation>Try again?</translation>
-    </message>
-    <message>
-        <source>Fatal error</source>
-        <translation>Fatal error</translation>
-    </message>
-    <message>
-        <source>Varno Olvi</source>
-        <translation>Varno Olvi</translation>
-    </message>
-    <message>
-        <source>A simple BCD digit widget.</source>
-        <translation>A simple BCD digit widget.</translation>
-    </message>
-    <message>
-        <source>A simple BCD digit.</source>
-        <translation>A simple BCD digit.</translation>
-    </message>
-    <message>
-        <source>Network address</source>
-        <translation>Network address</translation>
-    </message>
-    <message>
-        <source>Sensor</source>
-        <translation>Sensor</translation>
-    </message>
-    <message>
-        <source>Brightness (%)</source>
-        <translation>Brightness (%)</translation>
-    </message>
-    <message>
-        <source>Signal (dBm)</source>
-        <translation>Signal (dBm)</translation>
-    </message>
-    <message>
-        <source>Last frame (s)</source>
-        <translation>Last frame (s)</translation>
-    </message>
-    <message>
-        <source>TCU</source>
-        <translation>TCU</translation>
-    </message>
-    <message>
-        <source>Instrumente</source>
-        <translation>Instruments</translation>
-    </message>
-    <message>
-        <source>Monitor</source>
-        <translation>Monitor</translation>
-    </message>
-    <message>
-        <source>Exit</source>
-        <translation>Exit</translation>
-    </message>
-    <message>
-        <source>Unsaved changes</source>
-        <translation>Unsaved changes</translation>
-    </message>
-    <message>
-        <source>The %1 tab has unsaved changes. Close VarnoPad and lose them?</source>
-        <translation>The %1 tab has unsaved changes. Close VarnoPad and lose them?</translation>
-    </message>
-    <message>
-        <source>TCU %1 on %2: unknown while the driver is stopped</source>
-        <translation>TCU %1 on %2: unknown while the driver is stopped</translation>
-    </message>
-</context>
-<context>
-    <name>Monitor</name>
-    <message>
-        <source>&lt;&lt;FILTER&gt;&gt;: %1.%2</source>
-        <translation>&lt;&lt;FILTER&gt;&gt;: %1.%2</translation>
     </message>
 </context>
 <context>
@@ -393,6 +189,21 @@
     <message>
         <source>The control setting may hold printable ASCII characters only.</source>
         <translation>The control setting may hold printable ASCII characters only.</translation>
+    </message>
+</context>
+<context>
+    <name>gui::BrSensor</name>
+    <message>
+        <source>  Zu dunkel: %v%</source>
+        <translation>  Too dark: %v%</translation>
+    </message>
+    <message>
+        <source>OK: %v%</source>
+        <translation>OK: %v%</translation>
+    </message>
+    <message>
+        <source>Zu hell: +%v%  </source>
+        <translation>Too bright: +%v%  </translation>
     </message>
 </context>
 <context>
@@ -562,6 +373,33 @@
     </message>
 </context>
 <context>
+    <name>gui::Driver</name>
+    <message>
+        <source>Driver already attached</source>
+        <translation>Driver already attached</translation>
+    </message>
+    <message>
+        <source>Driver started</source>
+        <translation>Driver started</translation>
+    </message>
+    <message>
+        <source>Driver error: </source>
+        <translation>Driver error: </translation>
+    </message>
+    <message>
+        <source>Driver exit: </source>
+        <translation>Driver exit: </translation>
+    </message>
+    <message>
+        <source>The driver stopped</source>
+        <translation>The driver stopped</translation>
+    </message>
+    <message>
+        <source>The driver is not running</source>
+        <translation>The driver is not running</translation>
+    </message>
+</context>
+<context>
     <name>gui::LogView</name>
     <message>
         <source>Resume</source>
@@ -610,6 +448,156 @@
     <message>
         <source>The log could not be saved to %1: %2</source>
         <translation>The log could not be saved to %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>gui::MainWindow</name>
+    <message>
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>No driver configured</source>
+        <translation>No driver configured</translation>
+    </message>
+    <message>
+        <source>Unable to attach driver</source>
+        <translation>Unable to attach driver</translation>
+    </message>
+    <message>
+        <source>Unable to etablish connection with TCU</source>
+        <translation>Unable to etablish connection with TCU</translation>
+    </message>
+    <message>
+        <source>Received info event without event type</source>
+        <translation>Received info event without event type</translation>
+    </message>
+    <message>
+        <source>Received event with unknown type &quot;%1&quot;</source>
+        <translation>Received event with unknown type &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Missing channel in info indication</source>
+        <translation>Missing channel in info indication</translation>
+    </message>
+    <message>
+        <source>Invalid channel number %1</source>
+        <translation>Invalid channel number %1</translation>
+    </message>
+    <message>
+        <source>Malformed IP address in info indication</source>
+        <translation>Malformed IP address in info indication</translation>
+    </message>
+    <message>
+        <source>Driver: %1</source>
+        <translation>Driver: %1</translation>
+    </message>
+    <message>
+        <source>TCU %1 on %2: %3</source>
+        <translation>TCU %1 on %2: %3</translation>
+    </message>
+    <message>
+        <source>unknown port</source>
+        <translation>unknown port</translation>
+    </message>
+    <message>
+        <source>No TCU</source>
+        <translation>No TCU</translation>
+    </message>
+    <message>
+        <source>No TCU found. Plug one in; the list updates by itself</source>
+        <translation>No TCU found. Plug one in; the list updates by itself</translation>
+    </message>
+    <message>
+        <source>The TCU on %1 is disconnected. VarnoPad waits for it to come back.</source>
+        <translation>The TCU on %1 is disconnected. VarnoPad waits for it to come back.</translation>
+    </message>
+    <message>
+        <source>The TCU on %1 did not finish its initialisation and was given up.</source>
+        <translation>The TCU on %1 did not finish its initialisation and was given up.</translation>
+    </message>
+    <message>
+        <source>The TCU on %1 is being initialised…</source>
+        <translation>The TCU on %1 is being initialised…</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>Connection lost</source>
+        <translation>Connection lost</translation>
+    </message>
+    <message>
+        <source>Try again?</source>
+        <translation>Try again?</translation>
+    </message>
+    <message>
+        <source>Varno Olvi</source>
+        <translation>Varno Olvi</translation>
+    </message>
+    <message>
+        <source>A simple BCD digit widget.</source>
+        <translation>A simple BCD digit widget.</translation>
+    </message>
+    <message>
+        <source>A simple BCD digit.</source>
+        <translation>A simple BCD digit.</translation>
+    </message>
+    <message>
+        <source>Network address</source>
+        <translation>Network address</translation>
+    </message>
+    <message>
+        <source>Sensor</source>
+        <translation>Sensor</translation>
+    </message>
+    <message>
+        <source>Brightness (%)</source>
+        <translation>Brightness (%)</translation>
+    </message>
+    <message>
+        <source>Signal (dBm)</source>
+        <translation>Signal (dBm)</translation>
+    </message>
+    <message>
+        <source>Last frame (s)</source>
+        <translation>Last frame (s)</translation>
+    </message>
+    <message>
+        <source>TCU</source>
+        <translation>TCU</translation>
+    </message>
+    <message>
+        <source>Instrumente</source>
+        <translation>Instruments</translation>
+    </message>
+    <message>
+        <source>Monitor</source>
+        <translation>Monitor</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>Unsaved changes</source>
+        <translation>Unsaved changes</translation>
+    </message>
+    <message>
+        <source>The %1 tab has unsaved changes. Close VarnoPad and lose them?</source>
+        <translation>The %1 tab has unsaved changes. Close VarnoPad and lose them?</translation>
+    </message>
+    <message>
+        <source>TCU %1 on %2: unknown while the driver is stopped</source>
+        <translation>TCU %1 on %2: unknown while the driver is stopped</translation>
+    </message>
+</context>
+<context>
+    <name>gui::Monitor</name>
+    <message>
+        <source>&lt;&lt;FILTER&gt;&gt;: %1.%2</source>
+        <translation>&lt;&lt;FILTER&gt;&gt;: %1.%2</translation>
     </message>
 </context>
 <context>

@@ -41,6 +41,7 @@ protected:
     std::set<int> initWaits;           // channel: init job waits for "go" (or fails on "nogo")
     std::set<int> clockOff;            // channel: TCU clock a year behind
     bool rm = false;                   // the TCUs' "rm"
+    bool keepClock = false;            // the driver's -k
     jsonx::json initResultOverride;    // when defined, the init result
     int divisor = 1;
 
@@ -52,6 +53,7 @@ protected:
         setup.commands = &table_;
         setup.inputFd = -1;
         setup.timeoutDivisor = divisor;
+        setup.keepClock = keepClock;
         ports_ = ports;
         setup.listPorts = [this] {
             std::vector<RS232::Serial> list;

@@ -4,11 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "LoopFixture.h"
 
 namespace {
 
 using drivertest::LoopFixture;
+
+// The test job reads the PC's clock a moment before the driver does, so the
+// reported offset of a TCU whose clock is right may be a second short.
+std::string offsetRoundedToZero(const std::string& raw) {
+    return std::regex_replace(raw, std::regex(R"("clock_offset_s":-1,)"), R"("clock_offset_s":0,)");
+}
 
 class Initialisation : public LoopFixture {
 protected:
@@ -39,9 +47,10 @@ TEST_F(Initialisation, ATcuWithTheRightClockIsAnnouncedWithoutSettingIt) {
     ASSERT_EQ(raw.size(), 4u) << dump();
     EXPECT_EQ(raw[1], "{\"id\":\"" + E +
                           "\",\"info\":{\"data\":[{\"channel\":0,\"port\":{\"desc\":\"Test bridge (cp210x)\","
-                          "\"name\":\"/dev/ttyTEST0\"}}],\"event\":\"channels\"}}");
-    EXPECT_EQ(raw[2], "\n{\"ch\":0,\"id\":\"" + E +
-                          "\",\"info\":{\"data\":{\"ch\":0,\"ip\":[12,34],\"mac\":[1,2,3,4],\"rm\":false},"
+                          "\"name\":\"/dev/ttyTEST0\",\"serial\":\"\"}}],\"event\":\"channels\"}}");
+    EXPECT_EQ(offsetRoundedToZero(raw[2]), "\n{\"ch\":0,\"id\":\"" + E +
+                          "\",\"info\":{\"data\":{\"ch\":0,\"clock_offset_s\":0,\"ip\":[12,34],"
+                          "\"mac\":[1,2,3,4],\"rm\":false},"
                           "\"event\":\"connect_indication\"}}");
     EXPECT_EQ(calls(), std::vector<std::string>{"init 0 null"});
 }
@@ -67,6 +76,26 @@ TEST_F(Initialisation, AClockThatIsOffIsSetBeforeTheIndication) {
     EXPECT_EQ(count([](const jsonx::json& m) { return m.find("result").kind() != jsonx::json::Undefined; }), 0u)
         << dump();
 }
+
+// Without -k the clock a year behind is set; with it, never. Either way the
+// indication reports the offset read before any correction.
+class ClockKept : public Initialisation, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ClockKept, TheOffsetIsReportedAndTheClockSetOnlyWithoutKeeping) {
+    clockOff = {0};
+    keepClock = GetParam();
+    start(1);
+    const jsonx::json indication = waitForEvent("connect_indication");
+    // A year behind: 365 or 366 days, and perhaps a second more.
+    const std::int64_t offset = indication.find("info").find("data").find("clock_offset_s").toInt();
+    EXPECT_LE(offset, -365 * 86400) << dump();
+    EXPECT_GE(offset, -366 * 86400 - 1) << dump();
+    waitForEvent("init_done");
+    EXPECT_EQ(callsStartingWith("setRTC"), GetParam() ? 0u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(KeepClock, ClockKept, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "Kept" : "Corrected"); });
 
 TEST_F(Initialisation, RetryRuleGivesTheOnlyChannelTwoReboots) {
     initFailures = {{0, 3}};

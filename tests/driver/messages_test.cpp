@@ -36,25 +36,29 @@ TEST(InformationEvents, AreWrittenByteExact) {
     identity.mac[3] = 0;
     driver::ChannelIdentity withPort = identity;
     withPort.port = "/dev/ttyUSB1";
+    withPort.clockOffsetS = -120;
     const Case cases[] = {
         {"no channels", driver::channelsEvent({}),
          "{\"id\":\"" + E + "\",\"info\":{\"data\":[],\"event\":\"channels\"}}"},
         {"two channels",
-         driver::channelsEvent({{0, "/dev/ttyUSB0", "Silicon Labs CP2102 (cp210x)"}, {1, "/dev/pts/4", "x"}}),
+         driver::channelsEvent({{0, "/dev/ttyUSB0", "Silicon Labs CP2102 (cp210x)", "A1B2C3"},
+                                {1, "/dev/pts/4", "x", ""}}),
          "{\"id\":\"" + E +
              "\",\"info\":{\"data\":[{\"channel\":0,\"port\":{\"desc\":\"Silicon Labs CP2102 (cp210x)\","
-             "\"name\":\"/dev/ttyUSB0\"}},{\"channel\":1,\"port\":{\"desc\":\"x\",\"name\":\"/dev/pts/4\"}}],"
-             "\"event\":\"channels\"}}"},
+             "\"name\":\"/dev/ttyUSB0\",\"serial\":\"A1B2C3\"}},{\"channel\":1,\"port\":{\"desc\":\"x\","
+             "\"name\":\"/dev/pts/4\",\"serial\":\"\"}}],\"event\":\"channels\"}}"},
         {"init done", driver::initDone(), "{\"id\":\"" + E + "\",\"info\":{\"event\":\"init_done\"}}"},
         {"unable to connect", driver::unableToConnect(),
          "{\"exception\":\"Unable to connect\",\"id\":\"" + E + "\"}"},
         {"connection indication", driver::connectIndication(identity),
          "{\"ch\":3,\"id\":\"" + E +
-             "\",\"info\":{\"data\":{\"ch\":3,\"ip\":[12,34],\"mac\":[1,2,255,0],\"rm\":false},"
+             "\",\"info\":{\"data\":{\"ch\":3,\"clock_offset_s\":0,\"ip\":[12,34],\"mac\":[1,2,255,0],"
+             "\"rm\":false},"
              "\"event\":\"connect_indication\"}}"},
         {"connection indication with its port", driver::connectIndication(withPort),
          "{\"ch\":3,\"id\":\"" + E +
-             "\",\"info\":{\"data\":{\"ch\":3,\"ip\":[12,34],\"mac\":[1,2,255,0],\"port\":\"/dev/ttyUSB1\",\"rm\":false},"
+             "\",\"info\":{\"data\":{\"ch\":3,\"clock_offset_s\":-120,\"ip\":[12,34],\"mac\":[1,2,255,0],"
+             "\"port\":\"/dev/ttyUSB1\",\"rm\":false},"
              "\"event\":\"connect_indication\"}}"},
     };
     for (const Case& c : cases)

@@ -85,8 +85,8 @@ TEST_F(PortChanges, ANewPortIsTheNextChannelWithABudgetOfItsOwn) {
         [](const jsonx::json& m) { return isEvent(m, "channels") && m.find("info").find("data").size() == 2; },
         "the grown channel list");
     EXPECT_EQ(channels.find("info").find("data").dump(),
-              R"j([{"channel":0,"port":{"desc":"Test bridge (cp210x)","name":"/dev/ttyTEST0"}},)j"
-              R"j({"channel":1,"port":{"desc":"Test bridge (cp210x)","name":"/dev/ttyTEST1"}}])j");
+              R"j([{"channel":0,"port":{"desc":"Test bridge (cp210x)","name":"/dev/ttyTEST0","serial":""}},)j"
+              R"j({"channel":1,"port":{"desc":"Test bridge (cp210x)","name":"/dev/ttyTEST1","serial":""}}])j");
     waitIndications(1, 1);
     EXPECT_EQ(callsOf("init 1 null"), 3u) << "two reboots of its own";
     EXPECT_LT(position([](const jsonx::json& m) { return isEvent(m, "channels") && m.find("info").find("data").size() == 2; }),

@@ -23,8 +23,8 @@
 #include "client/SceneryFile.h"
 #include "gui/MainWindow.h"
 #include "gui/MainWindowForm.h"
-#include "gui/Settings.h"
-#include "gui/Startup.h"
+#include "gui/startup/Settings.h"
+#include "gui/startup/Startup.h"
 #include "gui/commissioning/BrightnessTab.h"
 #include "gui/commissioning/ProgramTab.h"
 #include "gui/commissioning/SceneryTab.h"
@@ -51,7 +51,7 @@ struct Site {
 };
 
 template <class T>
-T* tabOf(MainWindow& window) {
+T* tabOf(gui::MainWindow& window) {
     for (int i = 0; i < window.form()->tabWidget->count(); ++i)
         if (auto* tab = qobject_cast<T*>(window.form()->tabWidget->widget(i))) return tab;
     return nullptr;
@@ -59,8 +59,8 @@ T* tabOf(MainWindow& window) {
 
 struct Pad {
     QTemporaryDir dir;
-    Settings settings;
-    MainWindow window;
+    gui::Settings settings;
+    gui::MainWindow window;
     guitest::BoxAnswerer boxes;
 
     Pad() {

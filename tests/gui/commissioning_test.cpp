@@ -17,9 +17,9 @@
 #include "common/EventId.h"
 #include "gui/MainWindow.h"
 #include "gui/MainWindowForm.h"
-#include "gui/Settings.h"
-#include "gui/Startup.h"
-#include "gui/Translations.h"
+#include "gui/startup/Settings.h"
+#include "gui/startup/Startup.h"
+#include "gui/startup/Translations.h"
 #include "gui/commissioning/BrightnessTab.h"
 #include "gui/commissioning/SceneryTab.h"
 #include "gui/commissioning/SceneryTable.h"
@@ -37,7 +37,7 @@ QByteArray info(const QByteArray& inner) {
 }
 
 template <class T>
-T* tabOf(MainWindow& window) {
+T* tabOf(gui::MainWindow& window) {
     for (int i = 0; i < window.form()->tabWidget->count(); ++i)
         if (auto* tab = qobject_cast<T*>(window.form()->tabWidget->widget(i))) return tab;
     return nullptr;
@@ -46,8 +46,8 @@ T* tabOf(MainWindow& window) {
 // The window with the stand-in driver, one TCU on /dev/ttyUSB0 connected.
 struct Window {
     QTemporaryDir dir;
-    Settings settings;
-    MainWindow window;
+    gui::Settings settings;
+    gui::MainWindow window;
     guitest::BoxAnswerer boxes;
 
     explicit Window(bool connect = true) {

@@ -10,10 +10,11 @@
 #include "FakeDriverScript.h"
 #include "LogCapture.h"
 #include "common/EventId.h"
-#include "gui/Driver.h"
-#include "gui/DriverLookup.h"
-#include "gui/DriverMessage.h"
-#include "gui/EventIdentifier.h"
+#include "gui/driver/Driver.h"
+#include "gui/driver/DriverLookup.h"
+#include "gui/driver/DriverMessage.h"
+#include "gui/driver/EventIdentifier.h"
+#include "gui/driver/MessageFramer.h"
 
 using Kind = gui::DriverMessage::Kind;
 Q_DECLARE_METATYPE(gui::DriverMessage::Kind)
@@ -24,21 +25,45 @@ QByteArray framed(const QByteArray& json) { return "\n" + json + QByteArray(1, '
 
 QByteArray eventId() { return QByteArray(common::kEventIdText); }
 
-// Everything a client emitted, in order, as text.
+const char* kindName(gui::DriverFailure::Kind kind) {
+    using K = gui::DriverFailure::Kind;
+    switch (kind) {
+    case K::AlreadyAttached: return "AlreadyAttached";
+    case K::StartFailed: return "StartFailed";
+    case K::ProcessError: return "ProcessError";
+    case K::ProcessExit: return "ProcessExit";
+    case K::ParseError: return "ParseError";
+    case K::Exception: return "Exception";
+    }
+    return "?";
+}
+
+// Everything a client emitted, in order, as text; a failure as its kind
+// and its tagged line (or its own text when it has none).
 struct Recorder {
     QStringList events;
-    explicit Recorder(Driver& d) {
-        QObject::connect(&d, &Driver::monitor, [this](const QString& s) { events << "monitor:" + s; });
-        QObject::connect(&d, &Driver::error, [this](const QString& m, const QString& id) { events << "error:" + m + "|" + id; });
-        QObject::connect(&d, &Driver::info, [this](const QJsonObject& o) {
+    explicit Recorder(gui::Driver& d) {
+        QObject::connect(&d, &gui::Driver::monitor, [this](const QString& s) { events << "monitor:" + s; });
+        QObject::connect(&d, &gui::Driver::failure, [this](const gui::DriverFailure& f) {
+            events << QString("failure:%1:%2").arg(kindName(f.kind), f.raw.isEmpty() ? f.text : f.raw);
+        });
+        QObject::connect(&d, &gui::Driver::info, [this](const QJsonObject& o) {
             events << "info:" + QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
         });
-        QObject::connect(&d, &Driver::receive, [this](const QJsonObject& o) {
-            events << "receive:" + QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
-        });
-        QObject::connect(&d, &Driver::progress, [this](int p) { events << "progress:" + QString::number(p); });
     }
 };
+
+// What the framer and the message rules make of a stream, one entry per
+// message, as text.
+QStringList interpretStream(gui::MessageFramer& framer, const QByteArray& bytes) {
+    QStringList out;
+    framer.feed(bytes, [&](const QByteArray& message) {
+        const gui::DriverMessage m = gui::interpretMessage(message, gui::eventIdentifier());
+        out << QString("%1|%2|%3|%4").arg(int(m.kind)).arg(m.logLine).arg(m.progress).arg(
+                   QString::fromUtf8(QJsonDocument(m.object).toJson(QJsonDocument::Compact)));
+    });
+    return out;
+}
 
 // A script file for the stand-in driver: one JSON text per line.
 using guitest::writeScript;
@@ -60,8 +85,8 @@ private slots:
         QTest::addColumn<QByteArray>("message");
         QTest::addColumn<Kind>("kind");
         QTest::addColumn<QString>("logLine");
-        QTest::addColumn<QString>("errorText");
-        QTest::addColumn<QString>("errorId");
+        QTest::addColumn<QString>("text");  // the exception's own text
+        QTest::addColumn<QString>("id");
         QTest::addColumn<int>("progress");
         QTest::addColumn<bool>("accepted");
         const QString none;
@@ -82,30 +107,30 @@ private slots:
                                          << false;
         QTest::newRow("null monitor falls through")
             << framed("{\"monitor\":null,\"exception\":\" boom \",\"id\":\"9\"}") << Kind::Exception << "<<EXCEPTION>>: boom"
-            << "<<EXCEPTION>>: boom" << "9" << 0 << false;
+            << "boom" << "9" << 0 << false;
         QTest::newRow("exception with tm") << framed("{\"exception\":\"Timeout\",\"tm\":5007,\"id\":\"x\"}") << Kind::Exception
-                                            << "<<EXCEPTION>>: 05.007: Timeout" << "<<EXCEPTION>>: 05.007: Timeout"
+                                            << "<<EXCEPTION>>: 05.007: Timeout" << "Timeout"
                                             << "x" << 0 << false;
         QTest::newRow("exception without id") << framed("{\"exception\":\"e\"}") << Kind::Exception
-                                               << "<<EXCEPTION>>: e" << "<<EXCEPTION>>: e" << "" << 0 << false;
+                                               << "<<EXCEPTION>>: e" << "e" << "" << 0 << false;
         QTest::newRow("exception before info")
             << framed("{\"info\":{\"event\":\"greeter\"},\"exception\":\"e\",\"id\":\"" + eventId() + "\"}") << Kind::Exception
-            << "<<EXCEPTION>>: e" << "<<EXCEPTION>>: e" << QString(eventId()) << 0 << false;
+            << "<<EXCEPTION>>: e" << "e" << QString(eventId()) << 0 << false;
         const QByteArray info = "{\"id\":\"" + eventId() + "\",\"info\":{\"event\":\"init_done\"}}";
-        QTest::newRow("info of the driver") << framed(info) << Kind::Info << "<<INFO>>: " + QString(info) << none << none
-                                             << 0 << true;
+        QTest::newRow("info of the driver") << framed(info) << Kind::Info << "<<INFO>>: " + QString(info) << none
+                                             << QString(eventId()) << 0 << true;
         const QByteArray braced = "{\"id\":\"{" + eventId() + "}\",\"info\":{\"event\":\"init_done\"}}";
         QTest::newRow("info, id in braces") << framed(braced) << Kind::Info << "<<INFO>>: " + QString(braced) << none
-                                             << none << 0 << true;
+                                             << "{" + QString(eventId()) + "}" << 0 << true;
         const QByteArray foreign = "{\"id\":\"11111111-2222-3333-4444-555555555555\",\"info\":{\"event\":\"x\"},\"tm\":3}";
         QTest::newRow("info, foreign id") << framed(foreign) << Kind::Info << "00.003: <<INFO>>: " + QString(foreign)
-                                           << none << none << 0 << false;
+                                           << none << "11111111-2222-3333-4444-555555555555" << 0 << false;
         QTest::newRow("info, no id") << framed("{\"info\":{\"event\":\"x\"}}") << Kind::Info
                                       << "<<INFO>>: {\"info\":{\"event\":\"x\"}}" << none << none << 0 << false;
         QTest::newRow("info, id not a uuid") << framed("{\"info\":{},\"id\":\"7\"}") << Kind::Info
-                                              << "<<INFO>>: {\"info\":{},\"id\":\"7\"}" << none << none << 0 << false;
+                                              << "<<INFO>>: {\"info\":{},\"id\":\"7\"}" << none << "7" << 0 << false;
         QTest::newRow("response") << framed("{\"ch\":0,\"id\":\"7\",\"result\":50}") << Kind::Response
-                                   << "<<RX>>: {\"ch\":0,\"id\":\"7\",\"result\":50}" << none << none << 0 << false;
+                                   << "<<RX>>: {\"ch\":0,\"id\":\"7\",\"result\":50}" << none << "7" << 0 << false;
         QTest::newRow("array") << framed("[1,2]") << Kind::Response << "<<RX>>: [1,2]" << none << none << 0 << false;
     }
 
@@ -113,15 +138,15 @@ private slots:
         QFETCH(QByteArray, message);
         QFETCH(Kind, kind);
         QFETCH(QString, logLine);
-        QFETCH(QString, errorText);
-        QFETCH(QString, errorId);
+        QFETCH(QString, text);
+        QFETCH(QString, id);
         QFETCH(int, progress);
         QFETCH(bool, accepted);
         const gui::DriverMessage m = gui::interpretMessage(message, gui::eventIdentifier());
         QCOMPARE(m.kind, kind);
         QCOMPARE(m.logLine, logLine);
-        QCOMPARE(m.errorText, errorText);
-        QCOMPARE(m.errorId, errorId);
+        QCOMPARE(m.exceptionText, text);
+        QCOMPARE(m.id, id);
         QCOMPARE(m.progress, progress);
         QCOMPARE(m.infoAccepted, accepted);
     }
@@ -139,16 +164,14 @@ private slots:
         const gui::DriverMessage m = gui::interpretMessage(message, gui::eventIdentifier());
         QCOMPARE(m.kind, Kind::ParseError);
         QVERIFY(m.logLine.startsWith("<<ERROR>>: "));
-        QVERIFY(m.logLine.size() > QString("<<ERROR>>: ").size());
-        QVERIFY(m.errorText.startsWith("Json parse error: "));
-        QCOMPARE(m.errorText.mid(18), m.logLine.mid(11));
-        QCOMPARE(m.errorId, gui::eventIdentifierString());
-        QVERIFY(m.errorId.startsWith('{'));
+        QVERIFY(!m.parseFailure.isEmpty());
+        QCOMPARE(m.logLine, "<<ERROR>>: " + m.parseFailure);
+        QVERIFY(m.id.isEmpty());
     }
 
     void infoSignalCarriesTheInfoObject() {
-        Driver driver;
-        QSignalSpy info(&driver, &Driver::info);
+        gui::Driver driver;
+        QSignalSpy info(&driver, &gui::Driver::info);
         driver.receiveOutput(framed("{\"id\":\"" + eventId() + "\",\"info\":{\"event\":\"channels\",\"data\":[]}}"));
         QCOMPARE(info.count(), 1);
         const QJsonObject obj = info.at(0).at(0).toJsonObject();
@@ -163,38 +186,52 @@ private slots:
                                                                             "\",\"info\":{\"event\":\"greeter\"}}") +
                                   framed("not json") + framed("{\"progress\":5}") + framed("{\"result\":1}");
         QStringList whole;
+        QStringList wholeMessages;
         {
-            Driver driver;
+            gui::Driver driver;
             Recorder r(driver);
             driver.receiveOutput(stream);
             whole = r.events;
+            gui::MessageFramer framer;
+            wholeMessages = interpretStream(framer, stream);
         }
-        QCOMPARE(whole.size(), 8);  // monitor, info x2, error x2, progress, receive x2
+        QCOMPARE(whole.size(), 6);  // monitor, info x2, parse error x2, response's monitor line
+        QCOMPARE(wholeMessages.size(), 5);  // the progress message too
         for (int cut = 1; cut < stream.size(); ++cut) {
-            Driver driver;
+            gui::Driver driver;
             Recorder r(driver);
             driver.receiveOutput(stream.left(cut));
             driver.receiveOutput(stream.mid(cut));
             QVERIFY2(r.events == whole, qPrintable(QString("split at %1").arg(cut)));
+            gui::MessageFramer framer;
+            QStringList messages = interpretStream(framer, stream.left(cut));
+            messages << interpretStream(framer, stream.mid(cut));
+            QVERIFY2(messages == wholeMessages, qPrintable(QString("messages split at %1").arg(cut)));
         }
-        Driver driver;
+        gui::Driver driver;
         Recorder r(driver);
-        for (const char byte : stream) driver.receiveOutput(QByteArray(1, byte));
+        gui::MessageFramer framer;
+        QStringList messages;
+        for (const char byte : stream) {
+            driver.receiveOutput(QByteArray(1, byte));
+            messages << interpretStream(framer, QByteArray(1, byte));
+        }
         QCOMPARE(r.events, whole);
+        QCOMPARE(messages, wholeMessages);
     }
 
     void badMessageThenGoodOne() {
-        Driver driver;
+        gui::Driver driver;
         Recorder r(driver);
         driver.receiveOutput(framed("{oops") + framed("{\"monitor\":\"fine\"}"));
         QCOMPARE(r.events.size(), 3);
         QVERIFY(r.events.at(0).startsWith("monitor:<<ERROR>>: "));
-        QVERIFY(r.events.at(1).startsWith("error:Json parse error: "));
+        QVERIFY(r.events.at(1).startsWith("failure:ParseError:<<ERROR>>: "));
         QCOMPARE(r.events.at(2), QString("monitor:fine"));
     }
 
     void bytesAfterTheLastNulWait() {
-        Driver driver;
+        gui::Driver driver;
         Recorder r(driver);
         driver.receiveOutput("\n{\"monitor\":\"x\"}");
         QVERIFY(r.events.isEmpty());
@@ -206,7 +243,7 @@ private slots:
 
     void errorOutputGoesToTheDebugLog() {
         guitest::LogCapture log;
-        Driver driver;
+        gui::Driver driver;
         Recorder r(driver);
         driver.receiveErrorOutput(QByteArray("first line\nsecond\0thi", 21));
         QVERIFY(log.contains("Driver STDERR"));
@@ -256,13 +293,14 @@ private slots:
     void missingProgramFailsToStart() {
         QFETCH(QString, program);
         guitest::LogCapture log;
-        Driver driver;
+        gui::Driver driver;
         Recorder r(driver);
         QVERIFY(!driver.start(program));
         QVERIFY(log.contains("Process didn't start"));
         QVERIFY2(r.events.contains("monitor:<<ERROR>>Driver error: " + program + ", [Error 0]"),
                  qPrintable(r.events.join('\n')));
-        QVERIFY(r.events.contains("error:Prozess didn't start|" + gui::eventIdentifierString()));
+        QVERIFY2(r.events.filter(QRegularExpression("^failure:StartFailed:.*No such file or directory")).size() == 1,
+                 qPrintable(r.events.join('\n')));
         QVERIFY2(driver.startFailureReason().contains("No such file or directory"),
                  qPrintable(driver.startFailureReason()));
         driver.shutdown();
@@ -271,7 +309,7 @@ private slots:
 
     void sendWithoutProcessOnlyLogs() {
         guitest::LogCapture log;
-        Driver driver;
+        gui::Driver driver;
         Recorder r(driver);
         driver.send(QJsonObject{{"cmd", "quit"}});
         QVERIFY(log.contains("Send while driver not running"));
@@ -286,18 +324,18 @@ private slots:
                 writeScript(dir, {"{\"id\":\"" + eventId() + "\",\"info\":{\"event\":\"greeter\"}}"}).toLocal8Bit());
         qputenv("VARNO_FAKE_STDERR", "started fake\n");
         guitest::LogCapture log;
-        Driver driver;
+        gui::Driver driver;
         Recorder r(driver);
-        QSignalSpy info(&driver, &Driver::info);
+        QSignalSpy info(&driver, &gui::Driver::info);
         QVERIFY(driver.start(VARNO_FAKE_DRIVER));
         QCOMPARE(r.events.value(0), QString("monitor:<<EVENT>>Driver started"));
         QTRY_COMPARE_WITH_TIMEOUT(info.count(), 1, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(log.contains("started fake"), 10000);
 
         QVERIFY(!driver.start(VARNO_FAKE_DRIVER));
-        QVERIFY(r.events.contains("error:Driver already attached|" + gui::eventIdentifierString()));
+        QVERIFY(r.events.contains("failure:AlreadyAttached:Driver already attached"));
 
-        QSignalSpy ended(&driver, &Driver::processEnded);
+        QSignalSpy ended(&driver, &gui::Driver::processEnded);
         driver.shutdown();
         QVERIFY(!driver.hasProcess());
         QCOMPARE(ended.count(), 1);
@@ -310,10 +348,10 @@ private slots:
     }
 
     void failuresCarryTheirFacts() {
-        Driver driver;
+        gui::Driver driver;
         std::vector<gui::DriverFailure> seen;
-        QObject::connect(&driver, &Driver::failure, [&](const gui::DriverFailure& f) { seen.push_back(f); });
-        QSignalSpy monitor(&driver, &Driver::monitor);
+        QObject::connect(&driver, &gui::Driver::failure, [&](const gui::DriverFailure& f) { seen.push_back(f); });
+        QSignalSpy monitor(&driver, &gui::Driver::monitor);
         driver.receiveOutput(framed("{\"ch\":2,\"exception\":\" Unable to connect \",\"id\":\"7\",\"tm\":5007,"
                                     "\"reason\":\"in use by process 1234 (screen)\"}"));
         QCOMPARE(int(seen.size()), 1);
@@ -334,10 +372,9 @@ private slots:
         QTemporaryDir dir;
         const QString record = dir.filePath("stdin.bin");
         qputenv("VARNO_FAKE_RECORD", record.toLocal8Bit());
-        Driver driver;
+        gui::Driver driver;
         QVERIFY(driver.start(VARNO_FAKE_DRIVER));
-        QSignalSpy failures(&driver, &Driver::failure);
-        QSignalSpy receives(&driver, &Driver::receive);
+        QSignalSpy failures(&driver, &gui::Driver::failure);
 
         QList<gui::Reply> replies;
         QList<int> progress;
@@ -356,7 +393,6 @@ private slots:
         driver.receiveOutput(framed("{\"ch\":0,\"id\":\"" + first.toUtf8() + "\",\"progress\":75}"));
         QCOMPARE(replies.size(), 1);
         QCOMPARE(progress.size(), 1);
-        QCOMPARE(receives.count(), 2);
 
         // An exception answers its command, and raises no failure of its own.
         const QString second = driver.request(QJsonObject{{"cmd", "getRTC"}, {"ch", 1}},
@@ -395,9 +431,9 @@ private slots:
     void driverIgnoringQuitIsKilled() {
         qputenv("VARNO_FAKE_IGNORE_QUIT", "1");
         guitest::LogCapture log;
-        Driver::Bounds bounds;
+        gui::Driver::Bounds bounds;
         bounds.quitMs = 300;
-        Driver driver(bounds);
+        gui::Driver driver(bounds);
         Recorder r(driver);
         QVERIFY(driver.start(VARNO_FAKE_DRIVER));
         const qint64 pid = driver.process()->processId();
@@ -412,13 +448,13 @@ private slots:
     void deadDriverShutsDownAtOnce() {
         qputenv("VARNO_FAKE_EXIT", "3");
         guitest::LogCapture log;
-        Driver driver;
+        gui::Driver driver;
         Recorder r(driver);
-        QSignalSpy ended(&driver, &Driver::processEnded);
+        QSignalSpy ended(&driver, &gui::Driver::processEnded);
         QVERIFY(driver.start(VARNO_FAKE_DRIVER));
         QVERIFY(ended.wait(10000));
         QVERIFY(r.events.contains("monitor:<<EVENT>>Driver exit: [Exit code 3/0]"));
-        QVERIFY(r.events.contains("error:<<EVENT>>Driver exit: [Exit code 3/0]|" + gui::eventIdentifierString()));
+        QVERIFY(r.events.contains("failure:ProcessExit:<<EVENT>>Driver exit: [Exit code 3/0]"));
         driver.send(QJsonObject{{"cmd", "quit"}});
         QVERIFY(log.contains("Send while driver not running"));
         driver.shutdown();
@@ -432,7 +468,7 @@ private slots:
         // long wait may follow.
         qputenv("VARNO_FAKE_EXIT", "0");
         guitest::LogCapture log;
-        Driver driver;
+        gui::Driver driver;
         Recorder r(driver);
         QVERIFY(driver.start(VARNO_FAKE_DRIVER));
         QVERIFY(waitUntilZombie(driver.process()->processId()));

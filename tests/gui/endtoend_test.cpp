@@ -20,13 +20,13 @@
 #include <vector>
 
 #include "BoxAnswerer.h"
-#include "gui/BcdWidget.h"
-#include "gui/LogView.h"
+#include "gui/widgets/BcdWidget.h"
+#include "gui/monitor/LogView.h"
 #include "gui/TcuTable.h"
 #include "gui/MainWindow.h"
 #include "gui/MainWindowForm.h"
-#include "gui/Settings.h"
-#include "gui/Startup.h"
+#include "gui/startup/Settings.h"
+#include "gui/startup/Startup.h"
 #include "sim/Simulator.h"
 #include "sim/Site.h"
 
@@ -34,7 +34,7 @@ namespace {
 
 constexpr int kInitBound = 60000;
 
-QString digits(BcdWidget* a, BcdWidget* b, BcdWidget* c) {
+QString digits(gui::BcdWidget* a, gui::BcdWidget* b, gui::BcdWidget* c) {
     return a->lineEdit()->text() + b->lineEdit()->text() + c->lineEdit()->text();
 }
 
@@ -57,10 +57,10 @@ struct Installation {
 
 struct Pad {
     QTemporaryDir dir;
-    Settings settings;
-    MainWindow window;
+    gui::Settings settings;
+    gui::MainWindow window;
     guitest::BoxAnswerer boxes;
-    MainWindowForm& ui;
+    gui::MainWindowForm& ui;
 
     Pad() : ui(*window.form()) {
         settings.fileName = dir.filePath("pad.cnf");
@@ -279,7 +279,7 @@ private slots:
         QVERIFY(pad.log().contains("<<TX>>{\"cmd\":\"quit\"}"));
         QVERIFY2(pad.log().contains("<<EVENT>>Driver exit: [Exit code 0/0]"), qPrintable(pad.log().right(2000)));
         QVERIFY(site.tcu().waitDriverClosed(std::chrono::seconds(10)));
-        Settings saved;
+        gui::Settings saved;
         saved.load(pad.settings.fileName);
         QVERIFY(!saved.winGeometry.isEmpty());
         QCOMPARE(saved.driver, QString(VARNO_TCU));

@@ -23,15 +23,15 @@
 #include "BoxAnswerer.h"
 #include "LogCapture.h"
 #include "common/EventId.h"
-#include "gui/BcdWidget.h"
-#include "gui/LogView.h"
+#include "gui/widgets/BcdWidget.h"
+#include "gui/monitor/LogView.h"
 #include "gui/PadTab.h"
 #include "gui/TcuTable.h"
-#include "gui/Translations.h"
+#include "gui/startup/Translations.h"
 #include "gui/MainWindow.h"
 #include "gui/MainWindowForm.h"
-#include "gui/Settings.h"
-#include "gui/Startup.h"
+#include "gui/startup/Settings.h"
+#include "gui/startup/Startup.h"
 
 namespace {
 
@@ -84,16 +84,16 @@ QByteArray frameMessage(const char* direction, int ip0, int ip1, int g18, int g1
            "\",\"tm\":5007}";
 }
 
-QString digits(BcdWidget* a, BcdWidget* b, BcdWidget* c) {
+QString digits(gui::BcdWidget* a, gui::BcdWidget* b, gui::BcdWidget* c) {
     return a->lineEdit()->text() + b->lineEdit()->text() + c->lineEdit()->text();
 }
 
 struct Fixture {
     QTemporaryDir dir;
-    Settings settings;
-    MainWindow window;
+    gui::Settings settings;
+    gui::MainWindow window;
     guitest::BoxAnswerer boxes;
-    MainWindowForm& ui;
+    gui::MainWindowForm& ui;
 
     explicit Fixture(const QString& driver = QStringLiteral(VARNO_FAKE_DRIVER)) : ui(*window.form()) {
         settings.fileName = dir.filePath("pad.cnf");
@@ -471,7 +471,7 @@ private slots:
             int lists = 0;
             int selected = -2;
             QString title() const override { return QStringLiteral("Counting"); }
-            void driverChanged(Driver* d) override { drivers += d ? 1 : 0; }
+            void driverChanged(gui::Driver* d) override { drivers += d ? 1 : 0; }
             void tcusChanged(const gui::TcuList&) override { ++lists; }
             void tcuSelected(const gui::TcuEntry* e) override { selected = e ? e->channel : -1; }
         };
@@ -585,7 +585,7 @@ private slots:
         QCOMPARE(f.ui.tcuRSSIGauge->value(), -120);
         QVERIFY(f.log().contains("05.007: RX[0]: [#TX/"));
         // A tick counts both rows on.
-        f.window.on_secondTimer();
+        f.window.tickInstruments();
         QCOMPARE(f.ui.tcuSecondsField->text(), QString("1s"));
         QCOMPARE(f.ui.sensor1SecondsField->text(), QString("1s"));
     }
@@ -674,7 +674,7 @@ private slots:
     void emptyQueueAtATimerRunChangesNothing() {
         Fixture f;
         f.connect1234();
-        f.window.on_infoTimer();
+        f.window.workOffQueue();
         QVERIFY(!f.window.isDetached());
         QVERIFY(f.window.driver());
         QVERIFY(f.window.queue().empty());
@@ -691,7 +691,7 @@ private slots:
         Fixture f;
         f.boxes.answer("Connection lost", again ? QMessageBox::Yes : QMessageBox::No);
         f.connect1234();
-        Driver* first = f.window.driver();
+        gui::Driver* first = f.window.driver();
         const qint64 pid = first->process()->processId();
         QVERIFY(pid > 0);
         ::kill(static_cast<pid_t>(pid), SIGKILL);
@@ -761,24 +761,24 @@ private slots:
         // The exit line reached no box: the window had detached before.
         QVERIFY(f.boxes.seen().isEmpty());
 
-        Settings saved;
+        gui::Settings saved;
         saved.load(f.settings.fileName);
         QCOMPARE(saved.driver, QString(VARNO_FAKE_DRIVER));
         QVERIFY(!saved.winGeometry.isEmpty());
         QVERIFY(!saved.winState.isEmpty());
-        MainWindow other;
+        gui::MainWindow other;
         QVERIFY(other.restoreGeometry(QByteArray::fromBase64(saved.winGeometry.toLatin1())));
         QVERIFY(other.restoreState(QByteArray::fromBase64(saved.winState.toLatin1()), 0));
     }
 
     void garbageGeometryLeavesAUsableWindow() {
         QTemporaryDir dir;
-        Settings settings;
+        gui::Settings settings;
         settings.fileName = dir.filePath("pad.cnf");
         settings.driver = VARNO_FAKE_DRIVER;
         settings.winGeometry = "%%% not base64 %%%";
         settings.winState = "AAAA";
-        MainWindow window;
+        gui::MainWindow window;
         guitest::BoxAnswerer boxes;
         window.setSettings(&settings);
         window.show();
@@ -819,7 +819,7 @@ private slots:
         qputenv("VARNO_FAKE_IGNORE_QUIT", "1");
         guitest::LogCapture log;
         Fixture f;
-        Driver::Bounds bounds;
+        gui::Driver::Bounds bounds;
         bounds.quitMs = 300;
         f.window.setDriverBounds(bounds);
         f.connect1234();

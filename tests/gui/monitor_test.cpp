@@ -12,12 +12,12 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "gui/Driver.h"
-#include "gui/FrameDecoder.h"
-#include "gui/LogEntry.h"
-#include "gui/LogView.h"
+#include "gui/driver/Driver.h"
+#include "gui/monitor/FrameDecoder.h"
+#include "gui/monitor/LogEntry.h"
+#include "gui/monitor/LogView.h"
 #include "gui/MessageQueue.h"
-#include "gui/Monitor.h"
+#include "gui/monitor/Monitor.h"
 
 namespace {
 
@@ -37,9 +37,9 @@ QString frameLine(const QString& direction, int ip0, int ip1, int g18, int g19, 
 
 struct MonitorFixture {
     QTimer timer;
-    MessageQueue queue{&timer};
+    gui::MessageQueue queue{&timer};
     gui::LogView view;
-    Monitor monitor{nullptr, &queue};
+    gui::Monitor monitor{nullptr, &queue};
     MonitorFixture() {
         monitor.setView(&view);
         view.resize(600, 300);
@@ -166,12 +166,12 @@ private slots:
         MonitorFixture f;
         f.monitor.setFilter(filter1, filter2);
         const QString line = frameLine("RX", ip0, ip1, 30, 1, "xy1", "/50");
-        f.monitor.on_monitor(line);
+        f.monitor.addLine(line);
         QCOMPARE(f.queue.size(), passes ? std::size_t(1) : std::size_t(0));
         QCOMPARE(f.text().contains(line), passes);
         if (passes) {
-            const Message m = f.queue.take();
-            QCOMPARE(m.kind, Message::MonitorFrame);
+            const gui::Message m = f.queue.take();
+            QCOMPARE(m.kind, gui::Message::MonitorFrame);
             QCOMPARE(QJsonDocument::fromJson(m.text).object().value("ip").toArray().at(1).toInt(), ip1);
         }
     }
@@ -198,15 +198,15 @@ private slots:
     void showsEveryLineAsPlainText() {
         QFETCH(QString, line);
         MonitorFixture f;
-        f.monitor.on_monitor("first");
-        f.monitor.on_monitor(line);
+        f.monitor.addLine("first");
+        f.monitor.addLine(line);
         QCOMPARE(f.text(), "first\n" + line);
         QCOMPARE(f.queue.size(), std::size_t(0));
     }
 
     void connectAndDisconnectNotes() {
         MonitorFixture f;
-        Driver driver;
+        gui::Driver driver;
         f.monitor.attach(&driver);
         QCOMPARE(f.lastLine(), QString("EV: Connect"));
         emit driver.monitor("while attached");
@@ -237,7 +237,7 @@ private slots:
         f.monitor.setChannel(selected);
         const QString line =
             frameLine("TX", 12, 34, 0, 0, "xy128").replace("RX[0]", QString("RX[%1]").arg(lineChannel));
-        f.monitor.on_monitor(line, lineChannel);
+        f.monitor.addLine(line, lineChannel);
         QCOMPARE(f.queue.size(), posted ? std::size_t(1) : std::size_t(0));
         if (posted) {
             const QJsonObject obj = QJsonDocument::fromJson(f.queue.take().text).object();
@@ -275,7 +275,7 @@ private slots:
         QFETCH(int, kind);
         QFETCH(int, entryChannel);
         MonitorFixture f;
-        f.monitor.on_monitor(line, channel);
+        f.monitor.addLine(line, channel);
         QCOMPARE(int(f.view.history().entries().back().kind), kind);
         QCOMPARE(f.view.history().entries().back().channel, entryChannel);
     }
@@ -302,7 +302,7 @@ private slots:
         MonitorFixture f;
         const QDateTime at(QDate(2026, 12, 31), QTime(10, 11, 12, 345));
         f.monitor.setClock([&] { return at.toMSecsSinceEpoch(); });
-        f.monitor.on_monitor(frameLine("RX", 12, 134, 30, 4, "zz", "/234", "12.300"), 0);
+        f.monitor.addLine(frameLine("RX", 12, 134, 30, 4, "zz", "/234", "12.300"), 0);
         const QString shown = gui::formatEntry(f.view.history().entries().back());
         QVERIFY2(shown.startsWith("10:11:12.300  RX[0]: [#RX/"), qPrintable(shown));
         QVERIFY2(shown.endsWith("   \u2192 from the sensor 012.134.056.078, value 120, signal 234"), qPrintable(shown));
@@ -313,7 +313,7 @@ private slots:
     void historyKeepsTheNewestLines() {
         MonitorFixture f;
         f.view.setLimit(100);
-        for (int i = 0; i < 250; ++i) f.monitor.on_monitor(QString("line %1").arg(i));
+        for (int i = 0; i < 250; ++i) f.monitor.addLine(QString("line %1").arg(i));
         f.view.flush();
         QCOMPARE(int(f.view.history().entries().size()), 100);
         QCOMPARE(f.view.history().entries().front().text, QString("line 150"));
@@ -326,7 +326,7 @@ private slots:
     void hugeLineIsShownNotDecoded() {
         MonitorFixture f;
         const QString huge = frameLine("TX", 12, 34, 0, 0, "xy5" + QString(1 << 20, 'z'));
-        f.monitor.on_monitor(huge);
+        f.monitor.addLine(huge);
         QCOMPARE(f.queue.size(), std::size_t(0));
         QCOMPARE(f.text(), huge);
         QCOMPARE(f.view.history().entries().back().kind, gui::LogKind::RX);
@@ -334,12 +334,12 @@ private slots:
 
     void pauseHoldsTheViewAndResumeCatchesUp() {
         MonitorFixture f;
-        f.monitor.on_monitor("before");
+        f.monitor.addLine("before");
         f.view.flush();
         f.view.pauseButton()->click();
         QVERIFY(f.view.isPaused());
         QCOMPARE(f.view.pauseButton()->text(), QString("Resume"));
-        f.monitor.on_monitor("while paused");
+        f.monitor.addLine("while paused");
         f.view.flush();
         QVERIFY(f.view.shownText().endsWith("before"));
         QVERIFY(!f.view.shownText().contains("while paused"));
@@ -351,7 +351,7 @@ private slots:
 
     void linesReachTheViewInBatches() {
         MonitorFixture f;
-        for (int i = 0; i < 50; ++i) f.monitor.on_monitor(QString("line %1").arg(i));
+        for (int i = 0; i < 50; ++i) f.monitor.addLine(QString("line %1").arg(i));
         // Nothing is laid out per line; one batch brings all of them.
         QCOMPARE(f.view.shownText(), QString());
         QTRY_VERIFY_WITH_TIMEOUT(f.view.shownText().endsWith("line 49"), 5000);
@@ -361,10 +361,10 @@ private slots:
     void filtersChooseTheShownLines() {
         MonitorFixture f;
         f.monitor.setChannel(-1);
-        f.monitor.on_monitor("05.007: TX[0]: [?]", 0);
-        f.monitor.on_monitor("05.008: RX[1]: [:]", 1);
-        f.monitor.on_monitor("<<EXCEPTION>>: 05.009: Input/output error", 1);
-        f.monitor.on_monitor(frameLine("TX", 12, 34, 0, 0, "xy7"), 0);
+        f.monitor.addLine("05.007: TX[0]: [?]", 0);
+        f.monitor.addLine("05.008: RX[1]: [:]", 1);
+        f.monitor.addLine("<<EXCEPTION>>: 05.009: Input/output error", 1);
+        f.monitor.addLine(frameLine("TX", 12, 34, 0, 0, "xy7"), 0);
         f.view.flush();
         auto shown = [&] { return f.view.shownText().split('\n', Qt::SkipEmptyParts).size(); };
         QCOMPARE(shown(), 4);
@@ -393,8 +393,8 @@ private slots:
         QCOMPARE(shown(), 1);
         QVERIFY(f.view.shownText().contains("Input/output error"));
         // A later line that matches joins; one that does not stays out.
-        f.monitor.on_monitor("<<EXCEPTION>>: 05.010: output again", 1);
-        f.monitor.on_monitor("05.011: TX[0]: [x]", 0);
+        f.monitor.addLine("<<EXCEPTION>>: 05.010: output again", 1);
+        f.monitor.addLine("05.011: TX[0]: [x]", 0);
         f.view.flush();
         QCOMPARE(shown(), 2);
     }
@@ -403,8 +403,8 @@ private slots:
         MonitorFixture f;
         const QDateTime at(QDate(2026, 12, 31), QTime(8, 9, 10, 11));
         f.monitor.setClock([&] { return at.toMSecsSinceEpoch(); });
-        f.monitor.on_monitor("<<EVENT>>Driver started");
-        f.monitor.on_monitor("05.007: TX[0]: [?]", 0);
+        f.monitor.addLine("<<EVENT>>Driver started");
+        f.monitor.addLine("05.007: TX[0]: [?]", 0);
         f.view.searchField()->setText("TX[0]");
         QTemporaryDir dir;
         QString error;
@@ -418,12 +418,12 @@ private slots:
 
     void clearEmptiesHistoryAndView() {
         MonitorFixture f;
-        f.monitor.on_monitor("one");
+        f.monitor.addLine("one");
         f.view.flush();
         f.view.clearButton()->click();
         QVERIFY(f.view.history().entries().empty());
         QCOMPARE(f.view.shownText(), QString());
-        f.monitor.on_monitor("two");
+        f.monitor.addLine("two");
         f.view.flush();
         QCOMPARE(f.view.shownText().right(3), QString("two"));
     }
@@ -431,17 +431,17 @@ private slots:
     void viewFollowsUnlessScrolledUp() {
         MonitorFixture f;
         f.view.show();
-        for (int i = 0; i < 300; ++i) f.monitor.on_monitor(QString("line %1").arg(i));
+        for (int i = 0; i < 300; ++i) f.monitor.addLine(QString("line %1").arg(i));
         f.view.flush();
         QScrollBar* bar = f.view.textArea()->verticalScrollBar();
         QVERIFY(bar->maximum() > 0);
         QCOMPARE(bar->value(), bar->maximum());
-        f.monitor.on_monitor("next");
+        f.monitor.addLine("next");
         f.view.flush();
         QCOMPARE(bar->value(), bar->maximum());
         // Scrolled up, the operator's place stays while lines come in.
         bar->setValue(10);
-        for (int i = 0; i < 50; ++i) f.monitor.on_monitor(QString("more %1").arg(i));
+        for (int i = 0; i < 50; ++i) f.monitor.addLine(QString("more %1").arg(i));
         f.view.flush();
         QCOMPARE(bar->value(), 10);
         QVERIFY(bar->maximum() > 10);

@@ -4,7 +4,7 @@
 #include <QImage>
 #include <QtTest>
 
-#include "gui/Startup.h"
+#include "gui/startup/Startup.h"
 
 class ResourcesTest : public QObject {
     Q_OBJECT

@@ -6,10 +6,10 @@
 #include <QtTest>
 
 #include "LogCapture.h"
-#include "gui/CommandLine.h"
-#include "gui/Settings.h"
-#include "gui/SettingsFileName.h"
-#include "gui/Startup.h"
+#include "gui/startup/CommandLine.h"
+#include "gui/startup/Settings.h"
+#include "gui/startup/SettingsFileName.h"
+#include "gui/startup/Startup.h"
 
 namespace {
 
@@ -201,11 +201,11 @@ private slots:
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write(file);
         out.close();
-        Settings s;
+        gui::Settings s;
         s.load(path);
         QCOMPARE(s.logLines, lines);
         QVERIFY(s.save());
-        Settings again;
+        gui::Settings again;
         again.load(path);
         QCOMPARE(again.logLines, lines);
     }
@@ -213,7 +213,7 @@ private slots:
     void firstRunCreatesTheFile() {
         QTemporaryDir dir;
         const QString path = dir.filePath("sub/VarnoPad.cnf");
-        Settings s;
+        gui::Settings s;
         s.load(path);
         QCOMPARE(s.driver, QString("VarnoTCU"));
         QCOMPARE(s.fileName, path);
@@ -230,14 +230,14 @@ private slots:
     void roundTrip() {
         QTemporaryDir dir;
         const QString path = dir.filePath("pad.cnf");
-        Settings out;
+        gui::Settings out;
         out.fileName = path;
         out.driver = "/opt/varno/VarnoTCU";
         out.monitorFont = distinctFont();
         out.winGeometry = "AdnQywADAAA=";
         out.winState = "AAAA/wAAAAD9";
         QVERIFY(out.save());
-        Settings in;
+        gui::Settings in;
         in.load(path);
         QCOMPARE(in.driver, out.driver);
         QCOMPARE(in.monitorFont, out.monitorFont);
@@ -269,7 +269,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("pad.cnf");
         QVERIFY(writeFile(path, content));
-        Settings s;
+        gui::Settings s;
         s.monitorFont = distinctFont();
         s.winGeometry = "before";
         s.load(path);
@@ -293,7 +293,7 @@ private slots:
         const QString path = dir.filePath("pad.cnf");
         QVERIFY(writeFile(path, content));
         guitest::LogCapture log;
-        Settings s;
+        gui::Settings s;
         s.load(path);
         QCOMPARE(s.driver, QString("VarnoTCU"));
         QVERIFY(!s.mayWrite());
@@ -309,7 +309,7 @@ private slots:
         const QString path = dir.filePath("pad.cnf");
         QVERIFY(QDir().mkpath(path));
         guitest::LogCapture log;
-        Settings s;
+        gui::Settings s;
         s.load(path);
         QCOMPARE(s.driver, QString("VarnoTCU"));
         QVERIFY(!s.mayWrite());
@@ -324,7 +324,7 @@ private slots:
         const QString path = dir.filePath("pad.cnf");
         QVERIFY(writeFile(path, "{\"driver\":\"x\"}"));
         QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
-        Settings s;
+        gui::Settings s;
         s.load(path);
         QCOMPARE(s.driver, QString("VarnoTCU"));
         QVERIFY(!s.save());
@@ -336,7 +336,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(writeFile(dir.filePath("plainfile"), "x"));
         guitest::LogCapture log;
-        Settings s;
+        gui::Settings s;
         s.fileName = dir.filePath("plainfile/pad.cnf");  // its folder is a file
         QVERIFY(!s.save());
         QVERIFY(log.contains("not written"));

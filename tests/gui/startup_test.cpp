@@ -14,13 +14,13 @@
 #include "LogCapture.h"
 #include "common/EventId.h"
 #include "common/VersionOption.h"
-#include "gui/DisplayCheck.h"
+#include "gui/startup/DisplayCheck.h"
 #include "gui/MainWindow.h"
 #include "gui/TcuList.h"
-#include "gui/Translations.h"
-#include "gui/Settings.h"
-#include "gui/Splash.h"
-#include "gui/Startup.h"
+#include "gui/startup/Translations.h"
+#include "gui/startup/Settings.h"
+#include "gui/startup/Splash.h"
+#include "gui/startup/Startup.h"
 
 namespace {
 
@@ -30,9 +30,9 @@ gui::StartupConfig quickStart() {
     return config;
 }
 
-MainWindow* visibleMainWindow() {
+gui::MainWindow* visibleMainWindow() {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* window = qobject_cast<MainWindow*>(w))
+        if (auto* window = qobject_cast<gui::MainWindow*>(w))
             if (window->isVisible()) return window;
     return nullptr;
 }
@@ -120,20 +120,20 @@ private slots:
         QTest::addColumn<QString>("context");
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("German exit") << QLocale(QLocale::German, QLocale::Germany) << "MainWindow" << "Exit" << "Beenden";
-        QTest::newRow("German tab keeps its text") << QLocale(QLocale::German, QLocale::Austria) << "MainWindow"
+        QTest::newRow("German exit") << QLocale(QLocale::German, QLocale::Germany) << "gui::MainWindow" << "Exit" << "Beenden";
+        QTest::newRow("German tab keeps its text") << QLocale(QLocale::German, QLocale::Austria) << "gui::MainWindow"
                                                    << "Instrumente" << "Instrumente";
         QTest::newRow("German state") << QLocale(QLocale::German) << "TcuList" << "connected" << "verbunden";
         QTest::newRow("German log control") << QLocale(QLocale::German) << "gui::LogView" << "Pause" << "Anhalten";
         QTest::newRow("German list column") << QLocale(QLocale::German) << "gui::TcuTable" << "Port" << "Anschluss";
         QTest::newRow("German incident") << QLocale(QLocale::German) << "Incident"
                                          << "The driver stopped (exit code %1)." << "Der Treiber wurde beendet (Exit-Code %1).";
-        QTest::newRow("English tab") << QLocale(QLocale::English, QLocale::UnitedKingdom) << "MainWindow"
+        QTest::newRow("English tab") << QLocale(QLocale::English, QLocale::UnitedKingdom) << "gui::MainWindow"
                                      << "Instrumente" << "Instruments";
-        QTest::newRow("English sensor") << QLocale(QLocale::English) << "BrSensor" << "  Zu dunkel: %v%"
+        QTest::newRow("English sensor") << QLocale(QLocale::English) << "gui::BrSensor" << "  Zu dunkel: %v%"
                                         << "  Too dark: %v%";
-        QTest::newRow("English keeps English") << QLocale(QLocale::English) << "MainWindow" << "Exit" << "Exit";
-        QTest::newRow("French reads English") << QLocale(QLocale::French) << "BrSensor" << "Zu hell: +%v%  "
+        QTest::newRow("English keeps English") << QLocale(QLocale::English) << "gui::MainWindow" << "Exit" << "Exit";
+        QTest::newRow("French reads English") << QLocale(QLocale::French) << "gui::BrSensor" << "Zu hell: +%v%  "
                                               << "Too bright: +%v%  ";
     }
 
@@ -157,7 +157,7 @@ private slots:
         const QPixmap pixmap(":/img/splash.png");
         QVERIFY(!pixmap.isNull());
         QWidget window;
-        SplashKeeper keeper(pixmap, 60000);
+        gui::SplashKeeper keeper(pixmap, 60000);
         QVERIFY(keeper.splash()->isShown());
         QTest::mouseClick(keeper.splash(), Qt::LeftButton);
         QVERIFY(!keeper.splash()->isShown());
@@ -171,7 +171,7 @@ private slots:
 
     void splashShowsTheVersionAndWhatHappens() {
         const QString text = QString("VarnoPad %1\nStarting driver…").arg(common::versionText());
-        SplashKeeper keeper(QPixmap(":/img/splash.png"), 60000, text);
+        gui::SplashKeeper keeper(QPixmap(":/img/splash.png"), 60000, text);
         QCOMPARE(keeper.splash()->message(), text);
         QDir().mkpath(VARNO_SCREENSHOT_DIR);
         QVERIFY(keeper.splash()->grab().save(QDir(VARNO_SCREENSHOT_DIR).filePath("splash.png")));
@@ -184,7 +184,7 @@ private slots:
 
     void splashEndsAfterItsTime() {
         QWidget window;
-        SplashKeeper keeper(QPixmap(":/img/splash.png"), 0);
+        gui::SplashKeeper keeper(QPixmap(":/img/splash.png"), 0);
         QVERIFY(keeper.check(&window));
         QVERIFY(keeper.done());
         QVERIFY(!keeper.splash());
@@ -196,7 +196,7 @@ private slots:
                 writeScript(dir, {info("{\"event\":\"greeter\"}"), info("{\"event\":\"channels\",\"data\":[{}]}"),
                                   info("{\"event\":\"init_done\"}")})
                     .toLocal8Bit());
-        Settings settings;
+        gui::Settings settings;
         settings.load(dir.filePath("pad.cnf"));
         settings.driver = VARNO_FAKE_DRIVER;
         bool sawSplash = false;
@@ -206,9 +206,9 @@ private slots:
         bool sawAttached = false;
         QTimer watcher;
         QObject::connect(&watcher, &QTimer::timeout, [&] {
-            Splash* splash = nullptr;
+            gui::Splash* splash = nullptr;
             for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* s = qobject_cast<Splash*>(w); s && s->isVisible()) splash = s;
+                if (auto* s = qobject_cast<gui::Splash*>(w); s && s->isVisible()) splash = s;
             if (splash) {
                 sawSplash = true;
                 message = splash->message();
@@ -217,7 +217,7 @@ private slots:
                 sawGap = true;  // nothing on screen between the splash and the window
             }
             if (splash) return;
-            MainWindow* window = visibleMainWindow();
+            gui::MainWindow* window = visibleMainWindow();
             if (!window || !window->driver()) return;
             if (!window->form() || window->cursor().shape() != Qt::ArrowCursor) return;  // until init_done
             sawAttached = true;
@@ -234,7 +234,7 @@ private slots:
         QVERIFY(!sawGap);
         QVERIFY(sawAttached);
         QVERIFY(QFile::exists(dir.filePath("pad.cnf")));
-        Settings saved;
+        gui::Settings saved;
         saved.load(dir.filePath("pad.cnf"));
         QVERIFY(!saved.winGeometry.isEmpty());
     }
@@ -256,7 +256,7 @@ private slots:
         if (!channels.isEmpty())
             qputenv("VARNO_FAKE_SCRIPT",
                     writeScript(dir, {info("{\"event\":\"channels\",\"data\":" + channels + "}")}).toLocal8Bit());
-        Settings settings;
+        gui::Settings settings;
         settings.fileName = dir.filePath("pad.cnf");
         settings.driver = driver;
         guitest::BoxAnswerer boxes;

@@ -6,13 +6,13 @@
 #include <QtTest>
 #include <climits>
 
-#include "gui/BcdWidget.h"
-#include "gui/BrSensor.h"
-#include "gui/IPControl.h"
-#include "gui/RxSensor.h"
-#include "gui/Startup.h"
+#include "gui/widgets/BcdWidget.h"
+#include "gui/widgets/BrSensor.h"
+#include "gui/widgets/IPControl.h"
+#include "gui/widgets/RxSensor.h"
+#include "gui/startup/Startup.h"
 
-Q_DECLARE_METATYPE(BcdWidget::Mode)
+Q_DECLARE_METATYPE(gui::BcdWidget::Mode)
 
 namespace {
 
@@ -33,29 +33,29 @@ private slots:
     // --- BcdWidget ---------------------------------------------------------
 
     void digitButtonsWrap_data() {
-        QTest::addColumn<BcdWidget::Mode>("mode");
+        QTest::addColumn<gui::BcdWidget::Mode>("mode");
         QTest::addColumn<int>("start");
         QTest::addColumn<bool>("up");
         QTest::addColumn<int>("expected");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("dec 9 up") << BcdWidget::DEC << 9 << true << 0 << "0";
-        QTest::newRow("dec 0 down") << BcdWidget::DEC << 0 << false << 9 << "9";
-        QTest::newRow("dec 4 up") << BcdWidget::DEC << 4 << true << 5 << "5";
-        QTest::newRow("hex 9 up") << BcdWidget::HEX << 9 << true << 10 << "A";
-        QTest::newRow("hex 15 up") << BcdWidget::HEX << 15 << true << 0 << "0";
-        QTest::newRow("hex 0 down") << BcdWidget::HEX << 0 << false << 15 << "F";
+        QTest::newRow("dec 9 up") << gui::BcdWidget::DEC << 9 << true << 0 << "0";
+        QTest::newRow("dec 0 down") << gui::BcdWidget::DEC << 0 << false << 9 << "9";
+        QTest::newRow("dec 4 up") << gui::BcdWidget::DEC << 4 << true << 5 << "5";
+        QTest::newRow("hex 9 up") << gui::BcdWidget::HEX << 9 << true << 10 << "A";
+        QTest::newRow("hex 15 up") << gui::BcdWidget::HEX << 15 << true << 0 << "0";
+        QTest::newRow("hex 0 down") << gui::BcdWidget::HEX << 0 << false << 15 << "F";
     }
 
     void digitButtonsWrap() {
-        QFETCH(BcdWidget::Mode, mode);
+        QFETCH(gui::BcdWidget::Mode, mode);
         QFETCH(int, start);
         QFETCH(bool, up);
         QFETCH(int, expected);
         QFETCH(QString, shown);
-        BcdWidget digit;
+        gui::BcdWidget digit;
         digit.setMode(mode);
         digit.setValue(start);
-        QSignalSpy changed(&digit, &BcdWidget::valueChanged);
+        QSignalSpy changed(&digit, &gui::BcdWidget::valueChanged);
         (up ? digit.upButton() : digit.downButton())->click();
         QCOMPARE(digit.value(), expected);
         QCOMPARE(digit.lineEdit()->text(), shown);
@@ -64,31 +64,31 @@ private slots:
     }
 
     void digitEditing_data() {
-        QTest::addColumn<BcdWidget::Mode>("mode");
+        QTest::addColumn<gui::BcdWidget::Mode>("mode");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("expected");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("emitted");
         // Every case starts at 3.
-        QTest::newRow("dec digit") << BcdWidget::DEC << "7" << 7 << "7" << true;
-        QTest::newRow("dec same digit") << BcdWidget::DEC << "3" << 3 << "3" << false;
-        QTest::newRow("dec emptied") << BcdWidget::DEC << "" << 0 << "0" << true;
-        QTest::newRow("dec letter") << BcdWidget::DEC << "a" << 3 << "3" << false;
-        QTest::newRow("hex lower case") << BcdWidget::HEX << "b" << 11 << "B" << true;
-        QTest::newRow("hex capital") << BcdWidget::HEX << "F" << 15 << "F" << true;
-        QTest::newRow("hex not a digit") << BcdWidget::HEX << "g" << 3 << "3" << false;
+        QTest::newRow("dec digit") << gui::BcdWidget::DEC << "7" << 7 << "7" << true;
+        QTest::newRow("dec same digit") << gui::BcdWidget::DEC << "3" << 3 << "3" << false;
+        QTest::newRow("dec emptied") << gui::BcdWidget::DEC << "" << 0 << "0" << true;
+        QTest::newRow("dec letter") << gui::BcdWidget::DEC << "a" << 3 << "3" << false;
+        QTest::newRow("hex lower case") << gui::BcdWidget::HEX << "b" << 11 << "B" << true;
+        QTest::newRow("hex capital") << gui::BcdWidget::HEX << "F" << 15 << "F" << true;
+        QTest::newRow("hex not a digit") << gui::BcdWidget::HEX << "g" << 3 << "3" << false;
     }
 
     void digitEditing() {
-        QFETCH(BcdWidget::Mode, mode);
+        QFETCH(gui::BcdWidget::Mode, mode);
         QFETCH(QString, typed);
         QFETCH(int, expected);
         QFETCH(QString, shown);
         QFETCH(bool, emitted);
-        BcdWidget digit;
+        gui::BcdWidget digit;
         digit.setMode(mode);
         digit.setValue(3);
-        QSignalSpy changed(&digit, &BcdWidget::valueChanged);
+        QSignalSpy changed(&digit, &gui::BcdWidget::valueChanged);
         digit.lineEdit()->setText(typed);
         emit digit.lineEdit()->textEdited(typed);
         QCOMPARE(digit.value(), expected);
@@ -97,9 +97,9 @@ private slots:
     }
 
     void digitTakesKeys() {
-        BcdWidget digit;
+        gui::BcdWidget digit;
         digit.show();
-        QSignalSpy changed(&digit, &BcdWidget::valueChanged);
+        QSignalSpy changed(&digit, &gui::BcdWidget::valueChanged);
         digit.lineEdit()->setCursorPosition(0);
         QTest::keyClick(digit.lineEdit(), Qt::Key_5);
         QCOMPARE(digit.value(), 5);
@@ -113,26 +113,26 @@ private slots:
     }
 
     void digitSetValue_data() {
-        QTest::addColumn<BcdWidget::Mode>("mode");
+        QTest::addColumn<gui::BcdWidget::Mode>("mode");
         QTest::addColumn<int>("value");
         QTest::addColumn<int>("expected");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("dec negative") << BcdWidget::DEC << -5 << 0 << "0";
-        QTest::newRow("dec two digits") << BcdWidget::DEC << 12 << 2 << "2";
-        QTest::newRow("dec INT_MAX") << BcdWidget::DEC << INT_MAX << 7 << "7";
-        QTest::newRow("dec INT_MIN") << BcdWidget::DEC << INT_MIN << 0 << "0";
-        QTest::newRow("hex 27") << BcdWidget::HEX << 27 << 11 << "B";
-        QTest::newRow("hex INT_MAX") << BcdWidget::HEX << INT_MAX << 15 << "F";
+        QTest::newRow("dec negative") << gui::BcdWidget::DEC << -5 << 0 << "0";
+        QTest::newRow("dec two digits") << gui::BcdWidget::DEC << 12 << 2 << "2";
+        QTest::newRow("dec INT_MAX") << gui::BcdWidget::DEC << INT_MAX << 7 << "7";
+        QTest::newRow("dec INT_MIN") << gui::BcdWidget::DEC << INT_MIN << 0 << "0";
+        QTest::newRow("hex 27") << gui::BcdWidget::HEX << 27 << 11 << "B";
+        QTest::newRow("hex INT_MAX") << gui::BcdWidget::HEX << INT_MAX << 15 << "F";
     }
 
     void digitSetValue() {
-        QFETCH(BcdWidget::Mode, mode);
+        QFETCH(gui::BcdWidget::Mode, mode);
         QFETCH(int, value);
         QFETCH(int, expected);
         QFETCH(QString, shown);
-        BcdWidget digit;
+        gui::BcdWidget digit;
         digit.setMode(mode);
-        QSignalSpy changed(&digit, &BcdWidget::valueChanged);
+        QSignalSpy changed(&digit, &gui::BcdWidget::valueChanged);
         digit.setValue(value);
         QCOMPARE(digit.value(), expected);
         QCOMPARE(digit.lineEdit()->text(), shown);
@@ -140,17 +140,17 @@ private slots:
     }
 
     void digitModeSwitch() {
-        BcdWidget digit(nullptr, BcdWidget::HEX);
-        digit.setMode(BcdWidget::HEX);
+        gui::BcdWidget digit(nullptr, gui::BcdWidget::HEX);
+        digit.setMode(gui::BcdWidget::HEX);
         digit.setValue(12);
         QCOMPARE(digit.lineEdit()->inputMask(), QString("H"));
-        QSignalSpy changed(&digit, &BcdWidget::valueChanged);
-        digit.setMode(BcdWidget::DEC);
+        QSignalSpy changed(&digit, &gui::BcdWidget::valueChanged);
+        digit.setMode(gui::BcdWidget::DEC);
         QCOMPARE(digit.value(), 0);
         QCOMPARE(digit.lineEdit()->text(), QString("0"));
         QCOMPARE(digit.lineEdit()->inputMask(), QString("9"));
         QCOMPARE(changed.count(), 0);
-        QCOMPARE(digit.property("mode").value<BcdWidget::Mode>(), BcdWidget::DEC);
+        QCOMPARE(digit.property("mode").value<gui::BcdWidget::Mode>(), gui::BcdWidget::DEC);
     }
 
     // --- IPControl ---------------------------------------------------------
@@ -170,10 +170,10 @@ private slots:
         QFETCH(int, value);
         QFETCH(int, expected);
         QFETCH(QString, digits);
-        BcdWidget h, t, u;
-        IPControl id;
+        gui::BcdWidget h, t, u;
+        gui::IPControl id;
         id.attach(&h, &t, &u);
-        QSignalSpy changed(&id, &IPControl::valueChanged);
+        QSignalSpy changed(&id, &gui::IPControl::valueChanged);
         id.setValue(value);
         QCOMPARE(id.value(), expected);
         QCOMPARE(h.lineEdit()->text() + t.lineEdit()->text() + u.lineEdit()->text(), digits);
@@ -181,11 +181,11 @@ private slots:
     }
 
     void identifierFollowsItsDigits() {
-        BcdWidget h, t, u;
-        IPControl id;
+        gui::BcdWidget h, t, u;
+        gui::IPControl id;
         id.attach(&h, &t, &u);
         id.setValue(255);
-        QSignalSpy changed(&id, &IPControl::valueChanged);
+        QSignalSpy changed(&id, &gui::IPControl::valueChanged);
         u.upButton()->click();  // 256: the digits compose up to 999
         QCOMPARE(id.value(), 256);
         h.downButton()->click();  // 156
@@ -217,7 +217,7 @@ private slots:
     void rxConversion() {
         QFETCH(int, raw);
         QFETCH(int, percent);
-        RxSensor sensor;
+        gui::RxSensor sensor;
         QCOMPARE(sensor.convert(raw), percent);
     }
 
@@ -237,7 +237,7 @@ private slots:
     void brConversion() {
         QFETCH(int, raw);
         QFETCH(int, reading);
-        BrSensor sensor;
+        gui::BrSensor sensor;
         QCOMPARE(sensor.convert(raw), reading);
     }
 
@@ -257,7 +257,7 @@ private slots:
         QFETCH(int, raw);
         QFETCH(int, dbm);
         Row row;
-        RxSensor sensor;
+        gui::RxSensor sensor;
         sensor.init(&row.gauge, &row.rssi, &row.seconds);
         sensor.setActive(false, true);
         sensor.setRssi(raw);
@@ -269,7 +269,7 @@ private slots:
 
     void rowStartsInactiveAndEmpty() {
         Row row;
-        RxSensor sensor;
+        gui::RxSensor sensor;
         sensor.init(&row.gauge, &row.rssi, &row.seconds);
         sensor.setActive(false, true);
         QVERIFY(!row.gauge.isEnabled() && !row.rssi.isEnabled() && !row.seconds.isEnabled());
@@ -292,7 +292,7 @@ private slots:
         QFETCH(int, raw);
         QFETCH(QString, text);
         Row row;
-        RxSensor sensor;
+        gui::RxSensor sensor;
         sensor.init(&row.gauge, &row.rssi, &row.seconds);
         sensor.setActive(false, true);
         sensor.setReading(raw);
@@ -320,7 +320,7 @@ private slots:
         QFETCH(QString, alignment);
         QFETCH(QString, colour);
         Row row;
-        BrSensor sensor;
+        gui::BrSensor sensor;
         sensor.init(&row.gauge, &row.rssi, &row.seconds);
         sensor.setActive(false, true);
         sensor.setReading(raw);
@@ -333,8 +333,8 @@ private slots:
 
     void clearingResetsTheReading() {
         Row rx, br;
-        RxSensor rxSensor;
-        BrSensor brSensor;
+        gui::RxSensor rxSensor;
+        gui::BrSensor brSensor;
         rxSensor.init(&rx.gauge, &rx.rssi, &rx.seconds);
         brSensor.init(&br.gauge, &br.rssi, &br.seconds);
         rxSensor.setReading(200);
@@ -351,7 +351,7 @@ private slots:
 
     void rowCountsSecondsThenGreysOut() {
         Row row;
-        RxSensor sensor;
+        gui::RxSensor sensor;
         sensor.init(&row.gauge, &row.rssi, &row.seconds);
         sensor.setActive(false, true);
         sensor.tick();  // inactive: nothing counts

@@ -172,6 +172,7 @@ TEST(CommandLine, HelpPrintsUsageAndExits) {
         EXPECT_EQ(driver.stderrText(), "Usage: " + testsupport::driverPath() +
                                            "\n\t-c <Configuration name> .. Use configuration name"
                                            "\n\t-h ....................... Print help (this message)"
+                                           "\n\t-k ....................... Keep the TCUs' clocks: read them, never correct them"
                                            "\n\t--version ................ Print the version and exit\n")
             << args[0];
     }

@@ -43,6 +43,21 @@ bool on(const jsonx::json& m, int ch) {
     return m.find("ch").kind() != jsonx::json::Undefined && m.find("ch").toInt() == ch;
 }
 
+// The simulator reads its clock a moment before the driver reads the PC's,
+// so the offset of a clock that is right may come out a second short.
+std::string offsetRoundedToZero(const std::string& raw) {
+    return std::regex_replace(raw, std::regex(R"("clock_offset_s":-1,)"), R"("clock_offset_s":0,)");
+}
+
+// The indication's offset; the simulator's clock may have ticked a second
+// on before the driver read the PC's.
+bool offsetIs(const jsonx::json& indication, std::chrono::seconds expected) {
+    const std::int64_t offset = indication.find("info").find("data").find("clock_offset_s").toInt();
+    return offset == expected.count() || offset == expected.count() - 1;
+}
+
+const std::regex kClockText(R"(TX\[0\]: \[\d{2}-\d{2}-\d{2}-0[1-7]-\d{2}-\d{2}-\d{2}\])");
+
 // Seconds to the next local midnight: a TCU clock compared across midnight
 // is always corrected, so tests that expect no correction keep clear of it.
 long secondsToMidnight() {
@@ -57,7 +72,8 @@ long secondsToMidnight() {
 // ports in the byte order of their names.
 class Rig {
 public:
-    explicit Rig(std::size_t count) {
+    // serials: the USB serial numbers of the first TCUs' bridges (none for the rest).
+    explicit Rig(std::size_t count, const std::vector<std::string>& serials = {}) {
         for (std::size_t i = 0; i < count; ++i) {
             auto tcu = std::make_unique<sim::Simulator>();
             tcu->setMode('D');
@@ -67,15 +83,15 @@ public:
         std::sort(tcus_.begin(), tcus_.end(),
                   [](const auto& a, const auto& b) { return a->portName() < b->portName(); });
         for (std::size_t i = 0; i < count; ++i)
-            sysfs_.addCp210x("ttyUSB" + std::to_string(i), tcus_[i]->portName());
+            sysfs_.addCp210x("ttyUSB" + std::to_string(i), tcus_[i]->portName(), i < serials.size() ? serials[i] : "");
     }
 
     sim::Simulator& tcu(int channel) { return *tcus_.at(static_cast<std::size_t>(channel)); }
     sim::FakeSysfs& sysfs() { return sysfs_; }
 
-    DriverProcess& start(std::map<std::string, std::string> env = {}) {
+    DriverProcess& start(std::map<std::string, std::string> env = {}, std::vector<std::string> args = {}) {
         env["VARNO_SYSFS_ROOT"] = sysfs_.root();
-        driver_ = std::make_unique<DriverProcess>(env);
+        driver_ = std::make_unique<DriverProcess>(env, std::move(args));
         return *driver_;
     }
     DriverProcess& driver() { return *driver_; }
@@ -127,7 +143,7 @@ private:
 };
 
 TEST(PortSearch, OpensEveryCp210xPortAndQuitClosesThem) {
-    Rig rig(2);
+    Rig rig(2, {"A1B2C3"});
     // A serial port of another kind is left alone.
     sim::TtyEntry other;
     other.ttyName = "ttyUSB9";
@@ -141,8 +157,8 @@ TEST(PortSearch, OpensEveryCp210xPortAndQuitClosesThem) {
     const std::string desc = "Silicon Labs CP2102 USB to UART Bridge Controller (cp210x)";
     EXPECT_EQ(channels.find("info").find("data").dump(),
               "[{\"channel\":0,\"port\":{\"desc\":\"" + desc + "\",\"name\":\"" + rig.tcu(0).portName() +
-                  "\"}},{\"channel\":1,\"port\":{\"desc\":\"" + desc + "\",\"name\":\"" + rig.tcu(1).portName() +
-                  "\"}}]");
+                  "\",\"serial\":\"A1B2C3\"}},{\"channel\":1,\"port\":{\"desc\":\"" + desc + "\",\"name\":\"" +
+                  rig.tcu(1).portName() + "\",\"serial\":\"\"}}]");
     rig.waitInitDone();
     for (int ch = 0; ch < 2; ++ch) {
         const std::string prefix = "[" + std::to_string(ch) + "]: ";
@@ -189,7 +205,7 @@ TEST(Initialisation, AnnouncesATcuWhoseClockIsRight) {
     for (;;) {
         const auto message = driver.nextRaw(30s);
         ASSERT_TRUE(message.has_value()) << "seen: " << raw.size() << " messages; " << driver.stderrText();
-        raw.push_back(*message);
+        raw.push_back(offsetRoundedToZero(*message));
         if (message->find("\"init_done\"") != std::string::npos)
             break;
     }
@@ -197,9 +213,10 @@ TEST(Initialisation, AnnouncesATcuWhoseClockIsRight) {
     EXPECT_EQ(raw[0].rfind("{\"id\":\"" + E + "\",\"info\":{\"data\":{\"copyright\":", 0), 0u) << raw[0];
     EXPECT_EQ(raw[1], "{\"id\":\"" + E + "\",\"info\":{\"data\":[{\"channel\":0,\"port\":{\"desc\":\"Silicon Labs "
                       "CP2102 USB to UART Bridge Controller (cp210x)\",\"name\":\"" + rig.tcu(0).portName() +
-                      "\"}}],\"event\":\"channels\"}}");
+                      "\",\"serial\":\"\"}}],\"event\":\"channels\"}}");
     const std::string indication = "\n{\"ch\":0,\"id\":\"" + E +
-                                   "\",\"info\":{\"data\":{\"ch\":0,\"ip\":[12,34],\"mac\":[1,2,3,4],\"rm\":false},"
+                                   "\",\"info\":{\"data\":{\"ch\":0,\"clock_offset_s\":0,\"ip\":[12,34],"
+                                   "\"mac\":[1,2,3,4],\"rm\":false},"
                                    "\"event\":\"connect_indication\"}}";
     EXPECT_EQ(std::count(raw.begin(), raw.end(), indication), 1);
     EXPECT_EQ(raw[raw.size() - 2], indication) << "the indication comes just before init_done";
@@ -225,10 +242,9 @@ TEST_P(ClockCorrection, SetsTheClockBeforeAnnouncingTheChannel) {
     rig.tcu(0).setClockOffset(GetParam().offset);
     rig.start();
     rig.waitInitDone();
-    const std::regex clockText(R"(TX\[0\]: \[\d{2}-\d{2}-\d{2}-0[1-7]-\d{2}-\d{2}-\d{2}\])");
     const std::size_t menu = rig.indexOf([](const jsonx::json& m) { return m.find("monitor").text() == "TX[0]: [R]"; });
     const std::size_t sent = rig.indexOf(
-        [&](const jsonx::json& m) { return std::regex_match(m.find("monitor").text(), clockText); });
+        [&](const jsonx::json& m) { return std::regex_match(m.find("monitor").text(), kClockText); });
     const std::size_t announced = rig.indexOf([](const jsonx::json& m) { return isEvent(m, "connect_indication"); });
     const std::size_t end = rig.driver().history().size();
     ASSERT_LT(menu, end) << rig.dump();
@@ -243,12 +259,36 @@ TEST_P(ClockCorrection, SetsTheClockBeforeAnnouncingTheChannel) {
         << rig.dump();
     EXPECT_EQ(rig.count(isResponse), 0u) << rig.dump();
     EXPECT_LE(std::abs(rig.tcu(0).clockOffset().count()), 2) << "offset after the correction";
+    // The indication tells the offset the TCU had before.
+    EXPECT_TRUE(offsetIs(rig.driver().history()[announced], GetParam().offset)) << rig.dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(Offsets, ClockCorrection,
                          ::testing::Values(ClockCase{"SixteenSecondsBehind", -16s}, ClockCase{"OneHourAhead", 3600s},
                                            ClockCase{"OneDayBehind", -86400s},
                                            ClockCase{"OneYearBehind", -365 * 86400s}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// With -k the driver reads each clock and reports its offset, and the TCU's
+// clock stays as it was, however far off.
+class ClockKept : public ::testing::TestWithParam<ClockCase> {};
+
+TEST_P(ClockKept, TheOffsetIsReportedAndTheClockLeftAlone) {
+    Rig rig(1);
+    rig.tcu(0).setClockOffset(GetParam().offset);
+    rig.start({}, {"-k"});
+    rig.waitInitDone();
+    const std::size_t announced = rig.indexOf([](const jsonx::json& m) { return isEvent(m, "connect_indication"); });
+    ASSERT_LT(announced, rig.driver().history().size()) << rig.dump();
+    EXPECT_TRUE(offsetIs(rig.driver().history()[announced], GetParam().offset)) << rig.dump();
+    EXPECT_EQ(rig.count([](const jsonx::json& m) { return std::regex_match(m.find("monitor").text(), kClockText); }),
+              0u)
+        << rig.dump();
+    EXPECT_EQ(rig.tcu(0).clockOffset(), GetParam().offset);
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, ClockKept,
+                         ::testing::Values(ClockCase{"TwoMinutesSlow", -120s}, ClockCase{"OneDayAhead", 86400s}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- the retry rule -----------------------------------------------------------

@@ -93,7 +93,8 @@ TEST_F(LinkThroughDriver, OneTcuIsListedOpenedPromptedAndClosedAtQuit) {
     DriverProcess& driver = start();
     const jsonx::json channels = driver.waitForEvent("channels", 20s);
     EXPECT_EQ(channels.find("info").find("data").dump(),
-              "[{\"channel\":0,\"port\":{\"desc\":\"" + kCp210x + "\",\"name\":\"" + tcu.portName() + "\"}}]");
+              "[{\"channel\":0,\"port\":{\"desc\":\"" + kCp210x + "\",\"name\":\"" + tcu.portName() +
+                  "\",\"serial\":\"\"}}]");
 
     const jsonx::json opened = driver.waitFor([&](const jsonx::json& m) { return isMonitor(m, "EV[0]: Open COM port " + tcu.portName()); }, 20s);
     EXPECT_EQ(opened.find("ch").toInt(), 0);

@@ -1,0 +1,225 @@
+#include "gui/driver/Driver.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QJsonDocument>
+
+#include "gui/driver/DriverLookup.h"
+#include "gui/driver/DriverMessage.h"
+#include "gui/driver/EventIdentifier.h"
+
+namespace gui {
+
+namespace {
+// What ends each command on the driver's standard input.
+const QByteArray kCommandEnd("\x02\n", 2);
+}  // namespace
+
+Driver::Driver() : Driver(Bounds{}) {}
+
+Driver::Driver(const Bounds& bounds) : bounds_(bounds) {}
+
+Driver::~Driver() {
+    if (process_) shutdown();
+}
+
+bool Driver::start(const QString& program) {
+    if (process_) {
+        DriverFailure f;
+        f.kind = DriverFailure::Kind::AlreadyAttached;
+        f.text = tr("Driver already attached");
+        emit failure(f);
+        return false;
+    }
+    startFailureReason_.clear();
+    // The client keeps its own copy of the name: it is quoted in error texts
+    // for as long as the process lives.
+    program_ = program;
+    process_ = new QProcess(this);
+    qDebug() << "Process start" << program_;
+
+    connect(process_, &QProcess::started, this, [this] {
+        emit monitor(QStringLiteral("<<EVENT>>") + tr("Driver started"));
+    });
+    connect(process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError code) {
+        if (code == QProcess::FailedToStart && process_) startFailureReason_ = process_->errorString();
+        const QString text = QStringLiteral("<<ERROR>>") + tr("Driver error: ") + program_ +
+                             QStringLiteral(", [Error ") + QString::number(static_cast<int>(code)) +
+                             QStringLiteral("]");
+        emit monitor(text);
+        DriverFailure f;
+        f.kind = DriverFailure::Kind::ProcessError;
+        f.raw = text;
+        f.code = static_cast<int>(code);
+        emit failure(f);
+    });
+    connect(process_, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
+            [this](int exitCode, QProcess::ExitStatus status) {
+                // Whatever the driver wrote before it ended is still delivered.
+                readOutput();
+                const QString text = QStringLiteral("<<EVENT>>") + tr("Driver exit: ") +
+                                     QStringLiteral("[Exit code ") + QString::number(exitCode) +
+                                     QStringLiteral("/") + QString::number(static_cast<int>(status)) +
+                                     QStringLiteral("]");
+                emit monitor(text);
+                pending_.failAll(tr("The driver stopped"));
+                DriverFailure f;
+                f.kind = DriverFailure::Kind::ProcessExit;
+                f.raw = text;
+                f.code = exitCode;
+                f.crashed = status == QProcess::CrashExit;
+                emit failure(f);
+                emit processEnded();
+            });
+    connect(process_, &QProcess::readyReadStandardOutput, this, &Driver::readOutput);
+    connect(process_, &QProcess::readyReadStandardError, this, &Driver::readErrorOutput);
+
+    const QString executable = resolveDriverProgram(program_, QCoreApplication::applicationDirPath(),
+                                                         qEnvironmentVariable("PATH"));
+    process_->setProcessChannelMode(QProcess::SeparateChannels);
+    process_->start(executable, QStringList(), QIODevice::ReadWrite);
+    if (process_->waitForStarted(bounds_.startMs)) return true;
+
+    if (startFailureReason_.isEmpty()) startFailureReason_ = process_->errorString();
+    qDebug() << "Process didn't start";
+    DriverFailure f;
+    f.kind = DriverFailure::Kind::StartFailed;
+    f.text = startFailureReason_;
+    emit failure(f);
+    return false;
+}
+
+QString Driver::request(QJsonObject command, ReplyHandler onReply, ProgressHandler onProgress) {
+    if (!process_ || process_->state() != QProcess::Running) {
+        Reply reply;
+        reply.error = tr("The driver is not running");
+        reply.driverGone = true;
+        if (onReply) onReply(reply);
+        return QString();
+    }
+    const QString id = pending_.add(std::move(onReply), std::move(onProgress));
+    command.insert(QStringLiteral("id"), id);
+    send(command);
+    return id;
+}
+
+void Driver::send(const QJsonObject& command) {
+    if (!process_ || process_->state() != QProcess::Running) {
+        qDebug() << "Send while driver not running";
+        return;
+    }
+    const QByteArray text = QJsonDocument(command).toJson(QJsonDocument::Compact);
+    if (text.isEmpty()) return;
+    emit monitor(QStringLiteral("<<TX>>") + QString::fromUtf8(text));
+    const QByteArray framed = text + kCommandEnd;
+    const qint64 written = process_->write(framed);
+    if (written != framed.size()) {
+        qDebug() << "Write error:" << written;
+    } else if (!process_->waitForBytesWritten(bounds_.writeMs)) {
+        qDebug() << "waitForBytesWritten() timed out";
+    }
+}
+
+void Driver::shutdown() {
+    if (!process_) return;
+    qDebug() << "Process shutdown";
+    if (process_->state() == QProcess::Running) {
+        QJsonObject quit;
+        quit.insert(QStringLiteral("cmd"), QStringLiteral("quit"));
+        send(quit);
+        if (process_->state() != QProcess::NotRunning && !process_->waitForFinished(bounds_.quitMs)) {
+            qDebug() << "Process didn't finish, kill";
+            killProcess();
+        }
+    } else {
+        qDebug() << "Process immediate terminate";
+        killProcess();
+    }
+    QProcess* process = process_;
+    process_ = nullptr;
+    process->disconnect(this);
+    delete process;
+}
+
+void Driver::killProcess() {
+    process_->kill();
+    process_->terminate();
+    if (process_->state() != QProcess::NotRunning) process_->waitForFinished(bounds_.killMs);
+}
+
+void Driver::readOutput() {
+    if (!process_) return;
+    if (readingOutput_) {
+        qDebug() << "#### readyReadStandardOutput nested invocation ####";
+        return;
+    }
+    readingOutput_ = true;
+    // Read until the process has nothing left: data that arrived while a
+    // nested call was refused would otherwise wait for the next notification.
+    while (process_ && process_->bytesAvailable() > 0) receiveOutput(process_->readAllStandardOutput());
+    readingOutput_ = false;
+}
+
+void Driver::readErrorOutput() {
+    if (!process_) return;
+    receiveErrorOutput(process_->readAllStandardError());
+}
+
+void Driver::receiveOutput(const QByteArray& bytes) {
+    output_.feed(bytes, [this](const QByteArray& message) { handleMessage(message); });
+}
+
+void Driver::receiveErrorOutput(const QByteArray& bytes) {
+    errorOutput_.feed(bytes, [](const QByteArray& line) {
+        qDebug() << "Driver STDERR" << QString::fromLocal8Bit(line);
+    });
+}
+
+void Driver::handleMessage(const QByteArray& message) {
+    const DriverMessage m = interpretMessage(message, eventIdentifier());
+    using Kind = DriverMessage::Kind;
+    switch (m.kind) {
+    case Kind::Ignored:
+        return;
+    case Kind::ParseError: {
+        qDebug() << "Can not parse: <" + m.rawText + ">";
+        emit monitor(m.logLine);
+        DriverFailure f;
+        f.kind = DriverFailure::Kind::ParseError;
+        f.raw = m.logLine + QStringLiteral("\n") + m.rawText.trimmed();
+        f.text = m.parseFailure;
+        emit failure(f);
+        return;
+    }
+    case Kind::Progress:
+        pending_.progress(m.id, m.progress);
+        return;
+    case Kind::Monitor:
+        emit monitor(m.logLine, m.channel);
+        return;
+    case Kind::Exception: {
+        emit monitor(m.logLine, m.channel);
+        DriverFailure f;
+        f.kind = DriverFailure::Kind::Exception;
+        f.raw = m.logLine;
+        f.text = m.exceptionText;
+        f.reason = m.reason;
+        f.id = m.id;
+        f.channel = m.channel;
+        // The command's requester reports its own exception.
+        if (!m.id.isEmpty() && pending_.exception(m.id, f.text, f.reason)) return;
+        emit failure(f);
+        return;
+    }
+    case Kind::Info:
+        emit monitor(m.logLine, m.channel);
+        if (m.infoAccepted) emit info(m.object);
+        return;
+    case Kind::Response:
+        emit monitor(m.logLine, m.channel);
+        pending_.response(m.object);
+        return;
+    }
+}
+
+}  // namespace gui

@@ -1,0 +1,90 @@
+// The GUI's side of the host protocol: runs the driver as a child process,
+// writes commands to it and turns its messages into signals.
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QObject>
+#include <QProcess>
+#include <QString>
+
+#include "gui/driver/DriverFailure.h"
+#include "gui/driver/MessageFramer.h"
+#include "gui/driver/PendingRequests.h"
+
+namespace gui {
+
+class Driver : public QObject {
+    Q_OBJECT
+
+public:
+    // How long the client waits for the process; tests shorten them.
+    struct Bounds {
+        int startMs = 10000;    // for the process to start
+        int quitMs = 10000;     // for the process to end after quit
+        int killMs = 5000;      // for the process to end after kill
+        int writeMs = 30000;    // for a command to be written
+    };
+
+    Driver();
+    explicit Driver(const Bounds& bounds);
+    ~Driver() override;
+    Driver(const Driver&) = delete;
+    Driver& operator=(const Driver&) = delete;
+
+    // Starts the driver program (a bare name is looked up beside VarnoPad,
+    // then on PATH). True when the process runs.
+    bool start(const QString& program);
+    void send(const QJsonObject& command);
+    // Sends command with a fresh "id" and hands its one final answer to
+    // onReply: the response, the exception with that id (which then raises
+    // no failure of its own), or an error when the driver is not running or
+    // ends first. Returns the id.
+    QString request(QJsonObject command, gui::ReplyHandler onReply, gui::ProgressHandler onProgress = {});
+    // Quit command, bounded wait, then kill; removes the process.
+    void shutdown();
+
+    // Bytes as the driver's standard output or standard error delivers
+    // them; the process handlers call these, and tests feed them directly.
+    void receiveOutput(const QByteArray& bytes);
+    void receiveErrorOutput(const QByteArray& bytes);
+
+    bool hasProcess() const { return process_ != nullptr; }
+    QProcess* process() const { return process_; }
+    // The system's reason for the last failed start (empty when none).
+    QString startFailureReason() const { return startFailureReason_; }
+
+signals:
+    // An information event of the driver (its "info" object).
+    void info(const QJsonObject& info);
+    // Every log line, in either direction. channel: the message's "ch", -1
+    // when it has none.
+    void monitor(const QString& data, int channel = -1);
+    // Every failure of the process or of a message that no pending command
+    // answers, with its facts.
+    void failure(const gui::DriverFailure& failure);
+    // The process has ended (exit or crash), after its error was emitted.
+    void processEnded();
+
+private:
+    void readOutput();
+    void readErrorOutput();
+    void handleMessage(const QByteArray& message);
+    // Kills the process and waits (bounded) for its end, so the serial port
+    // is free for the next start.
+    void killProcess();
+
+    Bounds bounds_;
+    QProcess* process_ = nullptr;
+    gui::MessageFramer output_;
+    gui::ErrorLineSplitter errorOutput_;
+    QString program_;
+    QString startFailureReason_;
+    gui::PendingRequests pending_;
+    // Set while readOutput runs: a nested call returns at once, so messages
+    // are handled in the order the driver wrote them. Each client has its
+    // own, so one client reading never keeps another from it.
+    bool readingOutput_ = false;
+};
+
+}  // namespace gui

@@ -1,0 +1,68 @@
+#include "gui/driver/DriverMessage.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+#include "gui/driver/JsonValues.h"
+
+namespace gui {
+
+QString timeStampPrefix(int tm) {
+    return QStringLiteral("%1.%2: ")
+        .arg(tm / 1000, 2, 10, QLatin1Char('0'))
+        .arg(tm % 1000, 3, 10, QLatin1Char('0'));
+}
+
+DriverMessage interpretMessage(const QByteArray& message, const QUuid& eventId) {
+    DriverMessage out;
+    const int nul = message.indexOf('\0');
+    const QByteArray text = nul < 0 ? message : message.left(nul);
+    if (message.size() < 2 || text.isEmpty()) return out;
+    out.rawText = QString::fromUtf8(text);
+
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(text, &parseError);
+    if (doc.isNull()) {
+        out.kind = DriverMessage::Kind::ParseError;
+        out.parseFailure = parseError.errorString();
+        out.logLine = QStringLiteral("<<ERROR>>: ") + out.parseFailure;
+        return out;
+    }
+
+    const QJsonObject obj = doc.object();
+    const QString prefix = isPresent(obj.value(QStringLiteral("tm")))
+                               ? timeStampPrefix(jsonInt(obj.value(QStringLiteral("tm"))))
+                               : QString();
+    const QString trimmedRaw = out.rawText.trimmed();
+    if (isPresent(obj.value(QStringLiteral("ch")))) out.channel = jsonInt(obj.value(QStringLiteral("ch")), -1);
+    out.id = obj.value(QStringLiteral("id")).toString();
+
+    if (isPresent(obj.value(QStringLiteral("progress")))) {
+        out.kind = DriverMessage::Kind::Progress;
+        out.progress = jsonInt(obj.value(QStringLiteral("progress")));
+    } else if (isPresent(obj.value(QStringLiteral("monitor")))) {
+        out.kind = DriverMessage::Kind::Monitor;
+        out.logLine = prefix + obj.value(QStringLiteral("monitor")).toString().trimmed();
+    } else if (isPresent(obj.value(QStringLiteral("exception")))) {
+        out.kind = DriverMessage::Kind::Exception;
+        out.logLine = QStringLiteral("<<EXCEPTION>>: ") + prefix +
+                      obj.value(QStringLiteral("exception")).toString().trimmed();
+        out.exceptionText = obj.value(QStringLiteral("exception")).toString().trimmed();
+        out.reason = obj.value(QStringLiteral("reason")).toString().trimmed();
+    } else if (isPresent(obj.value(QStringLiteral("info")))) {
+        out.kind = DriverMessage::Kind::Info;
+        out.logLine = prefix + QStringLiteral("<<INFO>>: ") + trimmedRaw;
+        const QUuid id(obj.value(QStringLiteral("id")).toString());
+        if (!id.isNull() && id == eventId) {
+            out.infoAccepted = true;
+            out.object = obj.value(QStringLiteral("info")).toObject();
+        }
+    } else {
+        out.kind = DriverMessage::Kind::Response;
+        out.logLine = prefix + QStringLiteral("<<RX>>: ") + trimmedRaw;
+        out.object = obj;
+    }
+    return out;
+}
+
+}  // namespace gui
