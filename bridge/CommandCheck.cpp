@@ -35,7 +35,8 @@ CheckResult checkCommand(const std::string& payload) {
     }
     jsonx::json value;
     try {
-        value = jsonx::json::parse(payload);
+        // One object and nothing after it: bytes past it would pass unseen.
+        value = jsonx::json::parseWhole(payload);
     } catch (const std::exception& e) {
         return Refusal{"", std::string("not valid JSON: ") + e.what()};
     }

@@ -86,7 +86,12 @@ std::string TopicBuilder::base(const std::string& tcu) const { return prefix_ + 
 
 std::string TopicBuilder::availability() const { return base("bridge") + "/availability"; }
 std::string TopicBuilder::bridgeMonitor() const { return base("bridge") + "/monitor"; }
+std::string TopicBuilder::stats() const { return base("bridge") + "/stats"; }
+std::string TopicBuilder::tcuList() const { return base("bridge") + "/tcus"; }
+std::string TopicBuilder::sweepMarker() const { return base("bridge") + "/sweep"; }
 std::string TopicBuilder::state(const std::string& tcu) const { return base(tcu) + "/state"; }
+std::string TopicBuilder::tcuAvailability(const std::string& tcu) const { return base(tcu) + "/availability"; }
+std::string TopicBuilder::settings(const std::string& tcu) const { return base(tcu) + "/settings"; }
 std::string TopicBuilder::gauges(const std::string& tcu) const { return base(tcu) + "/gauges"; }
 std::string TopicBuilder::monitor(const std::string& tcu) const { return base(tcu) + "/monitor"; }
 std::string TopicBuilder::command(const std::string& tcu) const { return base(tcu) + "/cmd"; }
@@ -94,11 +99,19 @@ std::string TopicBuilder::replyRoot(const std::string& tcu) const { return base(
 std::string TopicBuilder::reply(const std::string& tcu, const std::string& id) const {
     return replyRoot(tcu) + "/" + id;
 }
+std::string TopicBuilder::progress(const std::string& tcu, const std::string& id) const {
+    return base(tcu) + "/progress/" + id;
+}
+std::string TopicBuilder::control(const std::string& tcu, const std::string& name) const {
+    return base(tcu) + "/set/" + name;
+}
 std::string TopicBuilder::commandSubscription() const { return base("+") + "/cmd"; }
+std::string TopicBuilder::controlSubscription() const { return base("+") + "/set/+"; }
+std::string TopicBuilder::everyTcu(const std::string& leaf) const { return base("+") + "/" + leaf; }
 
-std::optional<std::string> TopicBuilder::tcuOfCommand(const std::string& topic) const {
+std::optional<std::string> TopicBuilder::tcuOf(const std::string& topic, const std::string& leaf) const {
     const std::string head = prefix_ + "/" + site_ + "/";
-    const std::string tail = "/cmd";
+    const std::string tail = "/" + leaf;
     if (topic.size() <= head.size() + tail.size()) return std::nullopt;
     if (topic.compare(0, head.size(), head) != 0) return std::nullopt;
     if (topic.compare(topic.size() - tail.size(), tail.size(), tail) != 0) return std::nullopt;
@@ -107,12 +120,31 @@ std::optional<std::string> TopicBuilder::tcuOfCommand(const std::string& topic) 
     return tcu;
 }
 
+std::optional<std::string> TopicBuilder::tcuOfCommand(const std::string& topic) const { return tcuOf(topic, "cmd"); }
+
+std::optional<std::pair<std::string, std::string>> TopicBuilder::controlOf(const std::string& topic) const {
+    const std::size_t slash = topic.rfind('/');
+    if (slash == std::string::npos) return std::nullopt;
+    const std::string name = topic.substr(slash + 1);
+    if (levelProblem(name)) return std::nullopt;
+    const std::optional<std::string> tcu = tcuOf(topic.substr(0, slash), "set");
+    if (!tcu) return std::nullopt;
+    return std::make_pair(*tcu, name);
+}
+
 std::string TopicBuilder::discoveryNode(const std::string& tcu) const {
     return discoverySafe("varno_" + site_ + "_" + tcu);
 }
 
-std::string TopicBuilder::discovery(const std::string& tcu, const std::string& object) const {
-    return "homeassistant/sensor/" + discoveryNode(tcu) + "/" + discoverySafe(object) + "/config";
+std::string TopicBuilder::discovery(const std::string& component, const std::string& tcu,
+                                    const std::string& object) const {
+    return "homeassistant/" + component + "/" + discoveryNode(tcu) + "/" + discoverySafe(object) + "/config";
+}
+
+std::string TopicBuilder::bridgeNode() const { return discoveryNode("bridge"); }
+
+std::string TopicBuilder::bridgeDiscovery(const std::string& component, const std::string& object) const {
+    return "homeassistant/" + component + "/" + bridgeNode() + "/" + discoverySafe(object) + "/config";
 }
 
 std::string TopicBuilder::clientId() const { return "varno-bridge-" + prefix_ + "-" + site_; }

@@ -91,6 +91,8 @@ Broker::Broker(BrokerSettings settings) : settings_(std::move(settings)), port_(
     if (tlsPort_) {
         config += "listener " + std::to_string(tlsPort_) + " 127.0.0.1\n";
         config += "certfile " + settings_.tlsCert + "\nkeyfile " + settings_.tlsKey + "\n";
+        if (!settings_.tlsClientCa.empty())
+            config += "cafile " + settings_.tlsClientCa + "\nrequire_certificate true\n";
     }
     if (settings_.passwordFile.empty()) {
         config += "allow_anonymous true\n";

@@ -50,6 +50,8 @@ TEST(CommandCheck, RefusesEverythingElseAndSaysWhy) {
         {std::string("{\"cmd\":\"getRTC\",\"id\":\"9\",\"data\":\"a\x02{}\"}"), "", "control byte 0x02"},
         {std::string("{\"cmd\":\"getRTC\",\"id\":\"9\"}") + '\0' + "{\"cmd\":\"quit\"}", "", "control byte 0x00"},
         {std::string("{\"cmd\":\"getRTC\",\"id\":\"9\x1b\"}"), "", "control byte 0x1b"},
+        {R"({"cmd":"getRTC","id":"a"} {"cmd":"quit"})", "", "Text after the value"},
+        {R"({"cmd":"getRTC","id":"a"}x)", "", "Text after the value"},
     };
     for (const Case& c : cases) {
         const auto r = bridge::checkCommand(c.payload);
