@@ -237,10 +237,22 @@ void Bridge::pump() {
         }
     }
     const OutBuffer::Dropped dropped = out_.takeDropped();
-    if (dropped.monitor || dropped.progress || dropped.gauges)
-        std::cerr << "VarnoBridge: broker too slow or away: dropped " << dropped.monitor << " monitor lines, "
-                  << dropped.progress << " progress messages and " << dropped.gauges
-                  << " gauge messages to stay within " << out_.budget() << " bytes\n";
+    dropped_.monitor += dropped.monitor;
+    dropped_.progress += dropped.progress;
+    dropped_.gauges += dropped.gauges;
+    reportDropped(false);
+}
+
+// Said at most every 10 s: a slow broker must not also flood the log.
+void Bridge::reportDropped(bool now) {
+    if (!dropped_.monitor && !dropped_.progress && !dropped_.gauges) return;
+    const auto at = Clock::now();
+    if (!now && at - droppedSaid_ < kDroppedReportInterval) return;
+    std::cerr << "VarnoBridge: broker too slow or away: dropped " << dropped_.monitor << " monitor lines, "
+              << dropped_.progress << " progress messages and " << dropped_.gauges
+              << " gauge messages to stay within " << out_.budget() << " bytes\n";
+    dropped_ = {};
+    droppedSaid_ = at;
 }
 
 bool Bridge::acceptableResponseTopic(const std::string& topic) const {
@@ -457,6 +469,7 @@ int Bridge::stop() {
     }
     push(retainedMessage(topics_.availability(), "offline", false));
     flush(std::chrono::seconds(3));
+    reportDropped(true);
     session_->disconnect();
     return 0;
 }

@@ -32,6 +32,8 @@ inline constexpr std::chrono::milliseconds kGaugeInterval{1000};
 // Reconnection waits, doubling from the first to the last.
 inline constexpr std::chrono::milliseconds kFirstBackoff{500};
 inline constexpr std::chrono::milliseconds kMaxBackoff{30000};
+// Messages dropped for the out-buffer's budget are said at most this often.
+inline constexpr std::chrono::seconds kDroppedReportInterval{10};
 // The retained bridge/stats goes out this often.
 inline constexpr std::chrono::seconds kStatsInterval{60};
 
@@ -58,6 +60,7 @@ private:
     void onMessage(const IncomingMessage& message);
     void onControl(const std::string& tcu, const std::string& name, const IncomingMessage& message);
     void pump();
+    void reportDropped(bool now);
     void push(OutMessage message);
     bool flush(std::chrono::milliseconds bound);
 
@@ -121,6 +124,8 @@ private:
     };
     std::map<int, GaugeSlot> gauges_;
 
+    OutBuffer::Dropped dropped_;  // since it was last said
+    Clock::time_point droppedSaid_{};
     Clock::time_point started_;
     Clock::time_point nextStats_{};
     unsigned long long reconnects_ = 0;

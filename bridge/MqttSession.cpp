@@ -1,6 +1,7 @@
 #include "bridge/MqttSession.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <mosquitto.h>
 #include <mqtt_protocol.h>
 #include <unistd.h>
@@ -49,6 +50,11 @@ MqttSession::MqttSession(const MqttSettings& settings, MqttCallbacks callbacks)
     check(mosquitto_int_option(mosq_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5), "MQTT version 5");
     // Small messages go out at once rather than waiting for the peer's delayed acknowledgement.
     check(mosquitto_int_option(mosq_, MOSQ_OPT_TCP_NODELAY, 1), "TCP_NODELAY");
+    // The broker may hand over every queued command without waiting for
+    // acknowledgements: with the library's 20 it keeps the rest in its own
+    // queue, which drops what is past its bound (1000 by default), and the
+    // bridge answers what it cannot take itself.
+    check(mosquitto_int_option(mosq_, MOSQ_OPT_RECEIVE_MAXIMUM, kReceiveMaximum), "receive maximum");
     mosquitto_connect_v5_callback_set(mosq_, &MqttSession::onConnect);
     mosquitto_disconnect_v5_callback_set(mosq_, &MqttSession::onDisconnect);
     mosquitto_publish_v5_callback_set(mosq_, &MqttSession::onPublish);
@@ -166,8 +172,18 @@ void MqttSession::lost(const std::string& why) {
 
 void MqttSession::onReadable() {
     if (!socketOpen_) return;
-    const int rc = mosquitto_loop_read(mosq_, 16);
-    if (rc != MOSQ_ERR_SUCCESS && socketOpen_) lost(failure(rc));
+    // The library reads one packet a call when nothing of ours is in flight:
+    // all that is there is read now, up to a bound that keeps the loop turning.
+    for (int packets = 0; packets < kReadsPerWakeUp && socketOpen_; ++packets) {
+        const int rc = mosquitto_loop_read(mosq_, 1);
+        if (rc != MOSQ_ERR_SUCCESS) {
+            if (socketOpen_) lost(failure(rc));
+            return;
+        }
+        // (The library itself reads on while TLS holds decrypted bytes.)
+        pollfd more{mosquitto_socket(mosq_), POLLIN, 0};
+        if (::poll(&more, 1, 0) <= 0 || !(more.revents & POLLIN)) return;
+    }
 }
 
 void MqttSession::onWritable() {

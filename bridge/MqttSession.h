@@ -130,5 +130,9 @@ private:
 
 // The bound on QoS 1 messages handed to the library and not yet acknowledged.
 inline constexpr std::size_t kMaxInFlight = 64;
+// QoS 1 messages the broker may send before the bridge acknowledges them.
+inline constexpr int kReceiveMaximum = 65535;
+// Packets read at most each time the socket is readable.
+inline constexpr int kReadsPerWakeUp = 256;
 
 }  // namespace bridge

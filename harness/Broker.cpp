@@ -101,6 +101,8 @@ Broker::Broker(BrokerSettings settings) : settings_(std::move(settings)), port_(
     }
     if (settings_.persistence) config += "persistence true\npersistence_location " + dir_.path() + "/\n";
     config += "log_dest stderr\nlog_type error\nlog_type warning\nlog_type notice\nlog_type information\nconnection_messages true\n";
+    // Last: a bridge's section runs to the end of the file.
+    config += settings_.extraConfig;
     dir_.write("mosquitto.conf", config, 0644);
 }
 

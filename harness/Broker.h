@@ -18,6 +18,8 @@ struct BrokerSettings {
     std::string tlsCert, tlsKey;
     // When set, that listener asks every client for a certificate from this CA.
     std::string tlsClientCa;
+    // More lines for its configuration (a bridge to another broker, ...).
+    std::string extraConfig;
 };
 
 // A new folder under $TMPDIR or /tmp, removed with everything in it.
