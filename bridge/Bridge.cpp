@@ -287,27 +287,25 @@ void Bridge::publishProgress(const Route& route, const std::string& progress) {
 
 void Bridge::onDriverMessage(const jsonx::json& message) {
     if (message.kind() != jsonx::json::Object) return;
-    const jsonx::json& info = message.find("info");
-    if (info.kind() == jsonx::json::Object) {
-        onInfo(info);
-        return;
-    }
-    if (message.find("progress").kind() != jsonx::json::Undefined) {
+    const std::string id = message.find("id").toText();
+    switch (client::kindOf(message)) {
+    case client::MessageKind::Progress:
         path_.onDriverAnswer(message, false);
         return;
-    }
-    if (message.find("monitor").kind() == jsonx::json::String) {
+    case client::MessageKind::Monitor:
         onMonitor(message);
         return;
-    }
-    if (path_.onDriverAnswer(message, true)) return;
-    if (message.find("exception").kind() != jsonx::json::Undefined) {
-        onUnsolicitedException(message);
+    case client::MessageKind::Info:
+        onInfo(message.find("info"));
+        return;
+    case client::MessageKind::Exception:
+        if (!path_.onDriverAnswer(message, true)) onUnsolicitedException(message);
+        return;
+    case client::MessageKind::Response:
+        if (!path_.onDriverAnswer(message, true) && id.rfind("vb-", 0) == 0)
+            std::cerr << "VarnoBridge: a second answer for command " << id << " from the driver was not passed on\n";
         return;
     }
-    const std::string id = message.find("id").toText();
-    if (!id.empty() && id.rfind("vb-", 0) == 0)
-        std::cerr << "VarnoBridge: a second answer for command " << id << " from the driver was not passed on\n";
 }
 
 void Bridge::onInfo(const jsonx::json& info) {
@@ -350,7 +348,7 @@ void Bridge::readTcu(int ch) {
 
 void Bridge::askClock(int ch) {
     path_.own(ch, "getRTC", {}, [this, ch](const jsonx::json& answer) {
-        if (answer.find("exception").kind() != jsonx::json::Undefined) {
+        if (client::kindOf(answer) == client::MessageKind::Exception) {
             std::cerr << "VarnoBridge: clock check of channel " << ch
                       << " failed: " << answer.find("exception").toText() << "\n";
             return;
@@ -364,7 +362,7 @@ void Bridge::askClock(int ch) {
 
 // A sender's command ran: what it changed shows in the TCU's state and settings.
 void Bridge::onRan(int ch, const std::string& cmd, const jsonx::json& data, const jsonx::json& answer) {
-    if (answer.find("exception").kind() != jsonx::json::Undefined) return;
+    if (client::kindOf(answer) == client::MessageKind::Exception) return;
     const jsonx::json& result = answer.find("result");
     bool changed = false;
     if (cmd == "setRTC" || cmd == "init") {

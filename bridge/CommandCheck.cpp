@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <exception>
 
-#include "jobs/CommandTable.h"
+#include "protocol/Commands.h"
+#include "protocol/TextChecks.h"
 
 namespace bridge {
 
@@ -60,10 +61,16 @@ CheckResult checkCommand(const std::string& payload) {
     if (cmdValue.kind() == jsonx::json::Undefined) return Refusal{id, "member \"cmd\" is missing"};
     if (cmdValue.kind() != jsonx::json::String) return Refusal{id, "member \"cmd\" is not a string"};
     const std::string& cmd = cmdValue.text();
-    if (cmd == "quit") return Refusal{id, "command \"quit\" is not accepted from the broker: it would end the driver"};
-    if (jobs::commandTable().count(cmd) == 0) return Refusal{id, "unknown command \"" + cmd + "\""};
+    const protocol::Command* known = protocol::findCommand(cmd);
+    if (known == nullptr) return Refusal{id, "unknown command \"" + cmd + "\""};
+    if (known->endsDriver)
+        return Refusal{id, "command \"" + cmd + "\" is not accepted from the broker: it would end the driver"};
 
-    return CheckedCommand{cmd, id, value.find("data")};
+    // Texts the TCU would get garbled or cut: as every host checks them.
+    const jsonx::json& data = value.find("data");
+    if (std::optional<std::string> why = protocol::dataRefusal(data)) return Refusal{id, *why};
+
+    return CheckedCommand{cmd, id, data};
 }
 
 }  // namespace bridge

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "protocol/TextChecks.h"
+
 namespace bridge {
 
 namespace {
@@ -54,6 +56,8 @@ std::optional<std::string> levelProblem(const std::string& level) {
             return std::string("contains the control character ") + hex;
         }
     }
+    // A topic is UTF-8 text.
+    if (std::optional<std::string> why = protocol::textRefusal(level)) return "is " + *why;
     return std::nullopt;
 }
 

@@ -4,7 +4,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -60,10 +59,7 @@ int main(int argc, char** argv) {
     // A driver or broker that goes away shows as a failed write, not a signal.
     ::signal(SIGPIPE, SIG_IGN);
 
-    const char* path = std::getenv("PATH");
-    const std::string driver = options.driver.empty()
-                                   ? client::resolveDriverProgram(client::kDriverName, client::executableDir(), path ? path : "")
-                                   : options.driver;
+    const std::string driver = options.driver.empty() ? client::findDriverProgram() : options.driver;
     MosquittoLibrary library;
     try {
         bridge::Bridge bridgeLoop(options, credentials ? &*credentials : nullptr, driver);

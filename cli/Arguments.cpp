@@ -1,8 +1,10 @@
 #include "cli/Arguments.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "cli/Failure.h"
+#include "client/Identity.h"
 
 namespace cli {
 
@@ -21,6 +23,19 @@ int integerArgument(const std::string& text, int low, int high, const std::strin
     if (negative) v = -v;
     if (v < low || v > high) throw UsageError(what + " must be " + range + ", not " + text);
     return static_cast<int>(v);
+}
+
+int channelArgument(const std::string& text) {
+    const bool digits = !text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == std::string::npos;
+    if (!digits) throw UsageError("--ch needs a channel number, not \"" + text + "\"");
+    return std::stoi(text);
+}
+
+std::array<int, 4> radioAddressArgument(const std::string& text) {
+    const std::optional<std::array<int, 4>> address = client::parseRadioAddress(text);
+    if (!address)
+        throw UsageError("--tcu needs a radio address such as 01-02-03-04, not \"" + text + "\"");
+    return *address;
 }
 
 int fixedPercent(const std::string& text) {

@@ -13,6 +13,12 @@ namespace cli {
 // A whole decimal number within [low, high]; what names it in the message.
 int integerArgument(const std::string& text, int low, int high, const std::string& what);
 
+// --ch's value: a channel number, 0 or more.
+int channelArgument(const std::string& text);
+
+// --tcu's value: a radio address as the bridge writes it, 01-02-03-04.
+std::array<int, 4> radioAddressArgument(const std::string& text);
+
 // "off" gives -1 (the group is not fixed), else a percentage 0-100.
 int fixedPercent(const std::string& text);
 

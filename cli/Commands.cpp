@@ -1,14 +1,14 @@
 #include "cli/Commands.h"
 
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <fstream>
-#include <iostream>
 #include <memory>
-#include <cstring>
-#include <cerrno>
 
 #include "cli/Arguments.h"
 #include "cli/Failure.h"
+#include "cli/Output.h"
 #include "cli/Readable.h"
 #include "client/SceneryFile.h"
 
@@ -32,30 +32,31 @@ std::string jsonLine(const jsonx::json& value) {
     return value.kind() == jsonx::json::Undefined ? "null" : value.dump();
 }
 
-// Prints the result: one line of JSON with --json, else the readable form.
-void print(const Session& s, const jsonx::json& result, const std::string& readable) {
-    if (s.options().json) std::cout << jsonLine(result) << std::endl;
-    else if (!readable.empty()) std::cout << readable << (readable.back() == '\n' ? "" : "\n") << std::flush;
+// Prints a result: its JSON form with --json, else its words.
+void print(const Session& s, const jsonx::json& json, const std::string& readable) {
+    if (s.options().json) writeLine(jsonLine(json));
+    else if (!readable.empty()) writeLine(readable);
 }
 
-// A command that reads: the readable form comes from the result.
-Plan reading(const char* name, std::function<std::string(const jsonx::json&)> readable, Transfer transfer = {}) {
+// A command that reads: both forms come from the driver's result.
+Plan reading(const char* name, std::function<jsonx::json(const jsonx::json&)> json,
+             std::function<std::string(const jsonx::json&)> readable) {
     Plan p;
-    p.run = [name, readable = std::move(readable), transfer](Session& s) {
-        const jsonx::json result = s.call(command(name), transfer);
-        print(s, result, readable(result));
+    p.run = [name, json = std::move(json), readable = std::move(readable)](Session& s) {
+        const jsonx::json result = s.call(command(name));
+        print(s, json(result), readable(result));
         return kSuccess;
     };
     return p;
 }
 
-// A command that sets: its confirmation is printed unless --quiet.
+// A command that sets: {"ok":true}, or its confirmation unless --quiet.
 Plan setting(jsonx::json cmd, std::string confirmation, Needs needs = Needs::Tcu) {
     Plan p;
     p.needs = needs;
     p.run = [cmd = std::move(cmd), confirmation = std::move(confirmation)](Session& s) {
-        const jsonx::json result = s.call(cmd);
-        print(s, result, s.options().quiet ? std::string() : confirmation);
+        s.call(cmd);
+        print(s, okJson(), s.options().quiet ? std::string() : confirmation);
         return kSuccess;
     };
     return p;
@@ -70,21 +71,34 @@ Plan portsPlan() {
     p.needs = Needs::Driver;
     p.run = [](Session& s) {
         const client::Installation& installation = s.installation();
-        if (s.options().json) std::cout << portsJson(installation).dump() << std::endl;
-        else if (installation.channels.empty()) std::cout << "no TCU found (the driver lists CP210x serial ports only)" << std::endl;
-        else std::cout << portsTable(installation) << std::flush;
+        if (s.options().json) writeLine(portsJson(installation).dump());
+        else if (installation.channels.empty()) writeLine("no TCU found (the driver lists CP210x serial ports only)");
+        else writeOut(portsTable(installation));
+        if (!s.options().json) writeLine(driverLine(s.driver()));
         for (const std::string& f : installation.failures) complain("driver: " + f);
         return kSuccess;
     };
     return p;
 }
 
-Plan ipPlan() { return reading("getIP", [](const jsonx::json& r) { return addressText(r); }); }
-Plan macPlan() { return reading("getMAC", [](const jsonx::json& r) { return radioAddressText(r); }); }
-Plan modePlan() { return reading("getMode", [](const jsonx::json& r) { return modeText(r.toBool()); }); }
+Plan ipPlan() {
+    return reading("getIP", [](const jsonx::json& r) { return jsonx::json(addressText(r)); }, addressText);
+}
+
+Plan macPlan() {
+    return reading("getMAC", [](const jsonx::json& r) { return jsonx::json(radioAddressText(r)); }, radioAddressText);
+}
+
+Plan modePlan() {
+    return reading(
+        "getMode", [](const jsonx::json& r) { return jsonx::json(modeText(r.toBool())); },
+        [](const jsonx::json& r) { return modeText(r.toBool()); });
+}
 
 Plan rtcGetPlan() {
-    return reading("getRTC", [](const jsonx::json& r) { return clockText(r, std::time(nullptr)); });
+    return reading(
+        "getRTC", [](const jsonx::json& r) { return clockJson(r, std::time(nullptr)); },
+        [](const jsonx::json& r) { return clockText(r, std::time(nullptr)); });
 }
 
 Plan rtcSetPlan(const std::string& when) {
@@ -93,8 +107,8 @@ Plan rtcSetPlan(const std::string& when) {
     // "now" is taken again when the command is sent, not at parse time.
     p.run = [when, data](Session& s) {
         const jsonx::json now = when == "now" ? clockData(when, std::time(nullptr)) : data;
-        const jsonx::json result = s.call(command("setRTC", now));
-        print(s, result, s.options().quiet ? std::string() : "clock set to " + clockDataText(now));
+        s.call(command("setRTC", now));
+        print(s, okJson(), s.options().quiet ? std::string() : "clock set to " + clockDataText(now));
         return kSuccess;
     };
     return p;
@@ -104,24 +118,25 @@ Plan restartPlan() { return setting(command("restart"), "TCU restarted"); }
 // reboot also recovers a TCU whose start-up failed, so it needs no connection.
 Plan rebootPlan() { return setting(command("reboot"), "TCU rebooted", Needs::Channel); }
 
-Plan csGetPlan() { return reading("getCS", [](const jsonx::json& r) { return r.toText(); }); }
+Plan csGetPlan() {
+    return reading(
+        "getCS", [](const jsonx::json& r) { return jsonx::json(r.toText()); }, [](const jsonx::json& r) { return r.toText(); });
+}
 
 Plan csSetPlan(const std::string& text) {
     const std::string value = controlSetting(text);
     Plan p;
     p.run = [value](Session& s) {
         const jsonx::json result = s.call(command("setCS", jsonx::json(value)));
-        if (result.toInt() != 0) {
-            if (s.options().json) std::cout << jsonLine(result) << std::endl;
+        if (result.toInt() != 0)
             throw TcuRefused("the TCU refused the control setting \"" + value + "\" (it answered #err); `varno cs` shows the one in force");
-        }
-        print(s, result, s.options().quiet ? std::string() : "control setting set to " + value);
+        print(s, okJson(), s.options().quiet ? std::string() : "control setting set to " + value);
         return kSuccess;
     };
     return p;
 }
 
-Plan fixedGetPlan() { return reading("getFixed", [](const jsonx::json& r) { return fixedTable(r); }); }
+Plan fixedGetPlan() { return reading("getFixed", fixedJson, fixedTable); }
 
 Plan fixedSetPlan(const std::string& group, const std::string& percent) {
     const int g = integerArgument(group, 1, 16, "GROUP");
@@ -133,7 +148,11 @@ Plan fixedSetPlan(const std::string& group, const std::string& percent) {
                    "group " + std::to_string(g) + (br < 0 ? " no longer fixed" : " fixed at " + percentText(br)));
 }
 
-Plan maxbrGetPlan() { return reading("getMaxBr", [](const jsonx::json& r) { return percentText(static_cast<int>(r.toInt())); }); }
+Plan maxbrGetPlan() {
+    return reading(
+        "getMaxBr", [](const jsonx::json& r) { return jsonx::json(static_cast<int>(r.toInt())); },
+        [](const jsonx::json& r) { return percentText(static_cast<int>(r.toInt())); });
+}
 
 Plan maxbrSetPlan(const std::string& percent) {
     const int p = integerArgument(percent, 0, 100, "PERCENT");
@@ -164,7 +183,7 @@ Plan programDownloadPlan() {
         jsonx::json result = s.call(command("PCdownload"));
         // An empty table comes without "result".
         if (result.kind() == jsonx::json::Undefined) result = jsonx::json::make(jsonx::json::Array);
-        print(s, result, programTable(result));
+        print(s, programJson(result), programTable(result));
         return kSuccess;
     };
     return p;
@@ -195,8 +214,8 @@ Plan sceneryDownloadPlan(const std::string& file) {
         const jsonx::json result = s.call(command("SceneryDownload"), {"scenery entries read", Progress::Measure::Count, 12});
         const std::vector<client::SceneryEntry> entries = client::fromResult(result);
         if (file.empty()) {
-            if (s.options().json) std::cout << jsonLine(result) << std::endl;
-            else std::cout << client::formatScenery(entries, client::SceneryFormat::Csv) << std::flush;
+            if (s.options().json) writeLine(client::toJson(entries).dump());
+            else writeOut(client::formatScenery(entries, client::SceneryFormat::Csv));
             return kSuccess;
         }
         try {
@@ -208,9 +227,9 @@ Plan sceneryDownloadPlan(const std::string& file) {
             jsonx::json summary = jsonx::json::make(jsonx::json::Object);
             summary.member("entries") = static_cast<std::int64_t>(entries.size());
             summary.member("file") = file;
-            std::cout << summary.dump() << std::endl;
+            writeLine(summary.dump());
         } else if (!s.options().quiet) {
-            std::cout << entries.size() << " scenery entries written to " << file << std::endl;
+            writeLine(std::to_string(entries.size()) + " scenery entries written to " + file);
         }
         return kSuccess;
     };
@@ -226,8 +245,8 @@ Plan sceneryUploadPlan(const std::string& file) {
     }
     Plan p;
     p.run = [file, entries](Session& s) {
-        const jsonx::json result = s.call(command("SceneryUpload", client::toJson(entries)), {"scenery upload"});
-        print(s, result, s.options().quiet ? std::string() : std::to_string(entries.size()) + " scenery entries uploaded from " + file);
+        s.call(command("SceneryUpload", client::toJson(entries)), {"scenery upload"});
+        print(s, okJson(), s.options().quiet ? std::string() : std::to_string(entries.size()) + " scenery entries uploaded from " + file);
         return kSuccess;
     };
     return p;
@@ -240,17 +259,19 @@ Plan rawPlan(const std::string& json, GlobalOptions& options) {
         if (ch.kind() != jsonx::json::Integer && ch.kind() != jsonx::json::Unsigned)
             throw UsageError("\"ch\" must be a channel number");
         const int n = static_cast<int>(ch.toInt());
-        if (options.ch && *options.ch != n)
-            throw UsageError("--ch " + std::to_string(*options.ch) + " and \"ch\":" + ch.dump() + " name different channels");
-        options.ch = n;
+        if (options.tcu.by == TcuChoice::By::Channel && options.tcu.channel != n)
+            throw UsageError("--ch " + std::to_string(options.tcu.channel) + " and \"ch\":" + ch.dump() + " name different channels");
+        if (options.tcu.by != TcuChoice::By::Only && options.tcu.by != TcuChoice::By::Channel)
+            throw UsageError(options.tcu.spelled() + " and \"ch\":" + ch.dump() + " both choose the TCU; give one of them");
+        options.tcu.by = TcuChoice::By::Channel;
+        options.tcu.channel = n;
     }
     Plan p;
     // Commands that work without a connection (reboot, getMode) may go to
     // a TCU that did not come up; the driver answers the others itself.
     p.needs = Needs::Channel;
     p.run = [cmd](Session& s) {
-        const jsonx::json result = s.call(cmd);
-        std::cout << jsonLine(result) << std::endl;
+        writeLine(jsonLine(s.call(cmd)));
         return kSuccess;
     };
     return p;
@@ -268,6 +289,7 @@ Plan monitorPlan(bool timestamps, bool decode, const std::string& file) {
     Plan p;
     p.needs = Needs::Driver;
     p.run = [options](Session& s) { return runMonitor(s, options); };
+    p.outputClosed = kSuccess;
     return p;
 }
 

@@ -15,6 +15,9 @@ namespace cli {
 struct Plan {
     Needs needs = Needs::Tcu;
     std::function<int(Session&)> run;
+    // The exit code when the reader of standard output goes away: a failure
+    // for a result that was not delivered, the normal end for a monitor.
+    int outputClosed = 1;
 };
 
 Plan portsPlan();

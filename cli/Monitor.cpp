@@ -1,9 +1,10 @@
 #include "cli/Monitor.h"
 
 #include <ctime>
-#include <iostream>
 
+#include "cli/Choice.h"
 #include "cli/Failure.h"
+#include "cli/Output.h"
 #include "client/FrameDecoder.h"
 #include "client/Protocol.h"
 
@@ -47,10 +48,10 @@ int runMonitor(Session& session, const MonitorOptions& options) {
     const GlobalOptions& g = session.options();
     if (session.installation().channels.empty())
         throw NoTcuError("no TCU found: is it plugged in? `varno ports` lists what the driver sees");
-    if (g.ch && !session.installation().find(*g.ch)) throw UsageError("there is no TCU on channel " + std::to_string(*g.ch));
+    // Every channel, or the one chosen.
+    const int only = g.tcu.by == TcuChoice::By::Only ? -1 : chooseChannel(g.tcu, session.installation(), Needs::Channel);
     auto emit = [&options](const std::string& line) {
-        std::cout << line << '\n';
-        std::cout.flush();
+        writeLine(line);
         if (options.file) {
             *options.file << line << '\n';
             options.file->flush();
@@ -59,7 +60,7 @@ int runMonitor(Session& session, const MonitorOptions& options) {
     client::Observer o = session.observer();
     o.monitor = [&](const jsonx::json& m) {
         const jsonx::json& ch = m.find("ch");
-        if (g.ch && ch.toInt() != *g.ch) return;
+        if (only >= 0 && ch.toInt() != only) return;
         const long long tm = m.find("tm").kind() == jsonx::json::Undefined ? -1 : static_cast<long long>(m.find("tm").toInt());
         const std::string stamp = options.timestamps ? eventTime(tm, std::chrono::system_clock::now()) : std::string();
         const std::string text = m.find("monitor").toText();
@@ -79,7 +80,9 @@ int runMonitor(Session& session, const MonitorOptions& options) {
     try {
         session.driver().follow(o);
     } catch (const client::Interrupted&) {
-        return kSuccess;  // Ctrl-C is how a monitor ends
+        return kSuccess;  // Ctrl-C, or the reader gone (`varno monitor | head`), is how a monitor ends
+    } catch (const OutputClosed&) {
+        return kSuccess;
     }
     return kFailed;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "client/Identity.h"
 #include "client/ProgramListing.h"
 
 namespace cli {
@@ -55,27 +56,45 @@ std::string radioAddressText(const jsonx::json& mac) {
     return text;
 }
 
+std::optional<long long> clockOffset(const jsonx::json& c, std::time_t now) {
+    std::tm t{};
+    t.tm_year = static_cast<int>(2000 + c.find("year").toInt() - 1900);
+    t.tm_mon = static_cast<int>(c.find("month").toInt() - 1);
+    t.tm_mday = static_cast<int>(c.find("day").toInt());
+    t.tm_hour = static_cast<int>(c.find("hour").toInt());
+    t.tm_min = static_cast<int>(c.find("min").toInt());
+    t.tm_sec = static_cast<int>(c.find("sec").toInt());
+    t.tm_isdst = -1;
+    const std::time_t tcu = std::mktime(&t);
+    if (tcu == static_cast<std::time_t>(-1)) return std::nullopt;
+    return static_cast<long long>(tcu) - static_cast<long long>(now);
+}
+
 std::string modeText(bool rm) { return rm ? "R" : "D"; }
 
 std::string clockText(const jsonx::json& c, std::time_t now) {
-    const long long year = 2000 + c.find("year").toInt(), month = c.find("month").toInt(), day = c.find("day").toInt();
-    const long long hour = c.find("hour").toInt(), min = c.find("min").toInt(), sec = c.find("sec").toInt();
-    std::tm t{};
-    t.tm_year = static_cast<int>(year - 1900);
-    t.tm_mon = static_cast<int>(month - 1);
-    t.tm_mday = static_cast<int>(day);
-    t.tm_hour = static_cast<int>(hour);
-    t.tm_min = static_cast<int>(min);
-    t.tm_sec = static_cast<int>(sec);
-    t.tm_isdst = -1;
-    const std::time_t tcu = std::mktime(&t);
-    std::string text = dateTime(year, month, day, hour, min, sec) + " " + dayName(c.find("dow").toInt());
-    if (tcu != static_cast<std::time_t>(-1)) {
-        const long long diff = static_cast<long long>(tcu) - static_cast<long long>(now);
-        text += ", " + differenceText(diff);
-        if (std::llabs(diff) > 15) text += " (`varno rtc set now` sets it to this PC's time)";
+    std::string text = dateTime(2000 + c.find("year").toInt(), c.find("month").toInt(), c.find("day").toInt(),
+                                c.find("hour").toInt(), c.find("min").toInt(), c.find("sec").toInt()) +
+                       " " + dayName(c.find("dow").toInt());
+    if (const std::optional<long long> diff = clockOffset(c, now)) {
+        text += ", " + differenceText(*diff);
+        if (std::llabs(*diff) > 15) text += " (`varno rtc set now` sets it to this PC's time)";
     }
     return text;
+}
+
+jsonx::json clockJson(const jsonx::json& c, std::time_t now) {
+    char time[64];
+    std::snprintf(time, sizeof time, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lld",
+                  static_cast<long long>(2000 + c.find("year").toInt()), static_cast<long long>(c.find("month").toInt()),
+                  static_cast<long long>(c.find("day").toInt()), static_cast<long long>(c.find("hour").toInt()),
+                  static_cast<long long>(c.find("min").toInt()), static_cast<long long>(c.find("sec").toInt()));
+    jsonx::json o = jsonx::json::make(jsonx::json::Object);
+    o.member("time") = std::string(time);
+    o.member("dow") = static_cast<std::int64_t>(c.find("dow").toInt());
+    const std::optional<long long> diff = clockOffset(c, now);
+    o.member("offset_s") = diff ? jsonx::json(static_cast<std::int64_t>(*diff)) : jsonx::json::make(jsonx::json::Null);
+    return o;
 }
 
 std::string clockDataText(const jsonx::json& d) {
@@ -94,6 +113,40 @@ std::string fixedTable(const jsonx::json& values) {
     return text;
 }
 
+jsonx::json fixedJson(const jsonx::json& values) {
+    jsonx::json list = jsonx::json::make(jsonx::json::Array);
+    std::int64_t group = 1;
+    for (const jsonx::json& v : values.items()) {
+        jsonx::json o = jsonx::json::make(jsonx::json::Object);
+        o.member("group") = group++;
+        o.member("percent") = v.toInt() < 0 ? jsonx::json::make(jsonx::json::Null) : jsonx::json(static_cast<std::int64_t>(v.toInt()));
+        list.append(std::move(o));
+    }
+    return list;
+}
+
+jsonx::json programJson(const jsonx::json& lines) {
+    jsonx::json list = jsonx::json::make(jsonx::json::Array);
+    for (const jsonx::json& line : lines.items()) {
+        jsonx::json o = jsonx::json::make(jsonx::json::Object);
+        const std::string s = line.toText();
+        if (const auto entry = client::parseProgramLine(s)) {
+            o.member("group") = entry->group;
+            o.member("watts") = static_cast<std::int64_t>(entry->watts);
+        } else {
+            o.member("line") = s;
+        }
+        list.append(std::move(o));
+    }
+    return list;
+}
+
+jsonx::json okJson() {
+    jsonx::json o = jsonx::json::make(jsonx::json::Object);
+    o.member("ok") = true;
+    return o;
+}
+
 std::string programTable(const jsonx::json& lines) {
     if (lines.items().empty()) return "no program entries\n";
     std::string text = "group  watts\n";
@@ -108,26 +161,38 @@ std::string programTable(const jsonx::json& lines) {
 }
 
 std::string portsTable(const client::Installation& installation) {
-    std::size_t portWidth = 4, descWidth = 11;
+    std::size_t portWidth = 4, descWidth = 11, serialWidth = 6;
     for (const client::Channel& c : installation.channels) {
         portWidth = std::max(portWidth, c.port.size());
         descWidth = std::max(descWidth, c.description.size());
+        serialWidth = std::max(serialWidth, c.serial.size());
     }
-    std::string text = pad("ch", 4) + pad("port", portWidth + 2) + pad("description", descWidth + 2) + pad("ip", 9) +
-                       pad("mac", 13) + pad("mode", 6) + "state\n";
+    std::string text = pad("ch", 4) + pad("port", portWidth + 2) + pad("description", descWidth + 2) +
+                       pad("serial", serialWidth + 2) + pad("ip", 9) + pad("mac", 13) + pad("mode", 6) + pad("clock", 9) +
+                       "state\n";
     for (const client::Channel& c : installation.channels) {
-        text += pad(std::to_string(c.number), 4) + pad(c.port, portWidth + 2) + pad(c.description, descWidth + 2);
-        if (c.connected) {
-            char mac[32];
-            std::snprintf(mac, sizeof mac, "%02d-%02d-%02d-%02d", c.mac[0], c.mac[1], c.mac[2], c.mac[3]);
-            text += pad(std::to_string(c.ip[0]) + "." + std::to_string(c.ip[1]), 9) + pad(mac, 13) + pad(modeText(c.rm), 6) +
-                    "connected\n";
+        text += pad(std::to_string(c.number), 4) + pad(c.port, portWidth + 2) + pad(c.description, descWidth + 2) +
+                pad(c.serial.empty() ? "-" : c.serial, serialWidth + 2);
+        if (c.lost) {
+            text += pad("-", 9) + pad("-", 13) + pad("-", 6) + pad("-", 9) + "unplugged\n";
+        } else if (c.connected) {
+            const std::string clock =
+                c.clockOffset ? (*c.clockOffset > 0 ? "+" : "") + std::to_string(*c.clockOffset) + " s" : std::string("-");
+            text += pad(client::networkAddressText(c.ip), 9) + pad(client::radioAddressText(c.mac), 13) +
+                    pad(modeText(c.rm), 6) + pad(clock, 9) + "connected\n";
         } else {
-            text += pad("-", 9) + pad("-", 13) + pad("-", 6) + "not connected" + (c.failure.empty() ? "" : ": " + c.failure) +
-                    (c.reason.empty() ? "" : " (" + c.reason + ")") + "\n";
+            text += pad("-", 9) + pad("-", 13) + pad("-", 6) + pad("-", 9) + "not connected" +
+                    (c.failure.empty() ? "" : ": " + c.failure) + (c.reason.empty() ? "" : " (" + c.reason + ")") + "\n";
         }
     }
     return text;
+}
+
+std::string driverLine(const client::DriverClient& driver) {
+    const std::string text = driver.driverText();
+    if (driver.shared()) return "driver: shared, " + text;
+    const std::string own = "own driver ";
+    return "driver: own, " + (text.rfind(own, 0) == 0 ? text.substr(own.size()) : text);
 }
 
 jsonx::json portsJson(const client::Installation& installation) {
@@ -137,14 +202,13 @@ jsonx::json portsJson(const client::Installation& installation) {
         o.member("ch") = c.number;
         o.member("port") = c.port;
         o.member("desc") = c.description;
-        o.member("state") = c.connected ? "connected" : "not connected";
-        if (c.connected) {
-            jsonx::json ip = jsonx::json::make(jsonx::json::Array), mac = jsonx::json::make(jsonx::json::Array);
-            for (int n : c.ip) ip.append(jsonx::json(n));
-            for (int n : c.mac) mac.append(jsonx::json(n));
-            o.member("ip") = ip;
-            o.member("mac") = mac;
+        if (!c.serial.empty()) o.member("serial") = c.serial;
+        o.member("state") = c.lost ? "unplugged" : c.connected ? "connected" : "not connected";
+        if (c.connected && !c.lost) {
+            o.member("ip") = client::networkAddressText(c.ip);
+            o.member("mac") = client::radioAddressText(c.mac);
             o.member("mode") = modeText(c.rm);
+            if (c.clockOffset) o.member("clock_offset_s") = static_cast<std::int64_t>(*c.clockOffset);
         } else if (!c.failure.empty()) {
             o.member("failure") = c.failure;
             if (!c.reason.empty()) o.member("reason") = c.reason;

@@ -1,81 +1,66 @@
 #include "cli/Session.h"
 
-#include <cstdlib>
+#include "client/ChildProcess.h"
+
+#include <csignal>
 #include <iostream>
 #include <memory>
 
+#include <unistd.h>
+
 #include "cli/Failure.h"
+#include "cli/Output.h"
 #include "client/DriverLookup.h"
 #include "client/Interrupt.h"
+#include "protocol/FixedTexts.h"
 
 namespace cli {
 
 namespace {
 
-std::string channelList(const client::Installation& installation) {
-    std::string text;
-    for (const client::Channel& c : installation.channels) {
-        text += "\n  --ch " + std::to_string(c.number) + "  " + c.port;
-        if (!c.description.empty()) text += "  (" + c.description + ")";
-        if (!c.connected) text += "  not connected";
-    }
-    return text;
-}
-
-std::string channelName(const client::Channel& c) {
-    return "channel " + std::to_string(c.number) + (c.port.empty() ? std::string() : " (" + c.port + ")");
-}
-
-// The channel the command runs on; throws what the user must be told.
-int chooseChannel(const GlobalOptions& options, const client::Installation& installation, Needs needs) {
-    if (installation.channels.empty()) {
-        std::string text = "no TCU found: is it plugged in? `varno ports` lists what the driver sees";
-        for (const std::string& f : installation.failures) text += "\n  driver: " + f;
-        throw NoTcuError(text);
-    }
-    const client::Channel* chosen = nullptr;
-    if (options.ch) {
-        chosen = installation.find(*options.ch);
-        if (!chosen)
-            throw UsageError("there is no TCU on channel " + std::to_string(*options.ch) + "; the driver sees:" +
-                             channelList(installation));
-    } else if (installation.channels.size() > 1) {
-        throw UsageError(std::to_string(installation.channels.size()) + " TCUs found; choose one with --ch N:" +
-                         channelList(installation));
-    } else {
-        chosen = &installation.channels.front();
-    }
-    if (!chosen->connected && needs == Needs::Tcu) {
-        const std::string text = "the TCU on " + channelName(*chosen) + " did not come up" +
-                                 (chosen->failure.empty() ? std::string() : ": " + chosen->failure);
-        // With the system's reason the port itself failed, and the reason
-        // says what to do; without it the TCU did not answer.
-        if (!chosen->reason.empty()) throw TcuRefused(text + "\n  reason: " + chosen->reason);
-        throw TcuRefused(text + "; check its power and cable, or try `varno --ch " + std::to_string(chosen->number) +
-                         " reboot`");
-    }
-    return chosen->number;
-}
-
 std::string driverProgram(const GlobalOptions& options) {
     if (!options.driver.empty()) return options.driver;
-    const char* path = std::getenv("PATH");
-    return client::resolveDriverProgram(client::kDriverName, client::executableDir(), path ? path : "");
+    return client::findDriverProgram();
+}
+
+bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+bool endsWith(const std::string& text, const std::string& suffix) {
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// The failure of a command in words: the driver's refusal as the driver's,
+// anything else as the TCU's.
+std::string failureText(const client::CommandFailed& e, int channel) {
+    const std::string what = e.what();
+    std::string text = isDriverRefusal(what) ? "the driver refused the command: " + what
+                                             : "the TCU on channel " + std::to_string(channel) + " failed: " + what;
+    if (!e.reason().empty()) text += "\n  reason: " + e.reason();
+    if (what.find("Timeout") != std::string::npos || what.find(protocol::kNoAnswerFromTcu) != std::string::npos)
+        text += "\n  check the TCU's power and cable and try again; `varno monitor` shows its dialogue";
+    return text;
 }
 
 }  // namespace
 
-void complain(const std::string& text) {
-    std::cout.flush();
-    std::cerr << "varno: " << text << std::endl;
+bool isDriverRefusal(const std::string& text) {
+    return (startsWith(text, "Command \"") && endsWith(text, "\" not found")) || startsWith(text, "Mandatory parameter") ||
+           startsWith(text, "Invalid parameter") || startsWith(text, "STDIN read exception") || text == "Command queue full";
 }
+
+const std::vector<std::string>& driverArguments() {
+    static const std::vector<std::string> args{"-k"};
+    return args;
+}
+
+void complain(const std::string& text) { std::cerr << "varno: " << text << std::endl; }
 
 Session::Session(const GlobalOptions& options, client::DriverClient& driver, int channel)
     : options_(options), driver_(driver), channel_(channel) {}
 
 client::Observer Session::observer() const {
     client::Observer o;
-    o.diagnostic = [](const std::string& line) { std::cerr << client::kDriverName << ": " << line << std::endl; };
+    o.diagnostic = [](const std::string& line) { complain(std::string(client::kDriverName) + ": " + line); };
     o.exception = [](const jsonx::json& m) {
         std::string text = "driver: " + m.find("exception").toText();
         const jsonx::json& ch = m.find("ch");
@@ -90,7 +75,8 @@ jsonx::json Session::call(jsonx::json command, const Transfer& transfer) {
     command.member("ch") = channel_;
     std::unique_ptr<Progress> progress;
     if (!transfer.label.empty())
-        progress = std::make_unique<Progress>(Progress::styleFor(options_.quiet), transfer.measure, transfer.label, transfer.offset);
+        progress = std::make_unique<Progress>(Progress::styleFor(options_.quiet), transfer.measure,
+                                              "varno: " + transfer.label, transfer.offset);
     client::Observer o = observer();
     o.progress = [&progress](int value) {
         if (progress) progress->update(value);
@@ -100,19 +86,32 @@ jsonx::json Session::call(jsonx::json command, const Transfer& transfer) {
     return response.find("result");
 }
 
-int runSession(const GlobalOptions& options, Needs needs, const std::function<int(Session&)>& body) {
+int runSession(const GlobalOptions& options, Needs needs, const std::function<int(Session&)>& body, int outputClosed) {
     int channel = -1;
     try {
         client::InterruptSignals signals;
+        // A reader of the output that goes away ends every wait, as Ctrl-C
+        // does, so that the driver quits and frees the port at once.
+        signals.watchHangUp(STDOUT_FILENO);
         client::DriverOptions driverOptions;
         driverOptions.program = driverProgram(options);
+        driverOptions.args = driverArguments();
         driverOptions.interrupt = &signals;
+        // varnod's driver when one runs: no start-up of its own, and the
+        // TCUs stay shared with the other programs.
+        using Use = client::DriverOptions::Use;
+        driverOptions.use = options.noHub ? Use::Own : options.hub.empty() ? Use::HubIfRunning : Use::Hub;
+        driverOptions.hubPath = options.hub;
         std::unique_ptr<client::DriverClient> driver;
         try {
             driver = std::make_unique<client::DriverClient>(driverOptions);
         } catch (const client::DriverError& e) {
-            complain(std::string(e.what()) + "\n  install " + client::kDriverName +
-                     " beside varno or on the PATH, or name it with --driver PATH");
+            if (!options.hub.empty())
+                complain(std::string(e.what()) + "\n  start varnod on it (varnod --socket " + options.hub +
+                         "), or leave out --hub");
+            else
+                complain(std::string(e.what()) + "\n  install " + client::kDriverName +
+                         " beside varno or on the PATH, or name it with --driver PATH");
             return kFailed;
         }
         Session probe(options, *driver, -1);
@@ -125,9 +124,9 @@ int runSession(const GlobalOptions& options, Needs needs, const std::function<in
             // With no channel at all they are part of the "no TCU" message.
             if (!installation.channels.empty())
                 for (const std::string& f : installation.failures) complain("driver: " + f);
-            channel = chooseChannel(options, installation, needs);
+            channel = chooseChannel(options.tcu, installation, needs);
             for (const client::Channel& c : installation.channels)
-                if (c.number != channel && !c.connected && !options.quiet)
+                if (c.number != channel && !c.connected && !c.lost && !options.quiet)
                     complain("note: the TCU on " + channelName(c) + " did not come up" +
                              (c.failure.empty() ? std::string() : ": " + c.failure) +
                              (c.reason.empty() ? std::string() : " (" + c.reason + ")"));
@@ -136,11 +135,16 @@ int runSession(const GlobalOptions& options, Needs needs, const std::function<in
         int rc = body(session);
         const int driverExit = driver->quit();
         if (driverExit != 0) {
-            complain("the driver ended with exit code " + std::to_string(driverExit));
+            complain("the driver ended with " + client::exitText(driverExit));
             if (rc == kSuccess) rc = kFailed;
         }
         return rc;
+    } catch (const OutputClosed&) {
+        // Nobody reads on: nothing to say, and the driver has quit (the
+        // client's destructor) on the way here.
+        return outputClosed;
     } catch (const client::Interrupted& e) {
+        if (e.signal() == SIGPIPE) return outputClosed;
         // The driver has been told to quit on the way here (the client's
         // destructor), so its ports are free again.
         complain("interrupted; the driver has quit and released the port");
@@ -155,12 +159,7 @@ int runSession(const GlobalOptions& options, Needs needs, const std::function<in
         complain(e.what());
         return kFailed;
     } catch (const client::CommandFailed& e) {
-        std::string text = "the TCU on channel " + std::to_string(channel) + " failed: " + e.what();
-        if (!e.reason().empty()) text += "\n  reason: " + e.reason();
-        const std::string what = e.what();
-        if (what.find("Timeout") != std::string::npos || what.find("No answer") != std::string::npos)
-            text += "\n  check the TCU's power and cable and try again; `varno monitor` shows its dialogue";
-        complain(text);
+        complain(failureText(e, channel));
         return kFailed;
     } catch (const client::DriverError& e) {
         complain(std::string("driver: ") + e.what());

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "cli/Choice.h"
 #include "cli/Options.h"
 #include "cli/Progress.h"
 #include "client/DriverClient.h"
@@ -42,15 +43,22 @@ private:
     int channel_;
 };
 
-// What a subcommand needs: a TCU that came up, a channel whatever its
-// state (reboot), or only the driver (ports, monitor).
-enum class Needs { Tcu, Channel, Driver };
+// The arguments varno starts the driver with: -k, so that the TCU's clock
+// is read but never corrected behind the user's back (`varno rtc` shows its
+// real offset and `varno rtc set` lasts).
+const std::vector<std::string>& driverArguments();
 
 // Runs body with a started driver and returns the exit code. Every failure
-// ends here: its message goes to standard error.
-int runSession(const GlobalOptions& options, Needs needs, const std::function<int(Session&)>& body);
+// ends here: its message goes to standard error. A reader of standard
+// output that goes away ends the run quietly, with the exit code outputClosed.
+int runSession(const GlobalOptions& options, Needs needs, const std::function<int(Session&)>& body, int outputClosed);
 
 // "varno: " + text on standard error.
 void complain(const std::string& text);
+
+// A driver's exception for a command that never reached the TCU (an
+// unknown command, a parameter it refused, a command it could not read),
+// as opposed to a failure on the TCU.
+bool isDriverRefusal(const std::string& exceptionText);
 
 }  // namespace cli

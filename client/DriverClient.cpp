@@ -1,5 +1,8 @@
 #include "client/DriverClient.h"
 
+#include "client/DriverProcess.h"
+#include "client/HubConnection.h"
+
 namespace client {
 
 namespace {
@@ -20,15 +23,13 @@ int intOr(const jsonx::json& value, int fallback) {
     }
 }
 
-std::string exitText(int code) {
-    if (code > 128) return "ended by signal " + std::to_string(code - 128);
-    return "exit code " + std::to_string(code);
-}
-
 }  // namespace
 
 DriverClient::DriverClient(DriverOptions options) : options_(std::move(options)) {
-    process_ = std::make_unique<DriverProcess>(options_.program, options_.args);
+    using Use = DriverOptions::Use;
+    if (options_.use != Use::Own)
+        link_ = connectToHub(options_.use == Use::Hub ? std::optional<std::string>(options_.hubPath) : std::nullopt);
+    if (!link_) link_ = std::make_unique<DriverProcess>(options_.program, options_.args);
 }
 
 DriverClient::~DriverClient() {
@@ -37,6 +38,12 @@ DriverClient::~DriverClient() {
     } catch (...) {
         // The process object kills and reaps the driver in any case.
     }
+}
+
+std::string DriverClient::endText(const std::string& when) const {
+    const std::string at = when.empty() ? std::string() : " " + when;
+    if (link_->shared()) return link_->describe() + " closed the connection" + at;
+    return "the driver ended" + at + " (" + exitText(exitCode_) + ")";
 }
 
 void DriverClient::flushDiagnostics(const Observer& observer, bool all) {
@@ -71,24 +78,30 @@ bool DriverClient::nextMessage(jsonx::json& message, const Observer& observer) {
         }
         if (quit_) return false;
         const int interruptFd = options_.interrupt ? options_.interrupt->fd() : -1;
-        const DriverProcess::Wake wake = process_->read(Clock::now() + options_.silence, interruptFd, out_, err_);
-        flushDiagnostics(observer, wake == DriverProcess::Wake::Ended);
+        const DriverLink::Wake wake = link_->read(Clock::now() + options_.silence, interruptFd, out_, err_);
+        flushDiagnostics(observer, wake == DriverLink::Wake::Ended);
         if (!out_.empty()) {
-            splitter_.feed(out_.data(), out_.size(), [this](const std::string& m) { pending_.push_back(m); });
+            splitter_.feed(
+                out_.data(), out_.size(), [this](const std::string& m) { pending_.push_back(m); },
+                [this, &observer] {
+                    if (observer.diagnostic)
+                        observer.diagnostic("a driver message longer than " + std::to_string(splitter_.cap()) +
+                                            " bytes was skipped");
+                });
             out_.clear();
         }
         switch (wake) {
-        case DriverProcess::Wake::Data:
+        case DriverLink::Wake::Data:
             break;
-        case DriverProcess::Wake::Interrupted:
+        case DriverLink::Wake::Interrupted:
             throw Interrupted(options_.interrupt->signal());
-        case DriverProcess::Wake::TimedOut:
+        case DriverLink::Wake::TimedOut:
             throw DriverError("the driver sent nothing for " +
                               std::to_string(std::chrono::duration_cast<std::chrono::seconds>(options_.silence).count()) +
                               " s and seems to hang");
-        case DriverProcess::Wake::Ended:
+        case DriverLink::Wake::Ended:
             if (pending_.empty()) {
-                exitCode_ = process_->finish(std::chrono::seconds(10));
+                exitCode_ = link_->finish(std::chrono::seconds(10));
                 quit_ = true;
                 return false;
             }
@@ -125,10 +138,13 @@ void DriverClient::handleStartup(const jsonx::json& message) {
             Channel& entry = channel(intOr(c.find("channel"), -1));
             entry.port = c.find("port").find("name").toText();
             entry.description = c.find("port").find("desc").toText();
+            entry.serial = c.find("port").find("serial").toText();
+            entry.lost = c.find("lost").toBool();
         }
     } else if (event == "connect_indication") {
         Channel& entry = channel(intOr(data.find("ch"), intOr(message.find("ch"), -1)));
         entry.connected = true;
+        entry.lost = false;
         entry.failure.clear();
         entry.reason.clear();
         entry.rm = data.find("rm").toBool();
@@ -136,6 +152,11 @@ void DriverClient::handleStartup(const jsonx::json& message) {
         const jsonx::array_t& mac = data.find("mac").items();
         for (std::size_t i = 0; i < entry.ip.size() && i < ip.size(); ++i) entry.ip[i] = intOr(ip[i], 0);
         for (std::size_t i = 0; i < entry.mac.size() && i < mac.size(); ++i) entry.mac[i] = intOr(mac[i], 0);
+        const jsonx::json& offset = data.find("clock_offset_s");
+        if (offset.kind() == jsonx::json::Integer || offset.kind() == jsonx::json::Unsigned)
+            entry.clockOffset = offset.toInt();
+        else
+            entry.clockOffset.reset();
     } else if (event == "init_done") {
         ready_ = true;
     }
@@ -145,7 +166,7 @@ const Installation& DriverClient::waitReady(const Observer& observer) {
     jsonx::json message;
     while (!ready_) {
         if (!nextMessage(message, observer))
-            throw DriverError("the driver ended during its start-up (" + exitText(exitCode_) + ")");
+            throw DriverError(endText("during its start-up"));
         switch (kindOf(message)) {
         case MessageKind::Monitor:
             if (observer.monitor) observer.monitor(message);
@@ -167,11 +188,11 @@ const Installation& DriverClient::waitReady(const Observer& observer) {
 jsonx::json DriverClient::call(jsonx::json command, const Observer& observer) {
     const std::string id = "varno-" + std::to_string(nextId_++);
     command.member("id") = id;
-    process_->write(frameCommand(command));
+    link_->write(frameCommand(command), Clock::now() + options_.silence);
     jsonx::json message;
     for (;;) {
         if (!nextMessage(message, observer))
-            throw DriverError("the driver ended while running " + command.find("cmd").toText() + " (" + exitText(exitCode_) + ")");
+            throw DriverError(endText("while running " + command.find("cmd").toText()));
         const bool ours = idOf(message) == id;
         switch (kindOf(message)) {
         case MessageKind::Response:
@@ -201,7 +222,7 @@ jsonx::json DriverClient::call(jsonx::json command, const Observer& observer) {
 void DriverClient::follow(const Observer& observer) {
     jsonx::json message;
     for (;;) {
-        if (!nextMessage(message, observer)) throw DriverError("the driver ended (" + exitText(exitCode_) + ")");
+        if (!nextMessage(message, observer)) throw DriverError(endText(""));
         switch (kindOf(message)) {
         case MessageKind::Monitor:
             if (observer.monitor) observer.monitor(message);
@@ -221,24 +242,24 @@ void DriverClient::follow(const Observer& observer) {
 int DriverClient::quit(std::chrono::milliseconds bound) {
     if (quit_) return exitCode_;
     quit_ = true;
+    const auto deadline = Clock::now() + bound;
     try {
-        process_->write(frameCommand(jsonx::json::parse(R"({"cmd":"quit"})")));
+        link_->write(frameCommand(jsonx::json::parse(R"({"cmd":"quit"})")), deadline);
     } catch (const DriverError&) {
-        // It has gone already; finish() reaps it.
+        // It has gone already, or reads no more; finish() reaps it.
     }
     // Its last words on standard error are passed on; its output after quit
     // (there should be none) is not a message of any command.
-    const auto deadline = Clock::now() + bound;
     Observer last;
     last.diagnostic = diagnostic_;
     for (;;) {
-        const DriverProcess::Wake wake = process_->read(deadline, -1, out_, err_);
-        flushDiagnostics(last, wake != DriverProcess::Wake::Data);
+        const DriverLink::Wake wake = link_->read(deadline, -1, out_, err_);
+        flushDiagnostics(last, wake != DriverLink::Wake::Data);
         out_.clear();
-        if (wake != DriverProcess::Wake::Data) break;
+        if (wake != DriverLink::Wake::Data) break;
     }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    exitCode_ = process_->finish(left.count() > 0 ? left : std::chrono::milliseconds(0));
+    exitCode_ = link_->finish(left.count() > 0 ? left : std::chrono::milliseconds(0));
     return exitCode_;
 }
 

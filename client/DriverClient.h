@@ -1,6 +1,7 @@
-// A host of the driver: starts VarnoTCU, collects its start-up record until
+// A host of the driver: starts VarnoTCU (or connects to varnod, the driver
+// the PC's programs share), collects its start-up record until
 // "init_done", runs commands one at a time and hands every other message to
-// an observer, then quits the driver and reaps it.
+// an observer, then quits the driver and reaps it (or leaves varnod).
 #pragma once
 
 #include <chrono>
@@ -11,7 +12,7 @@
 #include <vector>
 
 #include "client/DriverError.h"
-#include "client/DriverProcess.h"
+#include "client/DriverLink.h"
 #include "client/Installation.h"
 #include "client/Interrupt.h"
 #include "client/Protocol.h"
@@ -29,7 +30,12 @@ struct Observer {
 };
 
 struct DriverOptions {
-    std::string program;                  // the driver's executable
+    // Whose driver: one of its own, varnod's when one runs (else its own),
+    // or varnod's at hubPath.
+    enum class Use { Own, HubIfRunning, Hub };
+    Use use = Use::Own;
+    std::string hubPath;                  // for Use::Hub
+    std::string program;                  // the driver's executable, when it is its own
     std::vector<std::string> args;
     // The longest time without any message from the driver before it counts
     // as hung (its own waits are 30 s at most).
@@ -40,7 +46,8 @@ struct DriverOptions {
 
 class DriverClient {
 public:
-    // Starts the driver; throws DriverError when it cannot be run.
+    // Starts the driver or connects to varnod; throws DriverError when
+    // neither can be done.
     explicit DriverClient(DriverOptions options);
     // Quits the driver if that was not done.
     ~DriverClient();
@@ -50,6 +57,9 @@ public:
     // Reads until "init_done". Throws DriverError, Interrupted.
     const Installation& waitReady(const Observer& observer);
     const Installation& installation() const { return installation_; }
+    // Which driver this is: varnod's (shared) or its own, in words.
+    bool shared() const { return link_->shared(); }
+    std::string driverText() const { return link_->describe(); }
 
     // Sends command with a fresh "id" and waits for its final answer: the
     // response is returned, an exception is thrown as CommandFailed.
@@ -72,9 +82,11 @@ private:
     bool nextMessage(jsonx::json& message, const Observer& observer);
     void handleStartup(const jsonx::json& message);
     void flushDiagnostics(const Observer& observer, bool all);
+    // Why no more messages come, in words.
+    std::string endText(const std::string& when) const;
 
     DriverOptions options_;
-    std::unique_ptr<DriverProcess> process_;
+    std::unique_ptr<DriverLink> link_;
     MessageSplitter splitter_;
     std::string out_, err_;
     std::deque<std::string> pending_;    // messages cut but not handed out

@@ -1,10 +1,11 @@
 #include "client/DriverLookup.h"
 
-#include <climits>
 #include <cstdlib>
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "common/System.h"
 
 namespace client {
 
@@ -41,14 +42,12 @@ std::string resolveDriverProgram(const std::string& name, const std::string& pro
     return name;
 }
 
-std::string executableDir() {
-    char path[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return "";
-    const std::string exe(path, static_cast<std::size_t>(n));
-    const auto slash = exe.rfind('/');
-    if (slash == std::string::npos) return "";
-    return slash == 0 ? "/" : exe.substr(0, slash);
+std::string findDriverProgram(const std::string& name) {
+    const std::string own = common::executablePath();
+    const auto slash = own.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string() : slash == 0 ? "/" : own.substr(0, slash);
+    const char* path = std::getenv("PATH");
+    return resolveDriverProgram(name, dir, path ? path : "");
 }
 
 }  // namespace client

@@ -16,7 +16,8 @@ inline constexpr const char* kDriverName = "VarnoTCU";
 // system's reason.
 std::string resolveDriverProgram(const std::string& name, const std::string& programDir, const std::string& searchPath);
 
-// The folder of the running program's executable; empty when unknown.
-std::string executableDir();
+// resolveDriverProgram for the running program: beside its own executable,
+// then on its PATH.
+std::string findDriverProgram(const std::string& name = kDriverName);
 
 }  // namespace client

@@ -6,6 +6,8 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/epoll.h>
 #include <unistd.h>
 
 namespace client {
@@ -34,6 +36,19 @@ InterruptSignals::InterruptSignals() {
     if (pipeRead >= 0) throw std::logic_error("InterruptSignals: already installed");
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) throw std::system_error(errno, std::generic_category(), "pipe2");
+    // One descriptor to wait on for all: epoll's is readable while any of
+    // its members is ready (level-triggered, so it stays readable).
+    poller_ = ::epoll_create1(EPOLL_CLOEXEC);
+    epoll_event in{};
+    in.events = EPOLLIN;
+    in.data.fd = fds[0];
+    if (poller_ < 0 || ::epoll_ctl(poller_, EPOLL_CTL_ADD, fds[0], &in) != 0) {
+        const int error = errno;
+        if (poller_ >= 0) ::close(poller_);
+        ::close(fds[0]);
+        ::close(fds[1]);
+        throw std::system_error(error, std::generic_category(), "epoll");
+    }
     pipeRead = fds[0];
     pipeWrite = fds[1];
     firstSignal = 0;
@@ -48,13 +63,32 @@ InterruptSignals::InterruptSignals() {
 InterruptSignals::~InterruptSignals() {
     ::sigaction(SIGINT, &previousInt, nullptr);
     ::sigaction(SIGTERM, &previousTerm, nullptr);
+    ::close(poller_);
     ::close(pipeRead);
     ::close(pipeWrite);
     pipeRead = pipeWrite = -1;
 }
 
-int InterruptSignals::fd() const { return pipeRead; }
+bool InterruptSignals::watchHangUp(int fd) {
+    // No events asked: epoll reports a descriptor's error and hang-up
+    // whatever is asked, and nothing else is wanted (a terminal's input
+    // must not wake anyone).
+    epoll_event none{};
+    none.data.fd = fd;
+    if (::epoll_ctl(poller_, EPOLL_CTL_ADD, fd, &none) != 0) return false;
+    watched_ = fd;
+    return true;
+}
 
-int InterruptSignals::signal() const { return firstSignal; }
+int InterruptSignals::fd() const { return poller_; }
+
+int InterruptSignals::signal() const {
+    if (firstSignal != 0) return firstSignal;
+    if (watched_ >= 0) {
+        pollfd p{watched_, 0, 0};
+        if (::poll(&p, 1, 0) == 1 && (p.revents & (POLLERR | POLLHUP)) != 0) return SIGPIPE;
+    }
+    return 0;
+}
 
 }  // namespace client

@@ -1,6 +1,7 @@
 #include "client/Protocol.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace client {
 
@@ -24,24 +25,49 @@ std::string frameCommand(const jsonx::json& command) {
     return command.dump() + "\x02\n";
 }
 
-void MessageSplitter::feed(const char* data, std::size_t size, const std::function<void(const std::string&)>& message) {
-    for (std::size_t i = 0; i < size; ++i) {
-        if (data[i] != '\0') {
-            buffer_.push_back(data[i]);
+MessageSplitter::MessageSplitter(Form form, std::size_t cap) : form_(form), cap_(cap) {}
+
+void MessageSplitter::feed(const char* data, std::size_t size, const Sink& message, const std::function<void()>& oversized) {
+    std::size_t start = 0;
+    while (start < size) {
+        const void* nul = std::memchr(data + start, '\0', size - start);
+        const std::size_t end = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - data) : size;
+        if (!skipping_) {
+            if (buffer_.size() + (end - start) > cap_) {
+                buffer_.clear();
+                buffer_.shrink_to_fit();
+                skipping_ = true;
+                if (oversized) oversized();
+            } else {
+                buffer_.append(data + start, end - start);
+            }
+        }
+        if (!nul) break;
+        start = end + 1;
+        if (skipping_) {
+            skipping_ = false;
             continue;
         }
-        std::string text = trimmed(buffer_);
-        buffer_.clear();
-        if (!text.empty()) message(text);
+        std::string text;
+        text.swap(buffer_);
+        if (form_ == Form::Trimmed) {
+            text = trimmed(text);
+            if (text.empty()) continue;
+        }
+        message(text);
     }
 }
 
-MessageKind kindOf(const jsonx::json& message) {
-    if (present(message, "progress")) return MessageKind::Progress;
-    if (present(message, "monitor")) return MessageKind::Monitor;
-    if (present(message, "exception")) return MessageKind::Exception;
-    if (present(message, "info")) return MessageKind::Info;
+MessageKind kindOf(const std::function<bool(const char* key)>& present) {
+    if (present("progress")) return MessageKind::Progress;
+    if (present("monitor")) return MessageKind::Monitor;
+    if (present("exception")) return MessageKind::Exception;
+    if (present("info")) return MessageKind::Info;
     return MessageKind::Response;
+}
+
+MessageKind kindOf(const jsonx::json& message) {
+    return kindOf([&message](const char* key) { return present(message, key); });
 }
 
 std::string infoEvent(const jsonx::json& message) {

@@ -13,23 +13,43 @@ namespace client {
 // The compact JSON text of command followed by 0x02 and 0x0A.
 std::string frameCommand(const jsonx::json& command);
 
-// Cuts the driver's standard output at NUL bytes. Each message is handed on
-// without its NUL and without the white space around it; empty ones are
-// dropped. Bytes after the last NUL wait for the next feed.
+// The longest driver message a host keeps. The driver's largest, the
+// listing of a TCU's whole scenery, is well below a mebibyte; anything
+// longer is a fault and must not grow a host's memory without end.
+inline constexpr std::size_t kMaxDriverMessage = 16u * 1024 * 1024;
+
+// Cuts the driver's standard output at NUL bytes. Bytes after the last NUL
+// wait for the next feed.
 class MessageSplitter {
 public:
-    void feed(const char* data, std::size_t size, const std::function<void(const std::string&)>& message);
-    // Bytes of a message not yet ended.
+    enum class Form {
+        Trimmed,  // without the NUL and the white space around; empty ones dropped
+        Raw,      // exactly as written, NUL excepted; empty ones too
+    };
+    explicit MessageSplitter(Form form = Form::Trimmed, std::size_t cap = kMaxDriverMessage);
+
+    using Sink = std::function<void(const std::string&)>;
+    // A message longer than the cap is skipped up to its NUL: never kept
+    // whole, and reported once to oversized (when given).
+    void feed(const char* data, std::size_t size, const Sink& message, const std::function<void()>& oversized = {});
+    // Bytes of a message not yet ended (those kept).
     std::size_t pending() const { return buffer_.size(); }
+    const std::string& partial() const { return buffer_; }
+    std::size_t cap() const { return cap_; }
 
 private:
+    Form form_;
+    std::size_t cap_;
     std::string buffer_;
+    bool skipping_ = false;  // inside a message past the cap
 };
 
-// What a message is, by its first present member in the order a host tests
-// them: "progress", "monitor", "exception", "info"; anything else is a
-// response to a command.
+// What a message is, by its first present member (there and not null) in
+// this order: "progress", "monitor", "exception", "info"; anything else is
+// a response to a command. present tells whether a member is present, so
+// that any JSON type can be classified by the same rule.
 enum class MessageKind { Progress, Monitor, Exception, Info, Response };
+MessageKind kindOf(const std::function<bool(const char* key)>& present);
 MessageKind kindOf(const jsonx::json& message);
 
 // The name of an information event ("init_done"), or empty.

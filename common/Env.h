@@ -7,8 +7,8 @@
 namespace common {
 
 // VARNO_TIMEOUT_DIVISOR: an integer 1 to 100 that divides every channel-timer
-// interval and the ACK wait, so tests run the real dialogue at a fraction of
-// its time. Read once; anything else gives 1. When the variable is set, one
+// interval, the ACK wait and the link's settle pauses around opening and
+// closing a port, so tests run the real dialogue at a fraction of its time. Read once; anything else gives 1. When the variable is set, one
 // line on standard error says what is in force.
 int timeoutDivisor();
 

@@ -3,9 +3,9 @@
 #include <sched.h>
 #include <unistd.h>
 
-#include <climits>
 #include <csignal>
 #include <system_error>
+#include <vector>
 
 #include "common/System.h"
 
@@ -24,11 +24,19 @@ bool raiseCurrentThreadPriority(std::string& why) {
 }
 
 std::string executablePath() {
-    char path[PATH_MAX];
-    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path);
-    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof path)
-        return {};
-    return std::string(path, static_cast<std::size_t>(length));
+    // readlink fills the whole buffer when the path did not fit, and a
+    // path that filled it may be cut short: only a shorter answer is whole.
+    std::vector<char> path(256);
+    for (;;) {
+        const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
+        if (length <= 0)
+            return {};
+        if (static_cast<std::size_t>(length) < path.size())
+            return std::string(path.data(), static_cast<std::size_t>(length));
+        if (path.size() >= 65536)
+            return {};
+        path.resize(path.size() * 2);
+    }
 }
 
 std::string systemDeviceRoot() {

@@ -11,6 +11,7 @@
 #include "link/PortList.h"
 #include "jobs/FixedTexts.h"
 #include "jobs/Payloads.h"
+#include "protocol/FixedTexts.h"
 
 namespace driver {
 
@@ -367,17 +368,61 @@ void MainLoop::timerExpired(tcu::TCU_Thread& channel, const jsonx::json& payload
 }
 
 void MainLoop::quit() {
-    // Nothing is written after quit: the reader goes first, so none of its
-    // messages can follow, and it no longer looks channels up.
+    // The reader goes first, so none of its messages can follow and it no
+    // longer looks channels up.
     if (reader_)
         reader_->stop();
     watcher_.reset();
     std::vector<ChannelTable::Entry> channels = table_.takeAll();
+    // Stopping a channel drops its queue: what waits there is taken first.
+    std::vector<std::vector<jsonx::json>> waiting;
+    for (ChannelTable::Entry& entry : channels) {
+        jobs::ChannelWorker* worker = entry.channel->worker();
+        waiting.push_back(worker != nullptr ? worker->takeQueued() : std::vector<jsonx::json>{});
+    }
     for (ChannelTable::Entry& entry : channels)
         entry.channel->shutdown();
+    // Every channel is still now. Each host command gets its one answer:
+    // the one already on its way, else "Driver quitting" (the running job's
+    // first, then the queue's in arrival order). Nothing else is written.
+    answerPendingEvents();
+    for (std::size_t i = 0; i < channels.size(); ++i) {
+        tcu::TCU_Thread& channel = *channels[i].channel;
+        if (channel.runner().isRunning())
+            answerQuitting(channel, channel.runner().id());
+        for (const jsonx::json& command : waiting[i])
+            answerQuitting(channel, command.find("id").toText());
+    }
     for (ChannelTable::Entry& entry : channels)
         entry.channel.reset();
     quit_ = true;
+}
+
+// What the queue still holds when the channels have stopped: the answers
+// of host commands that ended meanwhile are written, host commands that
+// were never dispatched are answered "Driver quitting"; the rest (monitor
+// lines, progress, the start-up's own jobs) is dropped.
+void MainLoop::answerPendingEvents() {
+    std::deque<tcu::Event> pending;
+    {
+        std::lock_guard<std::mutex> guard(queueLock_);
+        pending.swap(queue_);
+    }
+    for (const tcu::Event& event : pending) {
+        if (event.kind == jobs::kHostCommand)
+            answerQuitting(*event.channel, event.payload.find("id").toText());
+        else if (event.kind == jobs::kJobResponse && fromHostCommand(event.payload))
+            output_.message(event.payload);
+        else if (event.kind == jobs::kException && fromHostCommand(event.payload))
+            forward(*event.channel, event.payload);
+    }
+}
+
+void MainLoop::answerQuitting(tcu::TCU_Thread& channel, const std::string& id) {
+    // The start-up's own jobs and commands without an "id" wait for no answer.
+    if (id.empty() || id == eventId())
+        return;
+    forward(channel, jobs::exceptionPayload(channel.number(), protocol::kDriverQuitting, id));
 }
 
 void MainLoop::startWatching() {

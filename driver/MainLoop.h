@@ -86,6 +86,8 @@ private:
     void stopTimer(tcu::TCU_Thread& channel);
     void timerExpired(tcu::TCU_Thread& channel, const jsonx::json& payload);
     void quit();
+    void answerPendingEvents();
+    void answerQuitting(tcu::TCU_Thread& channel, const std::string& id);
     void acceptCommand(jsonx::json command);
     // Ports that come and go.
     void startWatching();

@@ -30,7 +30,7 @@ void StdinReader::stop() {
 }
 
 void StdinReader::loop() {
-    CommandFramer framer;
+    protocol::CommandFramer framer;
     char buffer[256];
     bool inputEnded = false;
     while (running_) {
@@ -75,30 +75,53 @@ std::string quotedStart(const std::string& text) {
     return "\"" + start + (start.size() < text.size() ? "...\"" : "\"");
 }
 
+// The "id" of a parsed command as the answers carry it: a text, or a
+// number in its text form; empty when it has none that can be read so.
+std::string commandId(const jsonx::json& command) {
+    if (command.kind() != jsonx::json::Object)
+        return {};
+    const jsonx::json& id = command.find("id");
+    switch (id.kind()) {
+    case jsonx::json::String:
+    case jsonx::json::Integer:
+    case jsonx::json::Unsigned:
+        return id.toText();
+    default:
+        return {};
+    }
+}
+
 }  // namespace
 
 void StdinReader::handle(const std::string& text) {
     // A failed command is reported on its own; the bytes after it are still
-    // read, so a valid command in the same chunk is not lost.
+    // read, so a valid command in the same chunk is not lost. One that
+    // parsed but was refused (its channel, say) carries its "id", so that
+    // the host can tell which of its commands it was.
+    std::string id;
     try {
-        accept_(jsonx::json::parse(text));
+        jsonx::json command = jsonx::json::parse(text);
+        id = commandId(command);
+        accept_(std::move(command));
     } catch (const std::exception& e) {
-        report("STDIN read exceptionSTDIN parse error for string " + quotedStart(text) + ", error: " + e.what());
+        report("STDIN read exceptionSTDIN parse error for string " + quotedStart(text) + ", error: " + e.what(), id);
     } catch (...) {
-        report("STDIN read exceptionSTDIN parse error for string " + quotedStart(text));
+        report("STDIN read exceptionSTDIN parse error for string " + quotedStart(text), id);
     }
 }
 
 void StdinReader::reportOverlong(const std::string& held) {
     // held is the command's first bytes; what follows it was not kept, so
     // the quote always ends in "...".
-    report("STDIN read exceptionSTDIN command longer than " + std::to_string(CommandFramer::kMaxCommandBytes) +
+    report("STDIN read exceptionSTDIN command longer than " + std::to_string(protocol::kMaxCommandBytes) +
            " bytes dropped: \"" + utf::head(held, kQuotedBytes) + "...\"");
 }
 
-void StdinReader::report(const std::string& message) {
+void StdinReader::report(const std::string& message, const std::string& id) {
     jsonx::json error;
     error.member("exception") = message;
+    if (!id.empty())
+        error.member("id") = id;
     output_.startup(error);
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "driver/CommandFramer.h"
+#include "protocol/CommandFramer.h"
 #include "common/InputSource.h"
 #include "common/Wake.h"
 #include "driver/Output.h"
@@ -41,7 +41,8 @@ private:
     void loop();
     void handle(const std::string& text);
     void reportOverlong(const std::string& held);
-    void report(const std::string& message);
+    // id: the refused command's "id", added when not empty.
+    void report(const std::string& message, const std::string& id = {});
 
     common::InputSource input_;
     Output& output_;

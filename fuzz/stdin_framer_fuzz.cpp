@@ -10,7 +10,7 @@
 // - the quoted start of a text is a prefix of at most 256 bytes that does
 //   not end inside a UTF-8 sequence;
 // - every command goes through the JSON reader without a fault.
-#include "driver/CommandFramer.h"
+#include "protocol/CommandFramer.h"
 #include "json/jsonx.h"
 #include "json/utf.h"
 
@@ -33,7 +33,7 @@ namespace {
 using Events = std::vector<std::string>;
 
 Events frame(const std::string& input, std::size_t bound, const std::vector<std::size_t>& pieces) {
-    driver::CommandFramer framer(bound);
+    protocol::CommandFramer framer(bound);
     Events events;
     std::size_t at = 0;
     auto feed = [&](std::size_t n) {

@@ -1,13 +1,12 @@
 #include "harness/Broker.h"
 
-#include <fcntl.h>
+#include "client/ChildProcess.h"
+
 #include <netinet/in.h>
 #include <pwd.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,8 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
-
-extern char** environ;
 
 namespace harness {
 
@@ -60,22 +57,21 @@ int freePort() {
 }
 
 int runProgram(const std::vector<std::string>& argv) {
-    std::vector<std::string> copy = argv;
-    std::vector<char*> args;
-    for (auto& a : copy) args.push_back(a.data());
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, 2, 1);
-    pid_t pid = -1;
-    const int rc = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    client::ChildOptions options;
+    options.program = argv.at(0);
+    options.args.assign(argv.begin() + 1, argv.end());
+    options.searchPath = true;
+    options.in = client::ChildStream::Null;
+    // What it says goes to the test's log, on standard error.
+    options.out = client::ChildStream::ToError;
+    options.err = client::ChildStream::Inherit;
+    try {
+        client::ChildProcess child(options);
+        const std::optional<int> code = child.waitExit(client::Clock::now() + std::chrono::seconds(120));
+        return code ? *code : child.kill();
+    } catch (const client::ChildError&) {
+        return -1;
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 bool Broker::installed() { return ::access(program(), X_OK) == 0; }

@@ -1,6 +1,6 @@
 // A program run as a child for the bridge's tests and benchmark: its
 // standard output and error are collected, it can be signalled, and every
-// wait is bounded (on its output pipe and its process descriptor).
+// wait is bounded. The client's ChildProcess with the output kept.
 #pragma once
 
 #include <chrono>
@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "client/ChildProcess.h"
 
 namespace harness {
 
@@ -21,7 +23,7 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    int pid() const { return pid_; }
+    int pid() const { return child_.pid(); }
     void signal(int sig);
     // The exit status (0-255, or 128 + signal) once ended within bound.
     std::optional<int> waitExit(std::chrono::milliseconds bound);
@@ -31,13 +33,8 @@ public:
     std::string output();
 
 private:
-    void drain(int timeoutMs);
-
-    int pid_ = -1;
-    int out_ = -1;  // standard output and error, one pipe
-    int exitFd_ = -1;
+    client::ChildProcess child_;  // standard output and error on one pipe
     std::string collected_;
-    std::optional<int> exit_;
 };
 
 }  // namespace harness

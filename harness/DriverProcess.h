@@ -1,14 +1,18 @@
 // Runs the real VarnoTCU as a child on pipes and speaks to it as its host
 // does (commands ended by 0x02, messages ended by NUL), for the tests and the
-// benchmarks alike. Every wait is bounded; nothing sleeps.
+// benchmarks alike: the client's driver process and message splitter, with
+// the raw messages kept for the tests. Every wait is bounded; nothing sleeps.
 #pragma once
 
 #include <chrono>
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "client/DriverProcess.h"
+#include "client/Protocol.h"
 #include "json/jsonx.h"
 
 namespace harness {
@@ -47,22 +51,21 @@ public:
     template <class Pred>
     jsonx::json waitFor(Pred pred, std::chrono::milliseconds bound = std::chrono::seconds(10));
     jsonx::json waitForEvent(const std::string& event, std::chrono::milliseconds bound = std::chrono::seconds(10));
-    // The response (message with "result" or no "event"/"monitor"/"progress"
-    // /"exception") or exception carrying this "id".
+    // The response or the exception carrying this "id".
     jsonx::json waitForId(const std::string& id, std::chrono::milliseconds bound = std::chrono::seconds(10));
     const std::vector<jsonx::json>& history() const { return history_; }
 
     // Exit code after the process ended (waits up to bound); nullopt if still
-    // running. -signal for a signalled end.
+    // running. 128 + signal for a signalled end.
     std::optional<int> waitExit(std::chrono::milliseconds bound = std::chrono::seconds(10));
     // Sends quit, closes standard input and waits up to bound for the end;
     // false when the driver had to be killed.
     bool quit(std::chrono::milliseconds bound);
     std::string stderrText();  // what standard error had so far
-    int pid() const { return pid_; }
+    int pid() const { return process_.pid(); }
     Clock::time_point startedAt() const { return startedAt_; }
     // Standard output's descriptor, for waiting on several drivers at once.
-    int outputFd() const { return out_; }
+    int outputFd() const { return process_.outputFd(); }
 
 protected:
     // Ends the process as the destructor does and reads the rest of its
@@ -71,16 +74,17 @@ protected:
     void finish();
 
 private:
+    // Reads until a message has been cut; false when none came by deadline.
     bool fill(Clock::time_point deadline);
+    void take(std::string& out);
     void drainStderr();
-    void kill();
 
-    int pid_ = -1;
-    int in_ = -1, out_ = -1, err_ = -1;
-    std::string outBuffer_, errBuffer_;
-    std::vector<jsonx::json> history_;
-    std::optional<int> exit_;
     Clock::time_point startedAt_;
+    client::DriverProcess process_;
+    client::MessageSplitter splitter_{client::MessageSplitter::Form::Raw};
+    std::deque<std::string> messages_;  // cut, not yet read
+    std::string errBuffer_;
+    std::vector<jsonx::json> history_;
 };
 
 template <class Pred>

@@ -1,64 +1,46 @@
 #include "jobs/BrightnessCommands.h"
 
 #include <array>
-#include <limits>
 
 #include "jobs/BrightnessValues.h"
 #include "jobs/Commands.h"
 #include "jobs/DialogueSteps.h"
 #include "jobs/HostParameters.h"
+#include "protocol/Commands.h"
 
 namespace jobs {
 
 namespace brightness {
 
-namespace {
-
-constexpr std::int64_t kMaxInt = std::numeric_limits<std::int64_t>::max();
-
-// setBR's values go through their text form, then the decimal parse.
-int byteFromText(const jsonx::json& value, const std::string& path) {
-    if (value.kind() == jsonx::json::Array || value.kind() == jsonx::json::Object)
-        params::invalid(path);
-    return static_cast<int>(params::integerIn(jsonx::json(value.toText()), path, 0, 255));
-}
-
-}  // namespace
-
 std::string controlSettingText(const jsonx::json& command) {
-    const jsonx::json& data = params::required(command, "data", "data");
-    if (data.kind() == jsonx::json::Array || data.kind() == jsonx::json::Object)
-        params::invalid("data");
-    const std::string text = data.toText();
-    if (text.empty())
-        params::invalid("data");
-    for (unsigned char c : text)
-        if (c < 0x20 || c == 0x7F)
-            params::invalid("data");
-    return text;
+    return params::textAs(protocol::dataOf("setCS"), command.find("data"), "data");
 }
 
 std::string fixedValueText(const jsonx::json& command) {
-    const jsonx::json& data = params::requiredObject(command, "data", "data");
-    const std::int64_t group = params::integerIn(params::required(data, "grNo", "data.grNo"), "data.grNo", 1, 16);
-    const std::int64_t percent = params::integer(params::required(data, "br", "data.br"), "data.br");
+    const protocol::Parameter& shape = protocol::dataOf("setFixed");
+    const jsonx::json& data = params::objectAs(shape, command.find("data"), "data");
+    const std::int64_t group = params::integerAs(shape.member("grNo"), data.find("grNo"), "data.grNo");
+    const std::int64_t percent = params::integerAs(shape.member("br"), data.find("br"), "data.br");
     return groupText(static_cast<int>(group), percent);
 }
 
 std::string maxBrightnessText(const jsonx::json& command) {
-    const std::int64_t percent = params::integerIn(params::required(command, "data", "data"), "data", 0, kMaxInt);
-    return maximumText(percent);
+    return maximumText(params::integerAs(protocol::dataOf("setMaxBr"), command.find("data"), "data"));
 }
 
+// setBR's values go through their text form, then the decimal parse.
 std::string brightnessText(const jsonx::json& command) {
-    const jsonx::json& data = params::requiredObject(command, "data", "data");
-    const jsonx::json& ip = params::required(data, "ip", "data.ip");
-    if (ip.kind() != jsonx::json::Array || ip.size() != 4)
-        params::invalid("data.ip");
+    const protocol::Parameter& shape = protocol::dataOf("setBR");
+    const jsonx::json& data = params::objectAs(shape, command.find("data"), "data");
+    const protocol::Parameter& address = shape.member("ip");
+    const jsonx::array_t& ip = params::arrayAs(address, data.find("ip"), "data.ip");
     std::array<int, 4> bytes{};
+    if (ip.size() != bytes.size())
+        params::invalid("data.ip");
     for (std::size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = byteFromText(ip.items()[i], params::elementPath("data.ip", i));
-    const int br = byteFromText(params::required(data, "br", "data.br"), "data.br");
+        bytes[i] = static_cast<int>(
+            params::integerThroughTextAs(address.element(), ip[i], params::elementPath("data.ip", i)));
+    const int br = static_cast<int>(params::integerThroughTextAs(shape.member("br"), data.find("br"), "data.br"));
     return addressedText(bytes, br);
 }
 

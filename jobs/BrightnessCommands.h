@@ -2,7 +2,8 @@
 // setMaxBr, setBR, debugOn and debugOff (registered by addBrightnessCommands,
 // Commands.h). The functions below read and check a command's "data" and give
 // the text the job sends; the handlers call them before starting a job, so a
-// bad value fails with its parameter text and nothing goes to the TCU.
+// bad value fails with its parameter text and nothing goes to the TCU. The
+// types and limits are those of the protocol table (protocol/Commands.cpp).
 #pragma once
 
 #include <string>

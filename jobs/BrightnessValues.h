@@ -10,7 +10,9 @@
 
 namespace jobs::brightness {
 
-// TCU scale to percent: getFixed rounds with 127, getMaxBr with 128.
+// TCU scale to percent: getFixed rounds with 127, getMaxBr with 128. On
+// the TCU's scale the two give the same percent, the nearest one: tcu * 100
+// never leaves a remainder of 127 by 255.
 int fixedPercent(int tcu);
 int maxPercent(int tcu);
 

@@ -18,13 +18,14 @@
 #include "jobs/CommandTable.h"
 #include "jobs/JobRunner.h"
 #include "json/jsonx.h"
+#include "protocol/Limits.h"
 
 namespace jobs {
 
 class ChannelWorker {
 public:
     // Host commands that may wait at once; one more is refused.
-    static constexpr std::size_t kQueueLimit = 1000;
+    static constexpr std::size_t kQueueLimit = protocol::kQueueLimit;
     // A line stamped with this reaches whichever job runs.
     static constexpr std::uint64_t kAnyExchange = ~std::uint64_t(0);
 

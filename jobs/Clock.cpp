@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "common/System.h"
+#include "protocol/Commands.h"
 
 namespace jobs {
 
@@ -26,12 +27,16 @@ constexpr FieldRef kTextOrder[] = {
     throw std::runtime_error(std::string("Invalid parameter \"data.") + key + "\"");
 }
 
+// Whether a field lies within the limits setRTC's "data" has for it.
+bool withinLimits(const FieldRef& ref, std::int64_t value) {
+    const protocol::Parameter& p = protocol::dataOf("setRTC").member(ref.key);
+    return value >= p.low && value <= p.high;
+}
+
 // The value written for a field: the year counts from 2000 on the TCU.
 std::int64_t textValue(const ClockFields& fields, const FieldRef& ref) {
     const std::int64_t value = fields.*ref.field;
-    if (ref.field != &ClockFields::year)
-        return value;
-    return value < 2000 ? -1 : value - 2000;
+    return ref.field == &ClockFields::year ? value - 2000 : value;
 }
 
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
@@ -144,7 +149,7 @@ ClockFields clockFieldsFromData(const jsonx::json& data) {
         if (value.kind() == jsonx::json::Array || value.kind() == jsonx::json::Object)
             invalidField(ref.key);
         fields.*ref.field = value.toInt();
-        if (textValue(fields, ref) < 0)
+        if (!withinLimits(ref, fields.*ref.field))
             invalidField(ref.key);
     }
     return fields;
@@ -153,9 +158,9 @@ ClockFields clockFieldsFromData(const jsonx::json& data) {
 std::string clockText(const ClockFields& fields) {
     std::string text;
     for (const FieldRef& ref : kTextOrder) {
-        const std::int64_t value = textValue(fields, ref);
-        if (value < 0)
+        if (!withinLimits(ref, fields.*ref.field))
             invalidField(ref.key);
+        const std::int64_t value = textValue(fields, ref);
         std::string digits = std::to_string(value);
         if (digits.size() < 2)
             digits.insert(0, 2 - digits.size(), '0');

@@ -58,15 +58,17 @@ jsonx::json clockData(const ClockFields& fields);
 // Reads and checks a setRTC "data" object. Throws std::runtime_error with
 // "Mandatory parameter \"data\" not found" when data is absent, and
 // "Invalid parameter \"data\"" when it is not an object; "Invalid parameter
-// \"data.<name>\"" for a member that is an array or object, or negative once
-// converted (year less 2000, so an absent "year" too). Absent members count
-// as 0; a text that is no number keeps the conversion's own exception.
+// \"data.<name>\"" for a member that is an array or object, or outside the
+// limits the protocol table gives it once converted (negative; a year
+// before 2000, so an absent "year" too). Absent members count as 0; a text
+// that is no number keeps the conversion's own exception.
 ClockFields clockFieldsFromData(const jsonx::json& data);
 
 // The text that sets the TCU's clock: day, month, year - 2000, dow, hour, min,
 // sec in decimal, each zero-filled to at least two digits, joined by "-"
-// ("05-03-24-02-14-07-09"). Negative fields (year before 2000) are refused
-// with the same "Invalid parameter" texts as clockFieldsFromData.
+// ("05-03-24-02-14-07-09"). Fields outside those limits (negative, a year
+// before 2000) are refused with the same "Invalid parameter" texts as
+// clockFieldsFromData.
 std::string clockText(const ClockFields& fields);
 
 }  // namespace jobs

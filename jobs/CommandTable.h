@@ -14,7 +14,9 @@ namespace jobs {
 using Handler = std::function<void(JobRunner&, const jsonx::json& command)>;
 using CommandTable = std::unordered_map<std::string, Handler>;
 
-// Every command of the host protocol, "quit" included. Built once.
+// Every command of the host protocol, "quit" included: exactly the names of
+// the protocol table (protocol/Commands.h). Built once; throws
+// std::logic_error when the two differ.
 const CommandTable& commandTable();
 
 }  // namespace jobs

@@ -5,6 +5,7 @@
 
 #include "jobs/JobOwner.h"
 #include "jobs/Payloads.h"
+#include "protocol/FixedTexts.h"
 
 namespace jobs {
 
@@ -128,7 +129,7 @@ Timeout failWith(std::string text) {
 Timeout promptRetryPreCount(std::optional<int> progress) {
     return [progress](JobRunner& runner) {
         if (++runner.counter() != 0) {
-            runner.fail("No answer from TCU");
+            runner.fail(protocol::kNoAnswerFromTcu);
             return;
         }
         reportIf(runner, progress);
@@ -139,7 +140,7 @@ Timeout promptRetryPreCount(std::optional<int> progress) {
 Timeout promptRetryOnce() {
     return [](JobRunner& runner) {
         if (runner.counter()++ != 0) {
-            runner.fail("No answer from TCU");
+            runner.fail(protocol::kNoAnswerFromTcu);
             return;
         }
         runner.progress(2);

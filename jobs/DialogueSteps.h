@@ -72,10 +72,13 @@ Receive dataLine(const std::regex& pattern,
 // Fail the job with the fixed text.
 Timeout failWith(std::string text);
 // Add 1 to the counter; when it is then 0: progress (if given), send "?",
-// arm 5000; otherwise fail "No answer from TCU".
+// arm 5000; otherwise fail protocol::kNoAnswerFromTcu. The counter is
+// never -1 when this runs (it starts at 0, and steps only count it up or
+// set it to 0 or a progress value), so this fails on the first time-out:
+// the "?" is never sent again. promptRetryOnce is the step that retries.
 Timeout promptRetryPreCount(std::optional<int> progress = std::nullopt);
 // When the counter is 0: add 1, progress 2, send "?", arm 5000; otherwise add
-// 1 and fail "No answer from TCU".
+// 1 and fail protocol::kNoAnswerFromTcu.
 Timeout promptRetryOnce();
 // The step's timer was a pause: next.
 Timeout delay();
@@ -84,7 +87,7 @@ Timeout delay();
 
 // How the opening prompt step reacts to its time-out.
 enum class PromptRetry {
-    PreCount,  // promptRetryPreCount(retryProgress)
+    PreCount,  // promptRetryPreCount(retryProgress): fails on the first time-out
     Once,      // promptRetryOnce()
 };
 

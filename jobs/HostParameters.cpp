@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "jobs/DialogueSteps.h"
+#include "protocol/TextChecks.h"
 
 namespace jobs::params {
 
@@ -63,11 +64,66 @@ std::int64_t integerIn(const jsonx::json& value, const std::string& path, std::i
 }
 
 std::string memberPath(const std::string& parent, const std::string& key) {
-    return parent.empty() ? key : parent + "." + key;
+    return protocol::memberPath(parent, key);
 }
 
 std::string elementPath(const std::string& parent, std::size_t index) {
-    return parent + "[" + std::to_string(index) + "]";
+    return protocol::elementPath(parent, index);
+}
+
+namespace {
+
+bool absent(const jsonx::json& value) {
+    return value.kind() == jsonx::json::Undefined || value.kind() == jsonx::json::Null;
+}
+
+bool composite(const jsonx::json& value) {
+    return value.kind() == jsonx::json::Array || value.kind() == jsonx::json::Object;
+}
+
+void requirePresent(const protocol::Parameter& p, const jsonx::json& value, const std::string& path) {
+    if (p.required && absent(value))
+        missing(path);
+}
+
+}  // namespace
+
+std::int64_t integerAs(const protocol::Parameter& p, const jsonx::json& value, const std::string& path) {
+    requirePresent(p, value, path);
+    return integerIn(value, path, p.low, p.high);
+}
+
+std::int64_t integerThroughTextAs(const protocol::Parameter& p, const jsonx::json& value, const std::string& path) {
+    requirePresent(p, value, path);
+    if (composite(value))
+        invalid(path);
+    return integerIn(jsonx::json(value.toText()), path, p.low, p.high);
+}
+
+const jsonx::json& objectAs(const protocol::Parameter& p, const jsonx::json& value, const std::string& path) {
+    requirePresent(p, value, path);
+    if (value.kind() != jsonx::json::Object)
+        invalid(path);
+    return value;
+}
+
+const jsonx::array_t& arrayAs(const protocol::Parameter& p, const jsonx::json& value, const std::string& path) {
+    requirePresent(p, value, path);
+    if (value.kind() != jsonx::json::Array || value.size() < p.minSize || value.size() > p.maxSize)
+        invalid(path);
+    return value.items();
+}
+
+std::string textAs(const protocol::Parameter& p, const jsonx::json& value, const std::string& path) {
+    requirePresent(p, value, path);
+    if (composite(value))
+        invalid(path);
+    std::string text = value.toText();
+    if (text.size() < p.minSize || text.size() > p.maxSize)
+        invalid(path);
+    if (p.characters == protocol::Characters::NoControl && protocol::firstControl(text) != std::string::npos)
+        invalid(path);
+    return text;
 }
 
 Handler checkedHandler(Job (*job)(), std::string (*check)(const jsonx::json& command)) {

@@ -1,11 +1,10 @@
 #include "jobs/ProgramCommands.h"
 
-#include <limits>
-
 #include "jobs/Commands.h"
 #include "jobs/DialogueSteps.h"
 #include "jobs/HostParameters.h"
 #include "jobs/ProgramText.h"
+#include "protocol/Commands.h"
 #include "jobs/FixedTexts.h"
 
 namespace jobs {
@@ -13,10 +12,10 @@ namespace jobs {
 namespace program {
 
 std::string entryText(const jsonx::json& command) {
-    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-    const jsonx::json& data = params::requiredObject(command, "data", "data");
-    const std::int64_t group = params::integerIn(params::required(data, "grNo", "data.grNo"), "data.grNo", 1, kMax);
-    const std::int64_t watt = params::integerIn(params::required(data, "watt", "data.watt"), "data.watt", 0, kMax);
+    const protocol::Parameter& shape = protocol::dataOf("setPC");
+    const jsonx::json& data = params::objectAs(shape, command.find("data"), "data");
+    const std::int64_t group = params::integerAs(shape.member("grNo"), data.find("grNo"), "data.grNo");
+    const std::int64_t watt = params::integerAs(shape.member("watt"), data.find("watt"), "data.watt");
     return programText(group, watt);
 }
 

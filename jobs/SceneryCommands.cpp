@@ -7,16 +7,14 @@
 #include "jobs/HostParameters.h"
 #include "jobs/SceneryLine.h"
 #include "jobs/FixedTexts.h"
+#include "protocol/Commands.h"
 
 namespace jobs {
 
 namespace scenery {
 
 void checkUpload(const jsonx::json& command) {
-    const jsonx::json& data = params::required(command, "data", "data");
-    if (data.kind() != jsonx::json::Array)
-        params::invalid("data");
-    const jsonx::array_t& entries = data.items();
+    const jsonx::array_t& entries = params::arrayAs(protocol::dataOf("SceneryUpload"), command.find("data"), "data");
     for (std::size_t i = 0; i < entries.size(); ++i)
         fromJson(entries[i], params::elementPath("data", i));
 }

@@ -10,6 +10,7 @@
 #include <regex>
 
 #include "jobs/HostParameters.h"
+#include "protocol/Commands.h"
 
 namespace jobs::scenery {
 
@@ -60,19 +61,19 @@ jsonx::json toJson(const SceneryEntry& e) {
 }
 
 SceneryEntry fromJson(const jsonx::json& value, const std::string& path) {
-    if (value.kind() != jsonx::json::Object)
-        params::invalid(path);
-    auto field = [&](const char* key, std::int64_t high) {
-        return params::integerIn(value.find(key), params::memberPath(path, key), 0, high);
+    static const protocol::Parameter& shape = protocol::dataOf("SceneryUpload").element();
+    params::objectAs(shape, value, path);
+    auto field = [&](const char* key) {
+        return params::integerAs(shape.member(key), value.find(key), params::memberPath(path, key));
     };
     SceneryEntry e;
-    e.hour = field("hour", 99);
-    e.minute = field("minute", 99);
-    e.days = field("days", 255);
-    e.dom = field("dom", 99);
-    e.month = field("month", 99);
-    e.grNo = field("grNo", 999);
-    e.br = field("br", 255);
+    e.hour = field("hour");
+    e.minute = field("minute");
+    e.days = field("days");
+    e.dom = field("dom");
+    e.month = field("month");
+    e.grNo = field("grNo");
+    e.br = field("br");
     return e;
 }
 

@@ -29,8 +29,9 @@ std::optional<SceneryEntry> parseLine(const std::string& line);
 // {"br","days","dom","grNo","hour","minute","month"} as integers.
 jsonx::json toJson(const SceneryEntry& entry);
 // A host entry at path ("data[3]"): an object of integers, absent keys 0,
-// every value within its line field (hour, minute, dom, month 0-99; days and
-// br 0-255; grNo 0-999). Throws the parameter texts naming the member.
+// every value within its line field, as the protocol table has it (hour,
+// minute, dom, month 0-99; days and br 0-255; grNo 0-999). Throws the
+// parameter texts naming the member.
 SceneryEntry fromJson(const jsonx::json& value, const std::string& path);
 
 // Upload progress for the k-th entry sent (from 0) of n (n > 0):

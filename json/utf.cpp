@@ -78,6 +78,37 @@ std::string head(const std::string& text, std::size_t maxBytes) {
     return text.substr(0, cut);
 }
 
+std::size_t firstInvalid(const std::string& text) {
+    const std::size_t n = text.size();
+    auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    std::size_t i = 0;
+    while (i < n) {
+        const unsigned char lead = byte(i);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        // The length of the sequence and the range its second byte must lie
+        // in: that range is what rules out overlong forms, surrogates and
+        // values past U+10FFFF.
+        std::size_t length = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+        else if (lead == 0xE0) length = 3, low = 0xA0;
+        else if (lead == 0xED) length = 3, high = 0x9F;
+        else if (lead >= 0xE1 && lead <= 0xEF) length = 3;
+        else if (lead == 0xF0) length = 4, low = 0x90;
+        else if (lead >= 0xF1 && lead <= 0xF3) length = 4;
+        else if (lead == 0xF4) length = 4, high = 0x8F;
+        else return i;
+        if (i + 1 >= n || byte(i + 1) < low || byte(i + 1) > high) return i;
+        for (std::size_t k = 2; k < length; ++k)
+            if (i + k >= n || (byte(i + k) & 0xC0) != 0x80) return i;
+        i += length;
+    }
+    return std::string::npos;
+}
+
 std::string convert(const std::u16string& text) { return convertUnits(text); }
 std::string convert(const std::wstring& text) { return convertUnits(text); }
 

@@ -1,6 +1,6 @@
 // UTF-16 to UTF-8 conversion for the texts of the port listing (malformed
-// UTF-16 is replaced by U+FFFD, never reported), and cutting UTF-8 text short
-// for messages that quote it.
+// UTF-16 is replaced by U+FFFD, never reported), cutting UTF-8 text short
+// for messages that quote it, and telling whether bytes are UTF-8 at all.
 #pragma once
 
 #include <cstdint>
@@ -39,5 +39,11 @@ std::string convert(const std::wstring& text);  // each wchar_t holds one 16-bit
 // inside a UTF-8 sequence (the whole text when it is no longer); for quoting
 // the start of a long input.
 std::string head(const std::string& text, std::size_t maxBytes);
+
+// The offset of the first byte of text that does not begin (or continue) a
+// well-formed UTF-8 sequence: a stray continuation byte, a sequence cut
+// short, an overlong form, a surrogate or a value past U+10FFFF. npos when
+// the whole text is UTF-8.
+std::size_t firstInvalid(const std::string& text);
 
 }  // namespace utf

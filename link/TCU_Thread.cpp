@@ -58,6 +58,7 @@ TCU_Thread::TCU_Thread(int number, EventSink post)
     : post_(std::move(post)),
       number_(number),
       ackTimeoutMs_(5000 / common::timeoutDivisor()),
+      settlePause_(kSettlePause / common::timeoutDivisor()),
       runner_(*this) {
     timer_.setSingleShot(true);
     installHooks();
@@ -231,7 +232,7 @@ bool TCU_Thread::open(const std::string& portName) {
             port_.write(&cr, 1);
             port_.flush();
         }
-        std::this_thread::sleep_for(kSettlePause);
+        std::this_thread::sleep_for(settlePause_);
         // A new attachment reports its own first read failure and loss.
         readError_ = false;
         gone_ = false;
@@ -277,7 +278,7 @@ void TCU_Thread::close() {
         port_.close();
     }
     // Lets the device driver release the port before anyone opens it again.
-    std::this_thread::sleep_for(kSettlePause);
+    std::this_thread::sleep_for(settlePause_);
 }
 
 bool TCU_Thread::write(const std::string& text) {
@@ -287,7 +288,6 @@ bool TCU_Thread::write(const std::string& text) {
         runner_.fail(jobs::kNotAttached);
         return false;
     }
-    ++exchange_;  // what the TCU sent before this text does not answer it
     monitor("TX", "[" + text + "]");
     const bool prompt = text == "?";
     promptWait_ = prompt;
@@ -302,6 +302,10 @@ bool TCU_Thread::write(const std::string& text) {
     const int size = static_cast<int>(text.size());
     {
         std::lock_guard<std::mutex> lock(portLock_);
+        // What the TCU sent before this text does not answer it: the count
+        // moves on under the port's lock, so every read is stamped either
+        // before the text went out or after.
+        ++exchange_;
         const RS232::IoResult written = port_.write(text.data(), size);
         if (written.count != size) {
             if (meansGone(written))
@@ -362,13 +366,13 @@ void TCU_Thread::stopAndClosePort(bool settleBeforeFlush) {
             port_.flush();
     }
     if (open && settleBeforeFlush) {
-        std::this_thread::sleep_for(kSettlePause);
+        std::this_thread::sleep_for(settlePause_);
         std::lock_guard<std::mutex> lock(portLock_);
         if (port_.isOpen())
             port_.flush();
     }
     if (open) {
-        std::this_thread::sleep_for(kSettlePause);
+        std::this_thread::sleep_for(settlePause_);
         std::lock_guard<std::mutex> lock(portLock_);
         port_.close();
     }
@@ -409,7 +413,7 @@ void TCU_Thread::linkLoop() {
             continue;
         }
         try {
-            const RS232::IoResult result = readChunk(buffer, kReadChunk);
+            const RS232::IoResult result = readChunk(buffer, kReadChunk, chunkExchange_);
             if (!result.ok()) {
                 readFailed(result);
             } else if (result.count > 0) {
@@ -431,7 +435,7 @@ void TCU_Thread::linkLoop() {
 // stopped or was detached meanwhile, or the failure. The thread waits
 // on the port and the wake together, without a bound: while nothing comes
 // and nothing changes it does not run at all.
-RS232::IoResult TCU_Thread::readChunk(unsigned char* buffer, int size) {
+RS232::IoResult TCU_Thread::readChunk(unsigned char* buffer, int size, std::uint64_t& exchange) {
     for (;;) {
         {
             std::lock_guard<std::mutex> lock(portLock_);
@@ -449,6 +453,7 @@ RS232::IoResult TCU_Thread::readChunk(unsigned char* buffer, int size) {
         if (ready == RS232::Serial::kFailed) {
             // A read names what the system found wrong with the port.
             RS232::IoResult result = port_.read(buffer, size);
+            exchange = exchange_.load();
             if (!result.ok() || result.count > 0)
                 return result;
             RS232::IoResult failure;
@@ -457,6 +462,7 @@ RS232::IoResult TCU_Thread::readChunk(unsigned char* buffer, int size) {
             return failure;
         }
         RS232::IoResult result = port_.read(buffer, size);
+        exchange = exchange_.load();
         if (!result.ok() || result.count != 0)
             return result;
     }
@@ -534,7 +540,7 @@ void TCU_Thread::handleByte(unsigned char byte) {
         const std::string line = std::move(line_);
         line_.clear();
         deliverLine(line);
-    } else if (byte == ':' && promptWait_) {
+    } else if (byte == ':' && promptWait_ && !insideReport()) {
         readError_ = false;
         promptWait_ = false;
         line_.clear();
@@ -548,6 +554,14 @@ void TCU_Thread::handleByte(unsigned char byte) {
         cutLine();
 }
 
+// Radio frames ("#RX/12:05/...") and status lines ("#receive") begin with
+// "#" and may hold colons; the TCU reports them at any moment, also while a
+// "?" waits for its prompt, so a colon inside one is text. After any other
+// partial bytes a colon is the prompt, and those bytes are dropped.
+bool TCU_Thread::insideReport() const {
+    return !line_.empty() && line_[0] == '#';
+}
+
 // No answer of the TCU is that long: the line goes to the monitor only, and
 // what follows of it is not stored.
 void TCU_Thread::cutLine() {
@@ -558,11 +572,13 @@ void TCU_Thread::cutLine() {
     skipping_ = true;
 }
 
-// Stamped as it ends: should a job start or write before the worker takes
-// the line, the line answers something else and reaches no job.
+// Stamped with the exchange in force when its last bytes were read: should
+// a job start or write after that before the worker takes the line, the
+// line answers something else and reaches no job. (Bytes read together with
+// a prompt were on their way before the text the prompt calls for.)
 void TCU_Thread::deliverLine(const std::string& line) {
     monitor("RX", "[" + line + "]");
-    worker_->line(line, exchange_.load());
+    worker_->line(line, chunkExchange_);
 }
 
 }  // namespace tcu

@@ -97,7 +97,8 @@ public:
 
 private:
     void linkLoop();
-    RS232::IoResult readChunk(unsigned char* buffer, int size);
+    // exchange: the exchange count as the read took the bytes.
+    RS232::IoResult readChunk(unsigned char* buffer, int size, std::uint64_t& exchange);
     // Wakes the link thread wherever it waits, after running_ or attached_
     // changed.
     void wakeLink();
@@ -109,6 +110,8 @@ private:
     void deviceGone(const std::string& reason);
     void linkFault(const std::string& message);
     void handleByte(unsigned char byte);
+    // The line being received is a radio frame or status line.
+    bool insideReport() const;
     void deliverLine(const std::string& line);
     void cutLine();
     // Waits up to bound, ending early when the channel stops or when it is
@@ -130,6 +133,10 @@ private:
     std::atomic<bool> slowPacedAcks_{true};
     jobs::UploadState upload_;
     std::atomic<std::int64_t> ackTimeoutMs_;
+    // The pause after the carriage return that wakes the console on open,
+    // and after a close before the port may be opened again (divided like
+    // the time-outs, for tests).
+    const std::chrono::milliseconds settlePause_;
     std::function<void(RS232::SerialError)> readFailureObserver_;
     mutable std::mutex openFailureLock_;
     std::string openFailure_;  // under openFailureLock_
@@ -158,8 +165,10 @@ private:
     std::uint64_t attachCount_ = 0;  // under stateMutex_
 
     // Moves on when a job starts and with every write to the TCU; each line
-    // is stamped with it as it ends (see jobs::ChannelWorker::line).
+    // is stamped with it as its last bytes were read (see
+    // jobs::ChannelWorker::line).
     std::atomic<std::uint64_t> exchange_{0};
+    std::uint64_t chunkExchange_ = 0;  // link thread only: as the last chunk was read
     std::string line_;       // link thread only
     bool skipping_ = false;  // link thread only: the rest of a cut line
 

@@ -27,7 +27,8 @@ varno_need_packages() {
 VARNO_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libcli11-dev
     qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools
-    libmosquitto-dev mosquitto mosquitto-clients openssl)
+    libmosquitto-dev mosquitto mosquitto-clients openssl
+    systemd)  # systemd-analyze and systemd-socket-activate for varnod's units
 # The fuzz target needs clang with its libFuzzer and sanitizer runtimes.
 VARNO_FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 # Building the Debian package and checking it: dpkg-shlibdeps and file for

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,12 +13,16 @@
 #include <deque>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
+#include "common/System.h"
 #include "sim/Console.h"
+#include "sim/FrameStorm.h"
 #include "sim/Pty.h"
 #include "sim/TcuState.h"
+#include "sim/Wire.h"
 
 namespace sim {
 
@@ -38,6 +43,37 @@ constexpr std::size_t kMaxLine = 65536;
 // Closing the master throws away what the driver has not read yet, so a
 // hang-up after some bytes waits this long for the driver to take them.
 constexpr milliseconds kHangUpGrace{250};
+// The serving thread's timer slack on a paced line: a byte takes 87 us at
+// 115200 baud, and the default slack of 50 us would blur that.
+constexpr unsigned long kPacedTimerSlackNs = 1000;
+
+// A paced line hands bytes on in groups, each once its last byte has
+// arrived, so that the pty and both sides wake once a group rather than
+// once a byte. A byte the other side may act on at once (a control byte
+// such as CR or ACK, the prompt's ":", the wake-up "?") ends its group, and
+// so does every kMaxGroup-th byte; no byte comes early, and none of a
+// line's text later than its CR.
+constexpr std::size_t kMaxGroup = 16;
+// What a paced line holds of the driver's bytes before the pty's own buffer
+// has to take the rest, so that a driver writing faster than the line waits
+// for room as it would on a real port.
+constexpr std::size_t kLineBuffer = 4096;
+
+bool endsGroup(char c) { return static_cast<unsigned char>(c) < 0x20 || c == ':' || c == '?'; }
+
+// One past the last byte of the group that begins at from.
+std::size_t groupEnd(const std::string& bytes, std::size_t from) {
+    const std::size_t limit = std::min(bytes.size(), from + kMaxGroup);
+    for (std::size_t i = from; i < limit; ++i)
+        if (endsGroup(bytes[i])) return i + 1;
+    return limit;
+}
+
+// How many of bytes (from their start) may be handed on when carried of them have arrived.
+std::size_t wholeGroups(const std::string& bytes, std::size_t from, std::size_t carried) {
+    for (std::size_t end; from < carried && (end = groupEnd(bytes, from)) <= carried;) from = end;
+    return from;
+}
 
 }  // namespace
 
@@ -59,11 +95,28 @@ struct Simulator::Impl {
     std::thread thread;
     bool stopping = false;
 
+    // The driver's bytes as read from the pty, on their way to the TCU over
+    // a paced line.
+    struct Heard {
+        std::string bytes;
+        WireLine::Span span;
+        std::size_t taken = 0;          // bytes the TCU has heard
+    };
+
     std::string lineBuffer;
     std::deque<Output> output;
     std::size_t outputOffset = 0;       // bytes of output.front() already written
+    bool writeBlocked = false;          // the pty took no more: wait until it does
     Clock::time_point lastDue{};
     Clock::time_point lastInput{};
+    Clock::time_point heardAt{};        // when the byte the TCU is acting on reached it
+
+    WireSettings wire;                  // not paced: the pty's own speed
+    WireLine toDriver, toTcu;
+    std::optional<WireLine::Span> frontOnLine;  // output.front() handed to the line
+    std::deque<Heard> heard;
+    LineBytes crossed;
+    bool timeKept = false;              // the serving thread keeps a paced line's time
 
     bool silent = false, noAck = false;
     milliseconds answerDelay{0};
@@ -80,10 +133,12 @@ struct Simulator::Impl {
     bool driverSeen = false;            // bytes came since the port was opened
 
     bool frames = false;
-    milliseconds framePeriod{1000};
+    bool steadyFrames = false;          // at their rate whatever the driver does
+    Clock::duration framePeriod{milliseconds(1000)};
     Clock::time_point nextFrame{};
     unsigned frameSeq = 0;
     std::deque<std::string> waitingLines;
+    FrameStorm storm;
 
     std::vector<std::string> received;
     std::function<void(const std::string&)> receiveHook;
@@ -129,69 +184,151 @@ struct Simulator::Impl {
         changed.notify_all();
     }
 
-    void enqueue(std::string bytes, milliseconds delay, bool hangUpAfter = false) {
+    // The TCU says bytes from due on (after what it queued before).
+    void enqueue(std::string bytes, Clock::time_point due, bool hangUpAfter = false) {
         if ((bytes.empty() && !hangUpAfter) || dying) return;
-        Clock::time_point due = std::max(Clock::now() + delay, lastDue);
+        due = std::max(due, lastDue);
         lastDue = due;
         output.push_back(Output{due, std::move(bytes), hangUpAfter});
     }
 
-    void answer(const Console::Reply& reply) {
-        enqueue(reply.bytes, answerDelay, reply.hangUp);
-        if (reply.restart) restart();
+    std::string nextFrameText() { return formatFrame(frameAt(frameSeq++)); }
+    FrameStorm::FrameText frameText() {
+        return [this] { return nextFrameText(); };
     }
 
-    void restart() {
-        ++boots;
-        console.breakByte();
+    // Answers from the moment the TCU heard what it answers, so that late
+    // wake-ups of this thread do not add up over a dialogue.
+    void answer(const Console::Reply& reply, Clock::time_point heard) {
+        enqueue(reply.bytes.empty() ? reply.bytes : storm.beforeAnswer(frameText()) + reply.bytes,
+                heard + answerDelay, reply.hangUp);
+        if (reply.restart) restart(heard);
+    }
+
+    void dropOutput() {
         output.clear();
         outputOffset = 0;
-        lastDue = Clock::now();
+        frontOnLine.reset();
+        writeBlocked = false;
+        storm.reset();
+    }
+
+    void restart(Clock::time_point at) {
+        ++boots;
+        console.breakByte();
+        dropOutput();
+        lastDue = at;
         booting = true;
-        bootEnd = Clock::now() + bootDelay;
+        bootEnd = at + bootDelay;
         changed.notify_all();
     }
 
-    void onBytes(const char* data, std::size_t n) {
-        lastInput = Clock::now();
+    // One byte from the driver, heard at heardAt.
+    void onByte(char b) {
+        ++crossed.toTcu;
+        lastInput = heardAt;
         driverSeen = true;
-        for (std::size_t i = 0; i < n; ++i) {
-            const char b = data[i];
-            if (b == '\x03') {
-                log("\x03");
-                lineBuffer.clear();
-                if (!silent && !dying) restart();
-            } else if (b == '\r') {
-                if (lineBuffer.empty()) continue;
-                std::string text;
-                text.swap(lineBuffer);
-                log(text);
-                if (!silent && !booting && !dying) answer(console.line(text));
-            } else if (b == '\n') {
-                // Lines end with CR alone; a line feed carries nothing.
-            } else if (b == '?' && lineBuffer.empty()) {
-                // The wake-up is answered at once: the driver sends the CR
-                // only after it has seen the ACK byte.
-                log("?");
-                if (!silent && !booting && !dying && console.wake())
-                    enqueue(std::string(noAck ? "" : "\x06") + ":", answerDelay);
-            } else if (lineBuffer.size() < kMaxLine) {
-                lineBuffer += b;
+        // A frame begun before the driver spoke ends before any answer.
+        if (storm.holding() && !silent && !dying) enqueue(storm.takeTail(), heardAt);
+        if (b == '\x03') {
+            log("\x03");
+            lineBuffer.clear();
+            if (!silent && !dying) restart(heardAt);
+        } else if (b == '\r') {
+            if (lineBuffer.empty()) return;
+            std::string text;
+            text.swap(lineBuffer);
+            log(text);
+            if (!silent && !booting && !dying) answer(console.line(text), heardAt);
+        } else if (b == '\n') {
+            // Lines end with CR alone; a line feed carries nothing.
+        } else if (b == '?' && lineBuffer.empty()) {
+            // The wake-up is answered at once: the driver sends the CR
+            // only after it has seen the ACK byte.
+            log("?");
+            if (!silent && !booting && !dying && console.wake())
+                enqueue(storm.aroundPrompt(noAck ? "" : "\x06", frameText()), heardAt + answerDelay);
+        } else if (lineBuffer.size() < kMaxLine) {
+            lineBuffer += b;
+        }
+    }
+
+    // What the pty gave: the TCU hears it at once on an unpaced line, else
+    // once the line has carried it.
+    void took(const char* data, std::size_t n, Clock::time_point now) {
+        if (!wire.paced()) {
+            heardAt = now;
+            for (std::size_t i = 0; i < n; ++i) onByte(data[i]);
+            return;
+        }
+        heard.push_back(Heard{std::string(data, n), toTcu.send(now, n), 0});
+    }
+
+    std::size_t inFlight() const {
+        std::size_t n = 0;
+        for (const Heard& h : heard) n += h.bytes.size() - h.taken;
+        return n;
+    }
+    bool lineFull() const { return wire.paced() && inFlight() >= kLineBuffer; }
+
+    // Reads what the pty holds of the driver's bytes, as far as the line has room.
+    void readDriver() {
+        char buf[4096];
+        ssize_t n;
+        while (!lineFull() && (n = ::read(pty.master(), buf, sizeof buf)) > 0)
+            took(buf, static_cast<std::size_t>(n), Clock::now());
+    }
+
+    // The bytes on the line that have reached the TCU by now (all of them
+    // when everything in flight is to be heard at once).
+    void hearArrived(Clock::time_point now, bool everything = false) {
+        while (!heard.empty()) {
+            Heard& h = heard.front();
+            const std::size_t upTo = everything ? h.bytes.size() : toTcu.arrivedBy(h.span, now);
+            for (; h.taken < upTo; ++h.taken) {
+                heardAt = everything ? now : toTcu.arrival(h.span, h.taken);
+                onByte(h.bytes[h.taken]);
+            }
+            if (h.taken < h.bytes.size()) return;
+            heard.pop_front();
+        }
+    }
+
+    // New settings for bytes handed to the line from now on; what is under
+    // way goes on at the new pace from here.
+    void setWire(const WireSettings& settings) {
+        const Clock::time_point now = Clock::now();
+        wire = settings;
+        toDriver = WireLine(settings);
+        toTcu = WireLine(settings);
+        if (!wire.paced()) {
+            hearArrived(now, true);
+        } else {
+            for (Heard& h : heard) {
+                h.bytes.erase(0, h.taken);
+                h.taken = 0;
+                h.span = toTcu.send(now, h.bytes.size());
             }
         }
+        if (!output.empty()) {
+            output.front().bytes.erase(0, outputOffset);
+            output.front().due = std::max(output.front().due, now);
+            outputOffset = 0;
+        }
+        frontOnLine.reset();
     }
 
     void dieSoon() {
         dying = true;
-        output.clear();
-        outputOffset = 0;
+        dropOutput();
         hangUpAt = Clock::now() + kHangUpGrace;
     }
 
     void unplug() {
         pty.close();
         unplugged = true;
-        output.clear();
+        dropOutput();
+        heard.clear();
         changed.notify_all();
     }
 
@@ -204,49 +341,71 @@ struct Simulator::Impl {
         noteWatch();
         driverClosed = driverSeen = booting = false;
         lineBuffer.clear();
-        output.clear();
-        outputOffset = 0;
+        dropOutput();
+        heard.clear();
+        toDriver = WireLine(wire);
+        toTcu = WireLine(wire);
         lastDue = Clock::now();
         console.breakByte();
         changed.notify_all();
     }
 
     void onDriverClosed() {
+        // What the driver wrote before it closed belongs to it.
+        hearArrived(Clock::now(), true);
+        if (wire.paced()) {
+            readDriver();
+            hearArrived(Clock::now(), true);
+        }
         driverClosed = true;
         driverSeen = false;
         lineBuffer.clear();
-        output.clear();
-        outputOffset = 0;
+        dropOutput();
         console.breakByte();  // a new driver finds the TCU at rest
         changed.notify_all();
     }
 
-    // Writes what is due, as far as the pty takes it and the hang-up budget allows.
+    // Writes what is due (on a paced line: what the line has carried), as far
+    // as the pty takes it and the hang-up budget allows.
     void writeDue() {
+        writeBlocked = false;
         while (!output.empty() && !unplugged) {
+            const Clock::time_point now = Clock::now();
             Output& o = output.front();
-            if (o.due > Clock::now()) return;
-            std::size_t left = o.bytes.size() - outputOffset;
+            if (o.due > now) return;
+            std::size_t carried = o.bytes.size();
+            if (wire.paced()) {
+                if (!frontOnLine) frontOnLine = toDriver.send(o.due, o.bytes.size());
+                carried = wholeGroups(o.bytes, outputOffset, toDriver.arrivedBy(*frontOnLine, now));
+            }
+            std::size_t left = carried - outputOffset;
             if (hangUpBudget >= 0 && static_cast<long>(left) > hangUpBudget) left = static_cast<std::size_t>(hangUpBudget);
             if (left > 0) {
                 ssize_t n = ::write(pty.master(), o.bytes.data() + outputOffset, left);
                 if (n < 0) {
-                    if (errno == EAGAIN || errno == EINTR) return;
+                    if (errno == EAGAIN) {
+                        writeBlocked = true;
+                        return;
+                    }
+                    if (errno == EINTR) continue;
                     // EIO: no slave open; what was meant for the driver is lost.
                     onDriverClosed();
                     return;
                 }
                 outputOffset += static_cast<std::size_t>(n);
+                crossed.toDriver += static_cast<std::uint64_t>(n);
                 if (hangUpBudget >= 0) hangUpBudget -= n;
             }
             if (hangUpBudget == 0) {
                 dieSoon();
                 return;
             }
-            if (outputOffset < o.bytes.size()) continue;
+            if (outputOffset < carried) continue;      // the pty took part: try the rest
+            if (outputOffset < o.bytes.size()) return;  // the rest is still on the line
             bool hang = o.hangUpAfter;
             output.pop_front();
             outputOffset = 0;
+            frontOnLine.reset();
             changed.notify_all();
             if (hang) {
                 dieSoon();
@@ -261,7 +420,7 @@ struct Simulator::Impl {
         // Until the driver has said something the port may not be open, and
         // frames would only pile up in the pty for a later reader.
         return driverSeen && opens > 0 && !silent && !booting && !dying && output.empty() && lineBuffer.empty() &&
-               console.betweenDialogues();
+               console.betweenDialogues() && !storm.holding();
     }
     bool quietLine(Clock::time_point now) const { return lineFree() && now - lastInput >= kQuietBeforeFrame; }
 
@@ -282,42 +441,87 @@ struct Simulator::Impl {
         return f;
     }
 
+    // Steady frames go out between the TCU's own answers, dialogues or not,
+    // as a busy radio site's do; inside a menu, and while the TCU is still
+    // sending, they wait.
+    bool frameMayInterleave() const {
+        return driverSeen && opens > 0 && !silent && !booting && !dying && output.empty() &&
+               console.betweenDialogues() && !storm.holding();
+    }
+
     void timers(Clock::time_point now) {
         if (booting && now >= bootEnd) {
             booting = false;
-            answer(console.booted());
+            answer(console.booted(), bootEnd);
+        }
+        if (lineFree()) {
+            const std::string head = storm.between(now, frameText());
+            if (!head.empty()) enqueue(head, now);
         }
         if (quietLine(now) && !waitingLines.empty()) {
-            enqueue(waitingLines.front() + "\r", milliseconds(0));
+            enqueue(waitingLines.front() + "\r", now);
             waitingLines.pop_front();
+        } else if (frames && steadyFrames) {
+            if (now >= nextFrame && frameMayInterleave()) {
+                enqueue(nextFrameText() + "\r", nextFrame);
+                // The rate holds; frames held back meanwhile are not made up.
+                nextFrame += framePeriod;
+                if (nextFrame <= now) nextFrame = now + framePeriod;
+            }
         } else if (frames && quietLine(now) && now >= nextFrame) {
-            enqueue(formatFrame(frameAt(frameSeq++)) + "\r", milliseconds(0));
+            enqueue(nextFrameText() + "\r", now);
             nextFrame = now + framePeriod;
         }
     }
 
-    // The poll time-out: the nearest of the deadlines that are in force.
-    int pollTimeout(Clock::time_point now) const {
+    // The nearest of the deadlines that are in force; max() for none.
+    Clock::time_point nextDeadline(Clock::time_point now) const {
         Clock::time_point next = Clock::time_point::max();
         if (dying) next = hangUpAt;
-        if (!output.empty() && opens > 0) next = std::min(next, output.front().due);
+        // A blocked write waits for the pty to take bytes, not for a time.
+        if (!output.empty() && opens > 0 && !writeBlocked) {
+            const Output& o = output.front();
+            if (frontOnLine && outputOffset < o.bytes.size())
+                next = std::min(next, toDriver.arrival(*frontOnLine, groupEnd(o.bytes, outputOffset) - 1));
+            else
+                next = std::min(next, o.due);
+        }
+        if (!heard.empty()) {
+            const Heard& h = heard.front();
+            next = std::min(next, toTcu.arrival(h.span, groupEnd(h.bytes, h.taken) - 1));
+        }
         if (booting) next = std::min(next, bootEnd);
-        if ((frames || !waitingLines.empty()) && lineFree()) {
+        if (frames && steadyFrames && frameMayInterleave()) next = std::min(next, nextFrame);
+        const bool quietFrames = frames && !steadyFrames;
+        if ((quietFrames || !waitingLines.empty()) && lineFree()) {
             Clock::time_point t = std::max(lastInput + kQuietBeforeFrame, waitingLines.empty() ? nextFrame : now);
             next = std::min(next, t);
         }
-        if (next == Clock::time_point::max()) return -1;
-        if (next <= now) return 0;
-        auto ms = std::chrono::duration_cast<milliseconds>(next - now).count() + 1;
-        return static_cast<int>(std::min<long long>(ms, 60000));
+        if (lineFree())
+            if (const auto storming = storm.nextBetween()) next = std::min(next, *storming);
+        return next;
+    }
+
+    // A TCU is hardware: on a paced line its timing must not wait for
+    // whatever else the PC runs, so the serving thread takes real-time
+    // priority where it may (as the driver's link threads do); where it may
+    // not, it keeps time as well as the machine lets it.
+    void keepTime() {
+        if (timeKept || !wire.paced()) return;
+        timeKept = true;
+        prctl(PR_SET_TIMERSLACK, kPacedTimerSlackNs, 0, 0, 0);
+        std::string why;
+        common::raiseCurrentThreadPriority(why);
     }
 
     void serve() {
         std::unique_lock<std::mutex> lock(mutex);
         while (!stopping) {
+            keepTime();
             Clock::time_point now = Clock::now();
             if (!unplugged && (hangUpRequested || (dying && now >= hangUpAt))) unplug();
             if (!unplugged) {
+                hearArrived(now);
                 timers(now);
                 if (opens > 0) writeDue();
             }
@@ -325,12 +529,12 @@ struct Simulator::Impl {
             pollfd fds[3] = {{wakeRead, POLLIN, 0}, {-1, 0, 0}, {-1, 0, 0}};
             if (!unplugged) {
                 fds[1].fd = pty.master();
-                fds[1].events = POLLIN;
-                if (opens > 0 && !output.empty() && output.front().due <= now) fds[1].events |= POLLOUT;
+                fds[1].events = lineFull() ? 0 : POLLIN;
+                if (opens > 0 && writeBlocked) fds[1].events |= POLLOUT;
                 fds[2].fd = pty.watch();  // -1 when not watched: poll skips it
                 fds[2].events = POLLIN;
             }
-            int timeout = unplugged ? -1 : pollTimeout(now);
+            const Clock::time_point deadline = unplugged ? Clock::time_point::max() : nextDeadline(now);
             std::vector<std::string> hookTexts;
             hookTexts.swap(toHook);
             auto hook = receiveHook;
@@ -343,8 +547,16 @@ struct Simulator::Impl {
                 hookBusy = false;
                 changed.notify_all();
             }
+            timespec wait{};
+            if (deadline != Clock::time_point::max()) {
+                // From the time after the hook, which may have taken a while.
+                const auto left = std::max(deadline - Clock::now(), Clock::duration::zero());
+                const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+                wait.tv_sec = static_cast<time_t>(ns / 1000000000);
+                wait.tv_nsec = static_cast<long>(ns % 1000000000);
+            }
             lock.unlock();
-            int r = ::poll(fds, 3, timeout);
+            int r = ::ppoll(fds, 3, deadline == Clock::time_point::max() ? nullptr : &wait, nullptr);
             lock.lock();
             if (r < 0 && errno != EINTR) {
                 std::cerr << "Simulator: poll: " << std::strerror(errno) << "\n";
@@ -357,11 +569,7 @@ struct Simulator::Impl {
             }
             if (unplugged) continue;
             // What the driver wrote before it closed belongs to it: read first.
-            if (fds[1].revents & POLLIN) {
-                char buf[4096];
-                ssize_t n;
-                while ((n = ::read(pty.master(), buf, sizeof buf)) > 0) onBytes(buf, static_cast<std::size_t>(n));
-            }
+            if (fds[1].revents & POLLIN) readDriver();
             if (fds[1].revents & (POLLHUP | POLLERR)) {
                 // Our own slave descriptor keeps the pty up, so this is no close
                 // of the driver's: the pty itself failed.
@@ -565,7 +773,7 @@ void Simulator::setAnswerDelay(std::chrono::milliseconds delay) {
 }
 void Simulator::sendGarbage(const std::string& bytes) {
     auto lock = impl_->hold();
-    impl_->enqueue(bytes, milliseconds(0));
+    impl_->enqueue(bytes, Clock::now());
     impl_->wake();
 }
 void Simulator::hangUpAfterBytes(long count) {
@@ -625,12 +833,41 @@ void Simulator::emitFrames(bool on) {
 void Simulator::setFramePeriod(std::chrono::milliseconds period) {
     auto lock = impl_->hold();
     impl_->framePeriod = std::max(period, milliseconds(1));
+    impl_->steadyFrames = false;
     impl_->nextFrame = Clock::now();
     impl_->wake();
 }
+void Simulator::setFramesPerSecond(int perSecond) {
+    auto lock = impl_->hold();
+    impl_->frames = perSecond > 0;
+    impl_->steadyFrames = perSecond > 0;
+    if (perSecond > 0) impl_->framePeriod = std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / perSecond;
+    impl_->nextFrame = Clock::now();
+    impl_->wake();
+}
+
+void Simulator::setWire(const WireSettings& settings) {
+    if (settings.baud < 0 || settings.latency.count() < 0)
+        throw std::invalid_argument("Simulator: the baud rate and the latency cannot be negative");
+    auto lock = impl_->hold();
+    impl_->setWire(settings);
+    impl_->wake();
+}
+WireSettings Simulator::wire() const {
+    auto lock = impl_->hold();
+    return impl_->wire;
+}
+Simulator::LineBytes Simulator::lineBytes() const {
+    auto lock = impl_->hold();
+    return impl_->crossed;
+}
+void Simulator::clearLineBytes() {
+    auto lock = impl_->hold();
+    impl_->crossed = LineBytes{};
+}
 void Simulator::sendLine(const std::string& line) {
     auto lock = impl_->hold();
-    impl_->enqueue(line + "\r", milliseconds(0));
+    impl_->enqueue(line + "\r", Clock::now());
     impl_->wake();
 }
 void Simulator::queueLine(const std::string& line) {
@@ -639,6 +876,22 @@ void Simulator::queueLine(const std::string& line) {
     impl_->wake();
 }
 void Simulator::sendFrame(const RadioFrame& frame) { queueLine(formatFrame(frame)); }
+void Simulator::frameAtNextPrompt(FramePlace place) {
+    auto lock = impl_->hold();
+    impl_->storm.once(place);
+    // A split frame's head goes out now when it can, so that it is on its
+    // way before the driver's next text.
+    if (impl_->lineFree()) {
+        const std::string head = impl_->storm.between(Clock::now(), impl_->frameText());
+        if (!head.empty()) impl_->enqueue(head, Clock::now());
+    }
+    impl_->wake();
+}
+void Simulator::streamFrames(bool on, unsigned seed) {
+    auto lock = impl_->hold();
+    impl_->storm.stream(on, seed);
+    impl_->wake();
+}
 
 RadioFrame Simulator::tcuFrameNow(const std::string& direction, int value, int rssi) const {
     auto lock = impl_->hold();

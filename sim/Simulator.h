@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "sim/Frames.h"
+#include "sim/Wire.h"
 
 namespace sim {
 
@@ -119,9 +120,29 @@ public:
     void errForReceive(bool on);                  // "#err" instead of "#receive"
     void noPromptAfterC(bool on);                 // no ">" after "C"
 
+    // --- the serial line -------------------------------------------------------
+    // Paces both directions as a serial line at settings.baud with its
+    // latency: the driver gets the TCU's bytes no faster than the line
+    // carries them, and the TCU hears the driver's bytes (and answers them)
+    // only once they have crossed it. Default: not paced, the pty's own speed.
+    void setWire(const WireSettings& settings);
+    WireSettings wire() const;
+    // The bytes that crossed the line, paced or not: written to the driver,
+    // and heard from it. Counted from the start or the last clear.
+    struct LineBytes {
+        std::uint64_t toDriver = 0, toTcu = 0;
+    };
+    LineBytes lineBytes() const;
+    void clearLineBytes();
+
     // --- radio frames (monitor lines) ----------------------------------------
     void emitFrames(bool on);                     // periodic frames between dialogues
     void setFramePeriod(std::chrono::milliseconds period);  // default 1000 ms
+    // perSecond frames a second, each at its time whether or not the driver
+    // is busy: they come between the TCU's own lines, only not inside a
+    // menu (a setting's submenu, an upload), as on a busy radio site. 0:
+    // none. Replaces the periodic frames above until setFramePeriod.
+    void setFramesPerSecond(int perSecond);
     void sendLine(const std::string& line);       // one raw line (CR added), now
     // A line (CR added) sent as soon as no dialogue is open and the driver
     // has sent something since it opened the port: radio frames on demand,
@@ -131,6 +152,18 @@ public:
     // Frames of this TCU (second address number) and of its sensor (+100).
     RadioFrame tcuFrameNow(const std::string& direction, int value, int rssi) const;
     RadioFrame sensorFrameNow(int reading, int rssi) const;
+
+    // Where a frame line falls around the answer to the wake-up "?" (the
+    // ACK byte, then the ":" prompt). Split: begun between dialogues, its
+    // first bytes up to the colon of its time sent at once, the rest only
+    // after the driver's next text ("?"); AroundAck: the ACK inside it.
+    enum class FramePlace { None, Split, BeforeAck, AfterAck, AroundAck, AfterPrompt };
+    // Once: a frame at this place around the next wake-up's answer.
+    void frameAtNextPrompt(FramePlace place);
+    // Frames at random moments: around every wake-up's answer, before many
+    // answers, and between dialogues every few milliseconds, some of them
+    // split across the driver's next text. seed 0 draws one.
+    void streamFrames(bool on, unsigned seed = 0);
 
 private:
     struct Impl;

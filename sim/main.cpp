@@ -6,11 +6,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +47,11 @@ void usage(const char* program) {
                  "  -o SECONDS  clock offset from local time (default 0)\n"
                  "  -f MS       radio frame period, 0 for none (default 1000)\n"
                  "  -b MS       restart time (default 200)\n"
+                 "  --wire [BAUD]     pace each TCU's serial line at BAUD, 8N1 (default 115200)\n"
+                 "  --latency MS      delay each direction by MS, as a USB bridge does\n"
+                 "                    (default 1 with --wire, else 0; fractions allowed)\n"
+                 "  --frames-per-s N  N radio frames a second from each TCU, kept up while the\n"
+                 "                    driver is busy (in place of -f)\n"
                  "  -i          read control commands on standard input, one a line;\n"
                  "              each gets one reply line on standard output\n"
                  "  -s          stop when standard input closes\n"
@@ -51,7 +60,7 @@ void usage(const char* program) {
                  "  --version   print the version and exit\n"
                  "Stops on SIGINT or SIGTERM and removes its sysfs tree.\n\n"
                  "%s",
-                 program, sim::Control::help());
+                 program, sim::Control::help().c_str());
 }
 
 bool parseInt(const char* text, long lo, long hi, long& out) {
@@ -77,6 +86,88 @@ bool parseNumbers(const std::string& text, char sep, std::size_t count, long hi,
     return true;
 }
 
+bool parseMilliseconds(const char* text, double hi, std::chrono::microseconds& out) {
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(text, &end);
+    if (errno || end == text || *end || !(v >= 0 && v <= hi)) return false;
+    out = std::chrono::microseconds(std::llround(v * 1000));
+    return true;
+}
+
+// The long options, which the classic parser does not know: taken out of
+// argv wherever they stand among the short ones (whose arguments are
+// skipped, so "-o --wire" stays an offset), the rest left for the parser.
+struct LongOptions {
+    bool wire = false;
+    long baud = sim::WireSettings::kDefaultBaud;
+    std::optional<std::chrono::microseconds> latency;
+    std::optional<long> framesPerSecond;
+};
+
+bool isNumber(const char* text) { return *text != '\0' && std::strspn(text, "0123456789") == std::strlen(text); }
+
+bool takeLongOptions(int argc, char** argv, const char* optstring, LongOptions& out, std::vector<char*>& rest,
+                     std::string& error) {
+    rest.assign(argv, argv + 1);
+    for (int i = 1; i < argc; ++i) {
+        const std::string element = argv[i];
+        if (element == "--" || element == "-" || element[0] != '-') {
+            rest.insert(rest.end(), argv + i, argv + argc);  // the end of the options
+            break;
+        }
+        if (element.compare(0, 2, "--") != 0) {
+            rest.push_back(argv[i]);
+            // The first letter that takes an argument takes the rest of the
+            // element, or the next element.
+            for (std::size_t c = 1; c < element.size(); ++c) {
+                const char* at = std::strchr(optstring, element[c]);
+                if (at == nullptr || at[1] != ':') continue;
+                if (c + 1 == element.size() && i + 1 < argc) rest.push_back(argv[++i]);
+                break;
+            }
+            continue;
+        }
+        if (element == "--version") {
+            rest.push_back(argv[i]);
+            continue;
+        }
+        const std::size_t eq = element.find('=');
+        const std::string name = element.substr(0, eq);
+        std::optional<std::string> value;
+        if (eq != std::string::npos) value = element.substr(eq + 1);
+        auto required = [&]() -> bool {
+            if (!value && i + 1 < argc) value = argv[++i];
+            if (!value) error = name + " needs a value";
+            return value.has_value();
+        };
+        auto bad = [&] {
+            error = "bad value for " + name + ": " + *value;
+            return false;
+        };
+        if (name == "--wire") {
+            out.wire = true;
+            if (!value && i + 1 < argc && isNumber(argv[i + 1])) value = argv[++i];
+            if (value && !parseInt(value->c_str(), 1, 4000000, out.baud)) return bad();
+        } else if (name == "--latency") {
+            std::chrono::microseconds latency{};
+            if (!required()) return false;
+            if (!parseMilliseconds(value->c_str(), 10000, latency)) return bad();
+            out.latency = latency;
+        } else if (name == "--frames-per-s") {
+            long n = 0;
+            if (!required()) return false;
+            if (!parseInt(value->c_str(), 0, 1000, n)) return bad();
+            out.framesPerSecond = n;
+        } else {
+            error = "unknown option " + name;
+            return false;
+        }
+    }
+    rest.push_back(nullptr);
+    return true;
+}
+
 std::string printable(const std::string& text) {
     std::string out;
     for (unsigned char c : text) {
@@ -99,10 +190,22 @@ int main(int argc, char** argv) {
     std::vector<long> address{12, 34}, radio{1, 2, 3, 4};
     bool stopOnStdin = false, trace = false, control = false;
     const char* const options = "n:m:a:r:o:f:b:isvh";
+    LongOptions longOptions;
+    std::vector<char*> shortOptions;
+    std::string longError;
+    if (!takeLongOptions(argc, argv, options, longOptions, shortOptions, longError)) {
+        std::fprintf(stderr, "%s: %s\n", argv[0], longError.c_str());
+        return 1;
+    }
+    argc = static_cast<int>(shortOptions.size()) - 1;
+    argv = shortOptions.data();
     if (common::versionRequested(argc, argv, options)) {
         common::printVersion("VarnoSim");
         return 0;
     }
+    sim::WireSettings wire;
+    if (longOptions.wire) wire = sim::WireSettings::at(longOptions.baud);
+    if (longOptions.latency) wire.latency = *longOptions.latency;
     int opt;
     while ((opt = common::getopt(argc, argv, options)) != -1) {
         bool ok = true;
@@ -155,7 +258,10 @@ int main(int argc, char** argv) {
                                 static_cast<int>((radio[3] + i) % 100));
             tcu.setClockOffset(std::chrono::seconds(offset));
             tcu.setBootDelay(std::chrono::milliseconds(bootDelay));
-            if (framePeriod > 0) {
+            tcu.setWire(wire);
+            if (longOptions.framesPerSecond) {
+                tcu.setFramesPerSecond(static_cast<int>(*longOptions.framesPerSecond));
+            } else if (framePeriod > 0) {
                 tcu.setFramePeriod(std::chrono::milliseconds(framePeriod));
                 tcu.emitFrames(true);
             }

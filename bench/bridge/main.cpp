@@ -25,6 +25,7 @@
 #include "json/jsonx.h"
 #include "sim/FakeSysfs.h"
 #include "sim/Simulator.h"
+#include "client/Protocol.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ double millisSince(Clock::time_point start) {
 
 bool isFinalReply(const harness::Received& m) {
     if (m.topic.find("/reply/") == std::string::npos || m.payload.empty()) return false;
-    return jsonx::json::parse(m.payload).find("progress").kind() == jsonx::json::Undefined;
+    return client::kindOf(jsonx::json::parse(m.payload)) != client::MessageKind::Progress;
 }
 
 std::unique_ptr<sim::Simulator> makeTcu(int k) {

@@ -15,14 +15,10 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include "bench/driver/Installation.h"
+#include "client/ChildProcess.h"
+#include "client/Protocol.h"
 #include "harness/DriverProcess.h"
-
-extern char** environ;
 
 namespace {
 
@@ -37,36 +33,16 @@ double median(std::vector<double> v) {
 
 // varno rtc get, from the spawn to the reaping of its exit.
 double varnoRtcGet(const std::map<std::string, std::string>& env) {
-    std::vector<std::string> entries;
-    std::map<std::string, std::string> merged;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry(*e);
-        const auto eq = entry.find('=');
-        if (eq != std::string::npos) merged[entry.substr(0, eq)] = entry.substr(eq + 1);
-    }
-    for (const auto& [k, v] : env) merged[k] = v;
-    for (const auto& [k, v] : merged) entries.push_back(k + "=" + v);
-    std::vector<char*> envp;
-    for (auto& s : entries) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::string program = VARNO_CLI_PATH, rtc = "rtc", get = "get";
-    char* argv[] = {program.data(), rtc.data(), get.data(), nullptr};
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    client::ChildOptions options;
+    options.program = VARNO_CLI_PATH;
+    options.args = {"rtc", "get"};
+    options.env = env;
+    options.in = options.out = options.err = client::ChildStream::Null;
     const auto start = Clock::now();
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) throw std::runtime_error("cannot start " + program + ": " + std::strerror(rc));
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-    }
+    client::ChildProcess varno(options);
+    const std::optional<int> code = varno.waitExit(start + std::chrono::seconds(60));
     const double ms = Ms(Clock::now() - start).count();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("varno rtc get failed");
+    if (code != 0) throw std::runtime_error("varno rtc get failed");
     return ms;
 }
 
@@ -80,9 +56,11 @@ double driverRtcGet(const std::map<std::string, std::string>& env) {
     for (;;) {
         const auto message = driver.nextText(deadline);
         if (!message) throw std::runtime_error("no getRTC response: " + driver.stderrText());
-        if (message->find("\"id\":\"bench\"") != std::string::npos && message->find("\"result\"") != std::string::npos) break;
-        if (message->find("\"exception\"") != std::string::npos && message->find("\"id\":\"bench\"") != std::string::npos)
-            throw std::runtime_error("getRTC failed: " + *message);
+        const jsonx::json m = jsonx::json::parse(*message);
+        if (m.find("id").toText() != "bench") continue;
+        const client::MessageKind kind = client::kindOf(m);
+        if (kind == client::MessageKind::Response) break;
+        if (kind == client::MessageKind::Exception) throw std::runtime_error("getRTC failed: " + *message);
     }
     if (!driver.quit(std::chrono::seconds(10))) throw std::runtime_error("the driver did not quit");
     return Ms(Clock::now() - start).count();

@@ -28,12 +28,7 @@ std::string getRtc(const std::string& id, int channel) {
     return "{\"cmd\":\"getRTC\",\"id\":\"" + id + "\",\"ch\":" + std::to_string(channel) + "}";
 }
 
-// What a message is to the host: the command it answers finally (a response
-// or an exception bearing its "id"), or nothing for events and progress.
-struct Answer {
-    std::string id;
-    bool response = false;
-};
+}  // namespace
 
 std::optional<Answer> finalAnswer(const std::string& m) {
     if (m.find("\"monitor\":") != std::string::npos || m.find("\"progress\":") != std::string::npos ||
@@ -52,6 +47,8 @@ std::optional<Answer> finalAnswer(const std::string& m) {
     a.response = m.find("\"exception\":") == std::string::npos;
     return a;
 }
+
+namespace {
 
 std::vector<double> exchanges(DriverProcess& driver, int count, int from, int channel) {
     std::vector<double> samples;
@@ -151,10 +148,6 @@ double runLongLine(const Settings& s, std::size_t bytes) {
     return peak;
 }
 
-namespace {
-
-// Keeps depth commands in flight on every channel until each has had
-// perChannel answers; returns the answers per second.
 double keepBusy(DriverProcess& driver, int channels, int perChannel, int depth) {
     std::vector<int> sent(static_cast<std::size_t>(channels), 0);
     long answered = 0;
@@ -182,8 +175,6 @@ double keepBusy(DriverProcess& driver, int channels, int perChannel, int depth) 
     }
     return static_cast<double>(total) / secondsSince(t0);
 }
-
-}  // namespace
 
 // Each simulated TCU takes this long before each answer, about what a clock
 // line takes on the wire at 115200 baud. One channel's rate is then bounded

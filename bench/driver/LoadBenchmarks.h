@@ -4,10 +4,20 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
+#include <string>
 
 #include "bench/driver/Benchmarks.h"
 
 namespace bench {
+
+// What a message is to the host: the command it answers finally (a response
+// or an exception bearing its "id"), or nothing for events and progress.
+struct Answer {
+    std::string id;
+    bool response = false;
+};
+std::optional<Answer> finalAnswer(const std::string& message);
 
 struct IsolationRun {
     double aloneP99Ms = 0;         // getRTC on channel 0 of a driver whose channel 1 is idle and healthy
@@ -27,6 +37,11 @@ BurstRun runBurst(const Settings& s, int commands);
 // Peak resident memory (MiB) of a driver whose TCU sends bytes bytes without
 // a carriage return, measured once the channel answers again.
 double runLongLine(const Settings& s, std::size_t bytes);
+
+// Keeps depth getRTC in flight on every one of channels channels (0 ..
+// channels-1) until each has had perChannel answers; returns the answers per
+// second. Throws when one fails or a channel stops answering.
+double keepBusy(DriverProcess& driver, int channels, int perChannel, int depth);
 
 // The TCUs take a wire's time to answer here (see LoadBenchmarks.cpp).
 struct ScalingRun {

@@ -16,11 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/upload/SceneryTable.h"
 #include "harness/DriverProcess.h"
-#include "harness/SceneryJson.h"
 #include "json/jsonx.h"
 #include "sim/FakeSysfs.h"
 #include "sim/Simulator.h"
+#include "client/Protocol.h"
 
 namespace {
 
@@ -52,32 +53,6 @@ Options parseOptions(int argc, char** argv) {
             throw std::runtime_error("unknown argument " + arg);
     }
     return o;
-}
-
-// A valid table that differs from run to run, so each run's result is its own.
-std::vector<sim::SceneryEntry> table(int entries, int run) {
-    std::vector<sim::SceneryEntry> t;
-    for (int i = 0; i < entries; ++i) {
-        sim::SceneryEntry e;
-        e.hour = i / 60 % 24;
-        e.minute = i % 60;
-        e.days = (i + run) % 256;
-        e.dom = i % 31 + 1;
-        e.month = i % 12 + 1;
-        e.grNo = i % 16 + 1;
-        e.br = (i * 7 + run) % 256;
-        t.push_back(e);
-    }
-    return t;
-}
-
-std::string uploadCommand(const std::vector<sim::SceneryEntry>& entries, const std::string& id) {
-    jsonx::json command = jsonx::json::make(jsonx::json::Object);
-    command.member("cmd") = "SceneryUpload";
-    command.member("id") = id;
-    command.member("ch") = 0;
-    command.member("data") = harness::sceneryJson(entries);
-    return command.dump();
 }
 
 // Reads messages until pred holds for one; throws after the bound.
@@ -118,9 +93,9 @@ int run(const Options& options) {
 
     std::vector<double> rates;
     for (int r = 0; r < options.runs; ++r) {
-        const auto entries = table(options.entries, r);
+        const auto entries = bench::sceneryTable(options.entries, r);
         const std::string id = "upload" + std::to_string(r);
-        const std::string command = uploadCommand(entries, id);
+        const std::string command = bench::sceneryUploadCommand(entries, id);
         tcu.clearReceived();
 
         const auto start = Clock::now();
@@ -128,14 +103,14 @@ int run(const Options& options) {
         const jsonx::json answer = waitFor(
             driver,
             [&](const jsonx::json& m) {
+                const client::MessageKind kind = client::kindOf(m);
                 return m.find("id").text() == id &&
-                       (m.find("result").kind() != jsonx::json::Undefined ||
-                        m.find("exception").kind() != jsonx::json::Undefined);
+                       (kind == client::MessageKind::Response || kind == client::MessageKind::Exception);
             },
             std::chrono::seconds(120), "upload response");
         const auto stop = Clock::now();
 
-        if (answer.find("exception").kind() != jsonx::json::Undefined)
+        if (client::kindOf(answer) == client::MessageKind::Exception)
             throw std::runtime_error("upload failed: " + answer.find("exception").toText());
         if (answer.find("result").kind() == jsonx::json::Undefined || answer.find("result").toInt() != 0)
             throw std::runtime_error("upload answered " + answer.dump());

@@ -1,6 +1,5 @@
 #include "gui/driver/Driver.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QJsonDocument>
 
@@ -74,8 +73,7 @@ bool Driver::start(const QString& program) {
     connect(process_, &QProcess::readyReadStandardOutput, this, &Driver::readOutput);
     connect(process_, &QProcess::readyReadStandardError, this, &Driver::readErrorOutput);
 
-    const QString executable = resolveDriverProgram(program_, QCoreApplication::applicationDirPath(),
-                                                         qEnvironmentVariable("PATH"));
+    const QString executable = findDriverProgram(program_);
     process_->setProcessChannelMode(QProcess::SeparateChannels);
     process_->start(executable, QStringList(), QIODevice::ReadWrite);
     if (process_->waitForStarted(bounds_.startMs)) return true;

@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include "client/Protocol.h"
 #include "gui/driver/JsonValues.h"
 
 namespace gui {
@@ -37,19 +38,25 @@ DriverMessage interpretMessage(const QByteArray& message, const QUuid& eventId) 
     if (isPresent(obj.value(QStringLiteral("ch")))) out.channel = jsonInt(obj.value(QStringLiteral("ch")), -1);
     out.id = obj.value(QStringLiteral("id")).toString();
 
-    if (isPresent(obj.value(QStringLiteral("progress")))) {
+    // Classified by the one rule every host uses, fed with this object's members.
+    const auto present = [&obj](const char* key) { return isPresent(obj.value(QLatin1String(key))); };
+    switch (client::kindOf(present)) {
+    case client::MessageKind::Progress:
         out.kind = DriverMessage::Kind::Progress;
         out.progress = jsonInt(obj.value(QStringLiteral("progress")));
-    } else if (isPresent(obj.value(QStringLiteral("monitor")))) {
+        break;
+    case client::MessageKind::Monitor:
         out.kind = DriverMessage::Kind::Monitor;
         out.logLine = prefix + obj.value(QStringLiteral("monitor")).toString().trimmed();
-    } else if (isPresent(obj.value(QStringLiteral("exception")))) {
+        break;
+    case client::MessageKind::Exception:
         out.kind = DriverMessage::Kind::Exception;
         out.logLine = QStringLiteral("<<EXCEPTION>>: ") + prefix +
                       obj.value(QStringLiteral("exception")).toString().trimmed();
         out.exceptionText = obj.value(QStringLiteral("exception")).toString().trimmed();
         out.reason = obj.value(QStringLiteral("reason")).toString().trimmed();
-    } else if (isPresent(obj.value(QStringLiteral("info")))) {
+        break;
+    case client::MessageKind::Info: {
         out.kind = DriverMessage::Kind::Info;
         out.logLine = prefix + QStringLiteral("<<INFO>>: ") + trimmedRaw;
         const QUuid id(obj.value(QStringLiteral("id")).toString());
@@ -57,10 +64,13 @@ DriverMessage interpretMessage(const QByteArray& message, const QUuid& eventId) 
             out.infoAccepted = true;
             out.object = obj.value(QStringLiteral("info")).toObject();
         }
-    } else {
+        break;
+    }
+    case client::MessageKind::Response:
         out.kind = DriverMessage::Kind::Response;
         out.logLine = prefix + QStringLiteral("<<RX>>: ") + trimmedRaw;
         out.object = obj;
+        break;
     }
     return out;
 }

@@ -147,9 +147,9 @@ TEST(BridgeAnswers, TrailingBytesInvalidUtf8AndControlCharactersAreRefusedWithNo
         {"a second object after the first", R"({"cmd":"getRTC","id":"t1"} {"cmd":"quit"})", "reply", "after the value"},
         {"bytes after the object", R"({"cmd":"getRTC","id":"t2"}xyz)", "reply", "after the value"},
         {"invalid UTF-8 in data", "{\"cmd\":\"setCS\",\"id\":\"u1\",\"data\":\"ab\xff\xfe\"}", "reply/u1", "UTF-8"},
-        {"a control character in data", R"({"cmd":"setCS","id":"c1","data":"a\u0001b"})", "reply/c1", "control character"},
-        {"a control character in a member", R"({"cmd":"setFixed","id":"c2","data":{"grNo":1,"br":"5\n"}})", "reply/c2",
-         "control character"},
+        {"a control byte in data", "{\"cmd\":\"setCS\",\"id\":\"c1\",\"data\":\"a\x01" "b\"}", "reply", "control byte 0x01"},
+        {"a control character in a member", "{\"cmd\":\"setFixed\",\"id\":\"c2\",\"data\":{\"grNo\":1,\"br\":\"5\x7f\"}}",
+         "reply/c2", "data.br: control character 0x7f"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -17,6 +17,7 @@
 #include "json/jsonx.h"
 #include "sim/Frames.h"
 #include "tests/bridge/BridgeRig.h"
+#include "client/Protocol.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ using jsonx::json;
 bool isFinal(const Received& m) {
     if (m.payload.empty()) return false;
     const json reply = json::parse(m.payload);
-    return reply.find("progress").kind() == json::Undefined;
+    return client::kindOf(reply) != client::MessageKind::Progress;
 }
 
 TEST(Bridge, RetainedStateOfTwoTcusAndOnlineAvailability) {

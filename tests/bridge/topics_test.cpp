@@ -111,6 +111,7 @@ TEST(TopicBuilder, RefusesSitesAndPrefixesThatAreNoTopicLevels) {
         {std::string("no") + '\0' + "rth", "control character 0x00"},
         {"tab\there", "control character 0x09"},
         {"del\x7f", "control character 0x7f"},
+        {"caf\xc3", "not valid UTF-8"},
     };
     for (const Case& c : sites) {
         try {

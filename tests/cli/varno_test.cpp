@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <fstream>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "VarnoRun.h"
 #include "json/jsonx.h"
 #include "sim/FakeSysfs.h"
+#include "sim/Site.h"
 #include "sim/Simulator.h"
 
 namespace {
@@ -121,50 +123,54 @@ TEST(Subcommands, PrintedAndJson) {
     writeFile(upload, "hour,minute,days,dom,month,grNo,br\n7,45,0x1f,2,3,4,128\n");
     const std::string downloadPattern = "^\\{\"entries\":1,\"file\":\"" + std::regex_replace(download, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") + "\"\\}\n$";
     const std::vector<Row> rows{
-        {{"ports"}, "^ch +port +description +ip +mac +mode +state\n0 +" + port + " .*cp210x.* +10\\.1 +01-02-03-04 +D +connected\n$",
-         "^\\[\\{\"ch\":0,\"desc\":\"[^\"]*\",\"ip\":\\[10,1\\],\"mac\":\\[1,2,3,4\\],\"mode\":\"D\",\"port\":\"" + port +
-             "\",\"state\":\"connected\"\\}\\]\n$"},
-        {{"ip"}, "^10\\.1\n$", "^\\[10,1\\]\n$"},
-        {{"mac"}, "^01-02-03-04\n$", "^\\[1,2,3,4\\]\n$"},
-        {{"mode"}, "^D\n$", "^false\n$"},
+        {{"ports"},
+         "^ch +port +description +serial +ip +mac +mode +clock +state\n0 +" + port +
+             " .*cp210x.* +[-A-Za-z0-9]+ +10\\.1 +01-02-03-04 +D +([-+]?\\d+ s|-) +connected\ndriver: own, .*/VarnoTCU\n$",
+         "^\\[\\{\"ch\":0,(\"clock_offset_s\":-?\\d+,)?\"desc\":\"[^\"]*\",\"ip\":\"10\\.1\",\"mac\":\"01-02-03-04\",\"mode\":\"D\",\"port\":\"" +
+             port + "\",(\"serial\":\"[^\"]+\",)?\"state\":\"connected\"\\}\\]\n$"},
+        {{"ip"}, "^10\\.1\n$", "^\"10\\.1\"\n$"},
+        {{"mac"}, "^01-02-03-04\n$", "^\"01-02-03-04\"\n$"},
+        {{"mode"}, "^D\n$", "^\"D\"\n$"},
         {{"rtc"}, "^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d \\w+day, (the same as|\\d s (ahead of|behind)) this PC\n$",
-         "^\\{\"day\":\\d+,\"dow\":[1-7],\"hour\":\\d+,\"min\":\\d+,\"month\":\\d+,\"sec\":\\d+,\"year\":\\d\\d\\}\n$"},
-        {{"rtc", "get"}, "^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d ", "^\\{\"day\":\\d+,\"dow\":[1-7],"},
-        {{"rtc", "set", "2030-01-02T03:04:05"}, "^clock set to 2030-01-02 03:04:05 Wednesday\n$", "^0\n$", [](sim::Simulator&) {},
+         "^\\{\"dow\":[1-7],\"offset_s\":-?[0-2],\"time\":\"\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\"\\}\n$"},
+        {{"rtc", "get"}, "^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d ", "^\\{\"dow\":[1-7],\"offset_s\":"},
+        {{"rtc", "set", "2030-01-02T03:04:05"}, "^clock set to 2030-01-02 03:04:05 Wednesday\n$", "^\\{\"ok\":true\\}\n$", [](sim::Simulator&) {},
          [](sim::Simulator& t) { EXPECT_GT(t.clockOffset().count(), 86400 * 365); }},
-        {{"rtc", "set"}, "^clock set to \\d{4}-", "^0\n$", [](sim::Simulator&) {},
+        {{"rtc", "set"}, "^clock set to \\d{4}-", "^\\{\"ok\":true\\}\n$", [](sim::Simulator&) {},
          [](sim::Simulator& t) { EXPECT_LE(std::abs(t.clockOffset().count()), 2); }},
-        {{"restart"}, "^TCU restarted\n$", "^0\n$", [](sim::Simulator&) {}, [](sim::Simulator& t) { EXPECT_GT(t.bootCount(), 0); }},
-        {{"reboot"}, "^TCU rebooted\n$", "^0\n$"},
+        {{"restart"}, "^TCU restarted\n$", "^\\{\"ok\":true\\}\n$", [](sim::Simulator&) {}, [](sim::Simulator& t) { EXPECT_GT(t.bootCount(), 0); }},
+        {{"reboot"}, "^TCU rebooted\n$", "^\\{\"ok\":true\\}\n$"},
         {{"cs"}, "^123\n$", "^\"123\"\n$", [](sim::Simulator& t) { t.setControlSetting(123); }},
-        {{"cs", "set", "042"}, "^control setting set to 042\n$", "^0\n$", [](sim::Simulator&) {},
+        {{"cs", "set", "042"}, "^control setting set to 042\n$", "^\\{\"ok\":true\\}\n$", [](sim::Simulator&) {},
          [](sim::Simulator& t) { EXPECT_EQ(t.controlSetting(), 42); }},
-        {{"fixed"}, "^group +fixed\n1 +off\n2 +off\n3 +40 %\n(\\d+ +off\n){13}$", "^\\[-1,-1,40,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1\\]\n$",
+        {{"fixed"}, "^group +fixed\n1 +off\n2 +off\n3 +40 %\n(\\d+ +off\n){13}$",
+         "^\\[\\{\"group\":1,\"percent\":null\\},\\{\"group\":2,\"percent\":null\\},\\{\"group\":3,\"percent\":40\\},"
+         "(\\{\"group\":\\d+,\"percent\":null\\},){12}\\{\"group\":16,\"percent\":null\\}\\]\n$",
          [](sim::Simulator& t) {
              for (int g = 1; g <= 16; ++g) t.setFixedValue(g, g == 3 ? 102 : -1);
          }},
-        {{"fixed", "set", "4", "60"}, "^group 4 fixed at 60 %\n$", "^0\n$", [](sim::Simulator&) {},
+        {{"fixed", "set", "4", "60"}, "^group 4 fixed at 60 %\n$", "^\\{\"ok\":true\\}\n$", [](sim::Simulator&) {},
          [](sim::Simulator& t) { EXPECT_EQ(t.fixedValue(4), 153); }},
-        {{"fixed", "set", "3", "off"}, "^group 3 no longer fixed\n$", "^0\n$", [](sim::Simulator&) {},
+        {{"fixed", "set", "3", "off"}, "^group 3 no longer fixed\n$", "^\\{\"ok\":true\\}\n$", [](sim::Simulator&) {},
          [](sim::Simulator& t) { EXPECT_EQ(t.fixedValue(3), -1); }},
         {{"maxbr"}, "^80 %\n$", "^80\n$", [](sim::Simulator& t) { t.setMaxBrightness(204); }},
         {{"maxbr", "get"}, "^80 %\n$", "^80\n$"},
-        {{"maxbr", "set", "60"}, "^maximum brightness set to 60 %\n$", "^0\n$", [](sim::Simulator&) {},
+        {{"maxbr", "set", "60"}, "^maximum brightness set to 60 %\n$", "^\\{\"ok\":true\\}\n$", [](sim::Simulator&) {},
          [](sim::Simulator& t) { EXPECT_EQ(t.maxBrightness(), 153); }},
-        {{"br", "192.168.1.10", "200"}, "^brightness of 192\\.168\\.1\\.10 set to 200\n$", "^0\n$", [](sim::Simulator&) {},
+        {{"br", "192.168.1.10", "200"}, "^brightness of 192\\.168\\.1\\.10 set to 200\n$", "^\\{\"ok\":true\\}\n$", [](sim::Simulator&) {},
          [](sim::Simulator& t) { EXPECT_EQ(t.lastBrightnessCommand(), "192.168.001.010 0 GI200"); }},
-        {{"debug", "on"}, "^debug output on\n$", "^0\n$", [](sim::Simulator&) {}, [](sim::Simulator& t) { EXPECT_TRUE(t.debug()); }},
-        {{"debug", "off"}, "^debug output off\n$", "^0\n$", [](sim::Simulator&) {}, [](sim::Simulator& t) { EXPECT_FALSE(t.debug()); }},
-        {{"program"}, "^group +watts\n3 +250\n7 +1200\n$", "^\\[\"03 250\",\"07 1200\"\\]\n$",
+        {{"debug", "on"}, "^debug output on\n$", "^\\{\"ok\":true\\}\n$", [](sim::Simulator&) {}, [](sim::Simulator& t) { EXPECT_TRUE(t.debug()); }},
+        {{"debug", "off"}, "^debug output off\n$", "^\\{\"ok\":true\\}\n$", [](sim::Simulator&) {}, [](sim::Simulator& t) { EXPECT_FALSE(t.debug()); }},
+        {{"program"}, "^group +watts\n3 +250\n7 +1200\n$", "^\\[\\{\"group\":3,\"watts\":250\\},\\{\"group\":7,\"watts\":1200\\}\\]\n$",
          [](sim::Simulator& t) {
              std::vector<int> watts(16, 0);
              watts[2] = 250;
              watts[6] = 1200;
              t.setProgramTable(watts);
          }},
-        {{"program", "set", "5", "300"}, "^group 5 set to 300 W\n$", "^0\n$", [](sim::Simulator&) {},
+        {{"program", "set", "5", "300"}, "^group 5 set to 300 W\n$", "^\\{\"ok\":true\\}\n$", [](sim::Simulator&) {},
          [](sim::Simulator& t) { EXPECT_EQ(t.programTable().at(4), 300); }},
-        {{"program", "clear"}, "^program table cleared\n$", "^0\n$", [](sim::Simulator&) {},
+        {{"program", "clear"}, "^program table cleared\n$", "^\\{\"ok\":true\\}\n$", [](sim::Simulator&) {},
          [](sim::Simulator& t) { EXPECT_EQ(t.programTable(), std::vector<int>(16, 0)); }},
         {{"program", "download"}, "^no program entries\n$", "^\\[\\]\n$"},
         {{"scenery", "download"}, "^hour,minute,days,dom,month,grNo,br\n6,30,0x7f,1,12,5,200\n$",
@@ -172,7 +178,7 @@ TEST(Subcommands, PrintedAndJson) {
          [](sim::Simulator& t) { t.setScenery({{6, 30, 1, 12, 127, 5, 200}}); }},
         {{"raw", R"({"cmd":"getMaxBr"})"}, "^60\n$", "^60\n$"},
         {{"scenery", "upload", upload}, "^1 scenery entries uploaded from " + std::regex_replace(upload, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") + "\n$",
-         "^0\n$", [](sim::Simulator& t) { t.setScenery({}); },
+         "^\\{\"ok\":true\\}\n$", [](sim::Simulator& t) { t.setScenery({}); },
          [](sim::Simulator& t) {
              EXPECT_TRUE(t.waitReceived(">", 10s));
              EXPECT_EQ(t.scenery(), (std::vector<sim::SceneryEntry>{{7, 45, 2, 3, 0x1f, 4, 128}}));
@@ -274,7 +280,7 @@ TEST(ExitCodes, SeveralTcusWithoutChannel) {
     // Global options may follow the command too.
     const Result after = varno({"ip", "--ch", std::to_string(tcus.channel(0)), "--json"}, tcus.env());
     EXPECT_EQ(after.code, 0) << after.err;
-    EXPECT_EQ(after.out, "[10,1]\n");
+    EXPECT_EQ(after.out, "\"10.1\"\n");
 
     const Result missing = varno({"--ch", "2", "ip"}, tcus.env());
     EXPECT_EQ(missing.code, 2);
@@ -328,7 +334,7 @@ TEST(ExitCodes, TcuThatDidNotComeUp) {
     EXPECT_TRUE(contains(r.err, "varno --ch 0 reboot")) << r.err;
     const Result ports = varno({"ports"}, tcus.env());
     EXPECT_EQ(ports.code, 0) << ports.err;
-    EXPECT_TRUE(matches(ports.out, "\n0 .* not connected: .+\n$")) << ports.out;
+    EXPECT_TRUE(matches(ports.out, "\n0 .* not connected: .+\ndriver: own, .+\n$")) << ports.out;
 }
 
 TEST(ExitCodes, PortThatCannotBeOpenedGivesTheSystemsReason) {
@@ -369,7 +375,7 @@ struct UsageCase {
 TEST(ExitCodes, UsageErrorsNeverStartTheDriver) {
     Tcus tcus(1);
     const std::vector<UsageCase> cases{
-        {{"frobnicate"}, "subcommand"},
+        {{"frobnicate"}, "unknown command \"frobnicate\""},
         {{"fixed", "set", "3"}, "PERCENT"},
         {{"fixed", "set", "17", "50"}, "GROUP must be 1-16"},
         {{"fixed", "set", "3", "101"}, "PERCENT (or off) must be 0-100"},
@@ -395,6 +401,93 @@ TEST(ExitCodes, UsageErrorsNeverStartTheDriver) {
     EXPECT_EQ(tcus.tcu().received(), std::vector<std::string>{});
 }
 
+// Each bad command line: its exit code and the first line it says, in
+// words, before any driver starts. Every line on standard error is varno's
+// ("varno: ") or continues one (indented).
+TEST(BadInvocations, SayInWordsWhatToGive) {
+    Tcus tcus(1);
+    struct Case {
+        Args args;
+        int code;
+        std::string first;   // the first line of standard error
+        std::string more;    // a part of the rest; empty: anything
+    };
+    const std::vector<Case> cases{
+        {{"scenry"}, 2, "varno: unknown command \"scenry\"; did you mean \"scenery\"?",
+         "\n  the commands: ports, ip, mac, mode, rtc, restart, reboot, cs, fixed, maxbr, br, debug, program, scenery, raw, monitor\n"},
+        {{"rtc", "sett"}, 2, "varno: unknown command \"rtc sett\"; did you mean \"rtc set\"?", "the commands of rtc: get, set"},
+        {{"frobnicate"}, 2, "varno: unknown command \"frobnicate\"", "the commands: ports"},
+        {{}, 2, "varno: a command is needed", "the commands: ports"},
+        {{"scenery"}, 2, "varno: scenery needs a command: download or upload", "usage: varno [OPTIONS] scenery COMMAND"},
+        {{"--ch", "x", "ip"}, 2, "varno: --ch needs a channel number, not \"x\"", ""},
+        {{"ip", "--ch", "-1"}, 2, "varno: --ch needs a channel number, not \"-1\"", ""},
+        {{"ip", "--ch"}, 2, "varno: --ch needs a channel number (see `varno ports`)", ""},
+        {{"--tcu", "1-2-3", "ip"}, 2, "varno: --tcu needs a radio address such as 01-02-03-04, not \"1-2-3\"", ""},
+        {{"--tcu", "01-02-03-256", "ip"}, 2, "varno: --tcu needs a radio address such as 01-02-03-04, not \"01-02-03-256\"", ""},
+        {{"--ch", "0", "--tcu", "01-02-03-04", "ip"}, 2,
+         "varno: --ch 0 and --tcu both choose the TCU; give one of --ch, --tcu, --serial, --port", ""},
+        {{"--serial", "", "ip"}, 2, "varno: --serial needs the USB serial number that `varno ports` shows, not \"\"", ""},
+        {{"--jsn", "ip"}, 2, "varno: unknown option \"--jsn\"; did you mean \"--json\"?", "`varno --help` lists the options"},
+        {{"scenery", "download", "--outptu", "x.csv"}, 2, "varno: unknown option \"--outptu\"; did you mean \"--output\"?",
+         "`varno scenery download --help`"},
+        {{"--json=yes", "ip"}, 2, "varno: --json takes no value, not \"yes\"", ""},
+        {{"ip", "extra"}, 2, "varno: ip takes no arguments, not \"extra\"", "usage: varno [OPTIONS] ip"},
+        {{"br", "1.2.3.4", "5", "6"}, 2, "varno: br takes only 2 arguments, not \"6\"", "usage: varno [OPTIONS] br ADDRESS VALUE"},
+        {{"fixed", "set", "3"}, 2, "varno: fixed set needs PERCENT (0-100, or off)", "usage: varno [OPTIONS] fixed set GROUP PERCENT"},
+        {{"program", "set"}, 2, "varno: program set needs GROUP (group 1-16) and WATTS (load 0-65535 W)", ""},
+        {{"maxbr", "set", "-5"}, 2, "varno: PERCENT must be 0-100, not -5", ""},
+        {{"scenery", "upload", tempPath("missing.csv")}, 2, "varno: " + tempPath("missing.csv") + ": cannot open: No such file or directory",
+         "nothing was sent"},
+        {{"raw", "--", "-1"}, 2, "varno: JSON must be a command object such as {\"cmd\":\"getRTC\"}", ""},
+    };
+    tcus.tcu().clearReceived();
+    for (const Case& c : cases) {
+        SCOPED_TRACE("varno " + joined(c.args));
+        const Result r = varno(c.args, tcus.env());
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.first) << r.err;
+        EXPECT_TRUE(c.more.empty() || contains(r.err, c.more)) << r.err;
+        EXPECT_EQ(r.out, "");
+        std::istringstream lines(r.err);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_TRUE(line.rfind("varno: ", 0) == 0 || line.rfind("  ", 0) == 0) << line;
+    }
+    EXPECT_EQ(tcus.tcu().received(), std::vector<std::string>{});
+    EXPECT_FALSE(tcus.tcu().driverAttached());
+}
+
+// What the driver refuses is told as the driver's; a name that fits no TCU
+// lists the TCUs with the options that choose each.
+TEST(BadInvocations, RefusalsAndUnknownTcus) {
+    Tcus tcus(1);
+    const std::string port = tcus.tcu().portName();
+    struct Case {
+        Args args;
+        int code;
+        std::string first;   // a whole line of standard error
+        std::string more;
+    };
+    const std::vector<Case> cases{
+        {{"raw", R"({"cmd":"nosuch"})"}, 1, "varno: the driver refused the command: Command \"nosuch\" not found", ""},
+        {{"raw", R"({"cmd":"setRTC","data":5})"}, 1, "varno: the driver refused the command: Invalid parameter \"data\"", ""},
+        {{"--tcu", "09-09-09-09", "ip"}, 2, "varno: no TCU has the radio address 09-09-09-09; the driver sees:",
+         "\n  --ch 0  " + port + "  --tcu 01-02-03-04"},
+        {{"--serial", "NO-SUCH-SERIAL", "ip"}, 2, "varno: no TCU is on a port with the USB serial number NO-SUCH-SERIAL; the driver sees:",
+         "--ch 0  " + port},
+        {{"--port", "/dev/no-such-port", "ip"}, 2, "varno: no TCU is on the port /dev/no-such-port; the driver sees:", "--ch 0  " + port},
+        {{"--ch", "7", "monitor"}, 2, "varno: there is no TCU on channel 7; the driver sees:", "--ch 0  " + port},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("varno " + joined(c.args));
+        const Result r = varno(c.args, tcus.env());
+        EXPECT_EQ(r.code, c.code);
+        // The driver's own lines on standard error (its test switches) may come first.
+        EXPECT_TRUE(r.err.rfind(c.first + "\n", 0) == 0 || contains(r.err, "\n" + c.first + "\n")) << r.err;
+        EXPECT_TRUE(c.more.empty() || contains(r.err, c.more)) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
 TEST(ExitCodes, HelpAndVersion) {
     const Result help = varno({"--help"}, {});
     EXPECT_EQ(help.code, 0);
@@ -406,6 +499,184 @@ TEST(ExitCodes, HelpAndVersion) {
     const Result version = varno({"--version"}, {});
     EXPECT_EQ(version.code, 0);
     EXPECT_EQ(version.out, std::string("varno ") + VARNO_PROJECT_VERSION + "\n");
+}
+
+// ---------------------------------------------------------------------------
+// A TCU by name: channel numbers move when a TCU is unplugged, its radio
+// address, USB serial and port do not.
+
+TEST(ChooseTcu, ByAddressSerialAndPortAfterAnUnplugRenumbered) {
+    sim::Site site;
+    auto identify = [&site](int n) {
+        site.tcu(n).setAddress(10, n + 1);
+        site.tcu(n).setRadioAddress(1, 2, 3, n + 4);
+        site.tcu(n).setMode('D');
+    };
+    for (int i = 0; i < 3; ++i) identify(site.add("SER" + std::to_string(i)));
+    std::map<std::string, std::string> env = site.environment();
+    env["VARNO_TIMEOUT_DIVISOR"] = "10";
+    // The address on each channel, as the driver numbers them.
+    auto addresses = [&env]() {
+        const Result ports = varno({"--json", "ports"}, env);
+        EXPECT_EQ(ports.code, 0) << ports.err;
+        std::map<int, std::string> ip;
+        const jsonx::json list = jsonx::json::parse(ports.out);
+        for (const jsonx::json& p : list.items())
+            ip[static_cast<int>(p.find("ch").toInt())] = p.find("ip").toText();
+        return ip;
+    };
+    const std::map<int, std::string> before = addresses();
+    ASSERT_EQ(before.size(), 3u);
+    const std::string first = before.at(0);
+
+    // The cable of the TCU on channel 0 pulled, another one plugged in: the
+    // next driver's channel 0 is another TCU.
+    int gone = 0;
+    while (site.tcu(gone).address()[1] != std::stoi(first.substr(3))) ++gone;
+    site.unplug(gone);
+    const int added = site.add("SER9");
+    identify(added);
+    const std::map<int, std::string> after = addresses();
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_NE(after.at(0), first);
+    const Result moved = varno({"--ch", "0", "ip"}, env);
+    EXPECT_EQ(moved.out, after.at(0) + "\n");
+
+    // Each TCU still there, named one way each (the last also through a
+    // link, as the udev rule makes them).
+    const std::string link = tempPath("tcu-link");
+    std::remove(link.c_str());
+    std::vector<std::pair<Args, std::string>> ways;
+    for (int n = 0, way = 0; n < site.size(); ++n) {
+        if (n == gone) continue;
+        char mac[32];
+        std::snprintf(mac, sizeof mac, "1-2-3-%d", n + 4);
+        const std::string ip = "10." + std::to_string(n + 1) + "\n";
+        switch (way++) {
+        case 0: ways.push_back({{"--tcu", mac, "ip"}, ip}); break;
+        case 1: ways.push_back({{"ip", "--serial", site.serial(n)}, ip}); break;
+        default:
+            ways.push_back({{"--port", site.tcu(n).portName(), "ip"}, ip});
+            ASSERT_EQ(::symlink(site.tcu(n).portName().c_str(), link.c_str()), 0);
+            ways.push_back({{"--port", link, "ip"}, ip});
+        }
+    }
+    for (const auto& [args, ip] : ways) {
+        SCOPED_TRACE("varno " + joined(args));
+        const Result r = varno(args, env);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out, ip);
+    }
+    std::remove(link.c_str());
+
+    // The unplugged one is named by none of them; the message lists those there are.
+    char goneMac[32];
+    std::snprintf(goneMac, sizeof goneMac, "01-02-03-%02d", gone + 4);
+    for (const Args& args : {Args{"--tcu", goneMac, "ip"}, Args{"--serial", site.serial(gone), "ip"}}) {
+        SCOPED_TRACE("varno " + joined(args));
+        const Result r = varno(args, env);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.out, "");
+        for (int n = 0; n < site.size(); ++n) {
+            char listed[64];
+            std::snprintf(listed, sizeof listed, "--tcu 01-02-03-%02d  --serial %s", n + 4, site.serial(n).c_str());
+            EXPECT_EQ(contains(r.err, listed), n != gone) << r.err;
+        }
+    }
+}
+
+TEST(ChooseTcu, OneNameForSeveralPortsIsAmbiguous) {
+    // A bridge with two ports gives both its serial number; two TCUs may
+    // answer with the same radio address.
+    sim::Site site;
+    for (int i = 0; i < 2; ++i) {
+        const int n = site.add("DUAL");
+        site.tcu(n).setAddress(10, n + 1);
+        site.tcu(n).setMode('D');
+    }
+    std::map<std::string, std::string> env = site.environment();
+    env["VARNO_TIMEOUT_DIVISOR"] = "10";
+    for (const Args& args : {Args{"--serial", "DUAL", "ip"}, Args{"--tcu", "01-02-03-04", "ip"}}) {
+        SCOPED_TRACE("varno " + joined(args));
+        const Result r = varno(args, env);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_TRUE(contains(r.err, args[0] + " " + args[1] + " fits 2 TCUs; choose one with --ch N or --port PATH:")) << r.err;
+        EXPECT_TRUE(contains(r.err, "--ch 0  " + site.tcu(0).portName())) << r.err;
+        EXPECT_TRUE(contains(r.err, "--ch 1  " + site.tcu(1).portName())) << r.err;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The TCU's clock is read as it is and never corrected behind the user's back.
+
+// The TCU counts whole seconds, so its clock read just before a second
+// turns on this PC shows one second less.
+bool aboutSeconds(std::int64_t value, std::int64_t expected) { return value == expected || value == expected - 1; }
+
+TEST(Clock, ReadAsItIsAndLeftAlone) {
+    Tcus tcus(1);
+    tcus.tcu().setClockOffset(std::chrono::seconds(-120));
+    const Result rtc = varno({"rtc", "--json"}, tcus.env());
+    ASSERT_EQ(rtc.code, 0) << rtc.err;
+    const jsonx::json clock = jsonx::json::parse(rtc.out);
+    EXPECT_TRUE(aboutSeconds(clock.find("offset_s").toInt(), -120)) << rtc.out;
+    EXPECT_TRUE(matches(clock.find("time").toText(), R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d$)")) << rtc.out;
+    EXPECT_EQ(tcus.tcu().clockOffset(), std::chrono::seconds(-120));
+
+    const Result words = varno({"rtc"}, tcus.env());
+    ASSERT_EQ(words.code, 0) << words.err;
+    EXPECT_TRUE(matches(words.out, R"(, 2 min (0|1) s behind this PC \(`varno rtc set now` sets it to this PC's time\)\n$)"))
+        << words.out;
+    // The start-up's reading too.
+    const Result ports = varno({"--json", "ports"}, tcus.env());
+    ASSERT_EQ(ports.code, 0) << ports.err;
+    EXPECT_TRUE(aboutSeconds(jsonx::json::parse(ports.out).items().at(0).find("clock_offset_s").toInt(), -120)) << ports.out;
+    EXPECT_EQ(tcus.tcu().clockOffset(), std::chrono::seconds(-120));
+}
+
+TEST(Clock, ASetTimeStaysSet) {
+    Tcus tcus(1);
+    const Result set = varno({"rtc", "set", "2030-01-02T03:04:05"}, tcus.env());
+    ASSERT_EQ(set.code, 0) << set.err;
+    const Result rtc = varno({"--json", "rtc"}, tcus.env());
+    ASSERT_EQ(rtc.code, 0) << rtc.err;
+    const std::string time = jsonx::json::parse(rtc.out).find("time").toText();
+    int seconds = -1;
+    ASSERT_EQ(std::sscanf(time.c_str(), "2030-01-02T03:04:%d", &seconds), 1) << rtc.out;
+    // As many seconds later as the two runs took.
+    EXPECT_GE(seconds, 5) << rtc.out;
+    EXPECT_LE(seconds, 5 + 30) << rtc.out;
+    EXPECT_EQ(jsonx::json::parse(rtc.out).find("dow").toInt(), 3) << rtc.out;  // a Wednesday
+    const Result words = varno({"rtc"}, tcus.env());
+    EXPECT_TRUE(matches(words.out, R"(^2030-01-02 03:04:\d\d Wednesday, \d+ days ahead of this PC)")) << words.out;
+}
+
+// ---------------------------------------------------------------------------
+// A reader that goes away ends varno at once, its driver quit: the port is
+// free for the next command of the same line.
+
+TEST(ClosedOutput, TheNextVarnoFindsThePortFree) {
+    Tcus tcus(1);
+    tcus.tcu().setFramePeriod(50ms);
+    tcus.tcu().emitFrames(true);
+    // head takes one line and goes; true reads nothing and goes at once,
+    // while the TCU is still silent.
+    const std::vector<std::string> readers{"head -1", "true"};
+    for (const std::string& reader : readers) {
+        SCOPED_TRACE(reader);
+        tcus.tcu().emitFrames(reader == "head -1");
+        const Result r = clitest::shell(
+            "varno monitor | " + reader + "; echo \"monitor ${PIPESTATUS[0]}\"; varno --json rtc; echo \"rtc $?\"", tcus.env(), 60s);
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_TRUE(contains(r.out, "monitor 0\n")) << r.out << r.err;
+        EXPECT_TRUE(matches(r.out, "\\{\"dow\":[1-7],\"offset_s\":-?[0-9]+,\"time\":\"[^\"]+\"\\}\nrtc 0\n$")) << r.out << r.err;
+        EXPECT_FALSE(contains(r.err, "in use")) << r.err;
+        // Quietly: nothing of varno's own on standard error.
+        EXPECT_FALSE(matches(r.err, "varno: (?!VarnoTCU: )")) << r.err;
+        // head's one line is a monitor line; true showed none.
+        EXPECT_EQ(r.out.find("\nmonitor 0\n") != std::string::npos, reader == "head -1") << r.out;
+        EXPECT_EQ(contains(r.out.substr(0, r.out.find('\n')), "[0]: "), reader == "head -1") << r.out;
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -81,15 +81,23 @@ TEST(MainLoopStartup, CommandsQueuedEarlyAreHandledInOrderAfterStartup) {
     }
 }
 
+// A command behind quit is not handled: it is answered "Driver quitting"
+// (not "Command ... not found"); a monitor line behind quit is dropped.
 TEST(MainLoopQuit, EventsBehindQuitAreNotHandled) {
     QueuedRun run;
     jsonx::json quit;
     quit.member("result") = 0;
     run.post(jobs::kQuit, quit);
     run.command(R"({"cmd":"nosuch","id":"late"})");
+    run.command(R"({"cmd":"nosuch"})");
     run.post(jobs::kMonitor, jobs::monitorPayload(-1, "late line"));
     EXPECT_EQ(run.loop->run(), 0);
-    EXPECT_EQ(run.raw().size(), 3u) << run.captured.bytes();
+    const std::vector<std::string> raw = run.raw();
+    ASSERT_EQ(raw.size(), 4u) << run.captured.bytes();
+    const jsonx::json late = jsonx::json::parse(raw[3].substr(1));
+    EXPECT_EQ(late.find("exception").text(), "Driver quitting") << raw[3];
+    EXPECT_EQ(late.find("id").text(), "late");
+    EXPECT_EQ(late.find("ch").toInt(), -1);
 }
 
 TEST(MainLoopDiagnostics, UnusableEventsGoToStandardErrorOnly) {
@@ -222,6 +230,47 @@ TEST_F(ReadyChannel, ASecondCommandWaitsForTheRunningJob) {
     sync(0);
     EXPECT_EQ(count([](const jsonx::json& x) { return x.find("id").text() == "A"; }), 1u) << dump();
     EXPECT_EQ(count([](const jsonx::json& x) { return x.find("id").text() == "B"; }), 1u) << dump();
+}
+
+// At quit the running command is answered "Driver quitting", then each
+// waiting one in arrival order, each once; so are the commands a channel
+// holds while it initialises. The start-up's own job gets no answer.
+class Quitting : public LoopFixture {
+protected:
+    std::vector<std::string> quittingIds() {
+        std::vector<std::string> ids;
+        for (const jsonx::json& m : messages())
+            if (m.find("exception").text() == "Driver quitting")
+                ids.push_back(m.find("id").text());
+        return ids;
+    }
+};
+
+TEST_F(Quitting, TheRunningCommandAndEachWaitingOneAreAnsweredOnce) {
+    start(1);
+    waitForEvent("init_done");
+    command(0, R"({"cmd":"hold","id":"run","ch":0})");
+    ASSERT_TRUE(waitTimers(1));
+    for (const char* id : {"w0", "w1", "w2"})
+        command(0, std::string(R"({"cmd":"echo","ch":0,"id":")") + id + "\"}");
+    command(0, R"({"cmd":"echo","ch":0})");  // no "id": no answer
+    sync();
+    stop();
+    EXPECT_EQ(quittingIds(), (std::vector<std::string>{"run", "w0", "w1", "w2"})) << dump();
+    for (const char* id : {"run", "w0", "w1", "w2"})
+        EXPECT_EQ(count([&](const jsonx::json& m) { return m.find("id").text() == id; }), 1u) << id << "\n" << dump();
+}
+
+TEST_F(Quitting, CommandsHeldForAnInitialisingChannelAreAnsweredToo) {
+    initWaits = {0};
+    start(1);
+    ASSERT_TRUE(waitCall("init 0"));
+    for (const char* id : {"h0", "h1"})
+        command(0, std::string(R"({"cmd":"echo","ch":0,"id":")") + id + "\"}");
+    sync();
+    stop();
+    EXPECT_EQ(quittingIds(), (std::vector<std::string>{"h0", "h1"})) << dump();
+    EXPECT_EQ(count([&](const jsonx::json& m) { return isException(m) && m.find("id").text() == E; }), 0u) << dump();
 }
 
 TEST_F(ReadyChannel, TimerExpiryReachesTheRunningStep) {

@@ -20,8 +20,8 @@ using namespace std::chrono_literals;
 // What a framer gives for the chunks: each command, and each over-long
 // text as "overlong:" and what was held of it.
 std::vector<std::string> frame(const std::vector<std::string>& chunks,
-                               std::size_t bound = driver::CommandFramer::kMaxCommandBytes) {
-    driver::CommandFramer framer(bound);
+                               std::size_t bound = protocol::CommandFramer::kMaxCommandBytes) {
+    protocol::CommandFramer framer(bound);
     std::vector<std::string> out;
     for (const std::string& chunk : chunks)
         framer.feed(
@@ -86,8 +86,8 @@ TEST(Framer, GivesUpATextLongerThanTheBoundOnceAndResynchronisesAtStx) {
 }
 
 TEST(Framer, NeverHoldsMoreThanTheBound) {
-    for (std::size_t bound : {std::size_t(1000), driver::CommandFramer::kMaxCommandBytes}) {
-        driver::CommandFramer framer(bound);
+    for (std::size_t bound : {std::size_t(1000), protocol::CommandFramer::kMaxCommandBytes}) {
+        protocol::CommandFramer framer(bound);
         std::size_t overlong = 0, commands = 0, most = 0;
         const std::string chunk(4096, 'x');
         for (std::size_t fed = 0; fed < 3 * bound; fed += chunk.size()) {
@@ -199,6 +199,15 @@ TEST_F(ReaderTest, ReportsRejectedCommandsWithTheirReason) {
          R"({"exception":"STDIN read exceptionSTDIN parse error for string \"{\"reject\":\"Invalid channel 4294967296\"}\", error: Invalid channel 4294967296"})"},
         {"other exception", R"({"odd":1})",
          R"({"exception":"STDIN read exceptionSTDIN parse error for string \"{\"odd\":1}\""})"},
+        // A refused command whose "id" can be read carries it; the text stays.
+        {"with a text id", R"({"reject":"Invalid channel 7","id":"c7"})",
+         R"({"exception":"STDIN read exceptionSTDIN parse error for string \"{\"reject\":\"Invalid channel 7\",\"id\":\"c7\"}\", error: Invalid channel 7","id":"c7"})"},
+        {"with a number id", R"({"odd":1,"id":42})",
+         R"({"exception":"STDIN read exceptionSTDIN parse error for string \"{\"odd\":1,\"id\":42}\"","id":"42"})"},
+        {"an id that is no text", R"({"reject":"x","id":{"a":1}})",
+         R"({"exception":"STDIN read exceptionSTDIN parse error for string \"{\"reject\":\"x\",\"id\":{\"a\":1}}\", error: x"})"},
+        {"an empty id", R"({"reject":"x","id":""})",
+         R"({"exception":"STDIN read exceptionSTDIN parse error for string \"{\"reject\":\"x\",\"id\":\"\"}\", error: x"})"},
     };
     std::size_t count = 0;
     for (const Case& c : cases) {
@@ -244,7 +253,7 @@ TEST_F(ReaderTest, RejectsAnOverlongCommandOnceAndReadsTheNext) {
     const std::string start = "{\"cmd\":\"" + std::string(300, 'p');
     write(start);
     const std::string piece(64 * 1024, 'p');
-    for (std::size_t sent = start.size(); sent < 3 * driver::CommandFramer::kMaxCommandBytes; sent += piece.size())
+    for (std::size_t sent = start.size(); sent < 3 * protocol::CommandFramer::kMaxCommandBytes; sent += piece.size())
         write(piece);
     write("\"}\x02{\"cmd\":\"next\"}\x02");
     ASSERT_TRUE(waitAccepted(1));

@@ -18,18 +18,16 @@
 #include "sim/FakeSysfs.h"
 #include "sim/Simulator.h"
 #include "tests/support/DriverProcess.h"
+#include "client/Protocol.h"
 
 namespace rig {
 
 using namespace std::chrono_literals;
 
-inline bool isException(const jsonx::json& m) { return m.find("exception").kind() != jsonx::json::Undefined; }
+inline bool isException(const jsonx::json& m) { return client::kindOf(m) == client::MessageKind::Exception; }
 
 // A response: not an event of any kind.
-inline bool isResponse(const jsonx::json& m) {
-    return m.find("exception").kind() == jsonx::json::Undefined && m.find("info").kind() == jsonx::json::Undefined &&
-           m.find("monitor").kind() == jsonx::json::Undefined && m.find("progress").kind() == jsonx::json::Undefined;
-}
+inline bool isResponse(const jsonx::json& m) { return client::kindOf(m) == client::MessageKind::Response; }
 
 class CommandRig {
 public:
@@ -110,7 +108,7 @@ public:
     std::vector<std::int64_t> progress(const std::string& id) const {
         std::vector<std::int64_t> values;
         for (const jsonx::json& m : driver_->history())
-            if (m.find("progress").kind() != jsonx::json::Undefined && m.find("id").text() == id)
+            if (client::kindOf(m) == client::MessageKind::Progress && m.find("id").text() == id)
                 values.push_back(m.find("progress").toInt());
         return values;
     }

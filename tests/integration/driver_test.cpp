@@ -105,7 +105,9 @@ TEST_F(NoPorts, RejectsChannelsThatDoNotExist) {
         EXPECT_EQ(m.find("exception").text(),
                   "STDIN read exceptionSTDIN parse error for string \"" + command + "\", error: " + c.error)
             << c.name;
-        EXPECT_EQ(m.size(), 1u) << c.name;
+        // The refused command's "id" comes with the fixed text.
+        EXPECT_EQ(m.find("id").text(), "g") << c.name;
+        EXPECT_EQ(m.size(), 2u) << c.name;
     }
 }
 

@@ -94,6 +94,40 @@ TEST_F(HostInput, RefusesAnOverlongCommandOnceAndAnswersTheNext) {
     EXPECT_EQ(driver_->waitExit(), std::optional<int>(0)) << driver_->stderrText();
 }
 
+// A command for a channel the driver does not have is refused by the reader
+// with its fixed text; the refusal carries the command's "id" when it has
+// one, so the host knows which command it was. One that does not parse
+// cannot be told by its "id" and keeps the message it always had.
+TEST_F(HostInput, AReaderErrorCarriesTheIdOfTheCommandItRefused) {
+    struct Case {
+        const char* name;
+        std::string command;
+        std::string error;  // the reader's error after "error: " (empty: no such part)
+        std::string id;     // empty: no "id" member
+    };
+    const Case cases[] = {
+        {"an invalid channel", R"({"cmd":"getRTC","ch":3,"id":"rtc-3"})", "Invalid channel 3", "rtc-3"},
+        {"a negative channel, a number id", R"({"cmd":"getRTC","ch":-1,"id":17})", "Invalid channel -1", "17"},
+        {"an invalid channel without id", R"({"cmd":"getRTC","ch":0})", "Invalid channel 0", ""},
+        {"a command that does not parse", R"({"cmd":"getRTC","ch":9,"id":"bad")", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        driver_->send(c.command);
+        const jsonx::json error = driver_->waitFor(isReaderError, 20s);
+        const std::string text = error.find("exception").text();
+        EXPECT_EQ(text.rfind("STDIN read exceptionSTDIN parse error for string \"" + c.command + "\"", 0), 0u) << text;
+        if (!c.error.empty()) {
+            EXPECT_EQ(text.substr(text.size() - c.error.size()), c.error) << text;
+        }
+        if (c.id.empty()) {
+            EXPECT_EQ(error.find("id").kind(), jsonx::json::Undefined) << error.dump();
+        } else {
+            EXPECT_EQ(error.find("id").text(), c.id) << error.dump();
+        }
+    }
+}
+
 TEST(HostInputOnATcu, EchoesALoneSurrogateIdAsTheReplacementCharacter) {
     struct Case {
         const char* name;

@@ -14,6 +14,7 @@
 #include "CommandRig.h"
 #include "common/EventId.h"
 #include "tests/support/PortHolder.h"
+#include "client/Protocol.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ long long clockSeconds(const jsonx::json& clock) {
                        clock.find("hour").toInt(), clock.find("min").toInt(), clock.find("sec").toInt());
 }
 
-bool isMonitor(const jsonx::json& m) { return m.find("monitor").kind() != jsonx::json::Undefined; }
+bool isMonitor(const jsonx::json& m) { return client::kindOf(m) == client::MessageKind::Monitor; }
 
 // The messages that came after the first history entries.
 std::vector<jsonx::json> since(const testsupport::DriverProcess& d, std::size_t first) {

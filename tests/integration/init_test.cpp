@@ -21,6 +21,7 @@
 #include "sim/FakeSysfs.h"
 #include "sim/Simulator.h"
 #include "tests/support/DriverProcess.h"
+#include "client/Protocol.h"
 
 namespace {
 
@@ -33,12 +34,9 @@ bool isEvent(const jsonx::json& m, const std::string& name) {
     return m.find("info").find("event").text() == name;
 }
 bool isException(const jsonx::json& m) {
-    return m.find("exception").kind() == jsonx::json::String;
+    return client::kindOf(m) == client::MessageKind::Exception && m.find("exception").kind() == jsonx::json::String;
 }
-bool isResponse(const jsonx::json& m) {
-    return m.find("info").kind() == jsonx::json::Undefined && m.find("exception").kind() == jsonx::json::Undefined &&
-           m.find("monitor").kind() == jsonx::json::Undefined && m.find("progress").kind() == jsonx::json::Undefined;
-}
+bool isResponse(const jsonx::json& m) { return client::kindOf(m) == client::MessageKind::Response; }
 bool on(const jsonx::json& m, int ch) {
     return m.find("ch").kind() != jsonx::json::Undefined && m.find("ch").toInt() == ch;
 }

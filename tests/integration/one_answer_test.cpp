@@ -51,6 +51,16 @@ void expectOneFinalAnswer(const std::vector<jsonx::json>& history, const std::st
     EXPECT_TRUE(isFinal(*last)) << what << ": " << id << " ends with " << last->dump();
 }
 
+// Everything the driver wrote before it ended, into its history.
+void readToTheEnd(DriverProcess& driver) {
+    try {
+        for (;;)
+            driver.next(5s);
+    } catch (const std::exception&) {
+        // The end of its output (or nothing more within the bound).
+    }
+}
+
 std::size_t indexOf(const std::vector<jsonx::json>& history, const std::function<bool(const jsonx::json&)>& pred) {
     return static_cast<std::size_t>(std::find_if(history.begin(), history.end(), pred) - history.begin());
 }
@@ -143,8 +153,8 @@ TEST(Burst, EveryCommandToABusyChannelIsAnsweredOnceInOrder) {
 }
 
 // A silent TCU keeps its channel busy: one command runs, a thousand wait,
-// the next is refused at once bearing its "id"; quit drops what waits.
-TEST(Burst, PastTheBoundACommandIsRefusedAndQuitDropsTheQueue) {
+// the next is refused at once bearing its "id"; quit answers what waits.
+TEST(Burst, PastTheBoundACommandIsRefusedAndQuitAnswersTheQueue) {
     CommandRig r({'D', 'D'});
     r.tcu(0).setSilent(true);
     constexpr int kWaiting = 1000;
@@ -165,14 +175,58 @@ TEST(Burst, PastTheBoundACommandIsRefusedAndQuitDropsTheQueue) {
     EXPECT_TRUE(isResponse(r.call(kGetRtc, "other", 1)));
     r.driver().send(R"({"cmd":"quit"})");
     EXPECT_EQ(r.driver().waitExit(30s), std::optional<int>(0)) << r.driver().stderrText();
-    while (r.driver().nextRaw(0ms)) {
-    }
+    readToTheEnd(r.driver());
     const std::vector<jsonx::json> history = r.driver().history();
-    std::size_t answered = 0;
     for (int i = 0; i <= kWaiting; ++i)
-        answered += finalAnswers(history, "q" + std::to_string(i));
-    EXPECT_LE(answered, 1u) << "only the running command may have ended before quit";
+        expectOneFinalAnswer(history, "q" + std::to_string(i), "quit");
 }
+
+// At quit and at the end of input alike, the running command and every one
+// that waits get one exception "Driver quitting" with its "id" (the running
+// one first, then the queue in arrival order), and the driver exits 0.
+struct QuitCase {
+    const char* name;
+    std::function<void(DriverProcess&)> end;
+};
+
+void PrintTo(const QuitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class QuitAnswers : public ::testing::TestWithParam<QuitCase> {};
+
+TEST_P(QuitAnswers, EveryWaitingCommandGetsDriverQuittingOnce) {
+    CommandRig r({'D'});
+    r.tcu(0).setSilent(true);
+    constexpr int kCommands = 1001;  // one runs, a thousand wait
+    std::string burst;
+    for (int i = 0; i < kCommands; ++i)
+        burst += R"({"cmd":"getRTC","ch":0,"id":"w)" + std::to_string(i) + "\"}\x02";
+    r.driver().sendRaw(burst);
+    // Each was read and queued: the channel's next command is refused.
+    EXPECT_EQ(r.call(kGetRtc, "full", 0, 30s).find("exception").text(), "Command queue full");
+    GetParam().end(r.driver());
+    EXPECT_EQ(r.driver().waitExit(30s), std::optional<int>(0)) << r.driver().stderrText();
+    readToTheEnd(r.driver());
+    const std::vector<jsonx::json> history = r.driver().history();
+    std::vector<std::string> order;
+    for (const jsonx::json& m : history) {
+        if (m.find("exception").text() != "Driver quitting")
+            continue;
+        order.push_back(m.find("id").text());
+        EXPECT_EQ(m.find("ch").toInt(), 0) << m.dump();
+    }
+    ASSERT_EQ(order.size(), static_cast<std::size_t>(kCommands));
+    for (int i = 0; i < kCommands; ++i) {
+        EXPECT_EQ(order[static_cast<std::size_t>(i)], "w" + std::to_string(i));
+        expectOneFinalAnswer(history, "w" + std::to_string(i), GetParam().name);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, QuitAnswers,
+                         ::testing::Values(QuitCase{"Quit", [](DriverProcess& d) { d.send(R"({"cmd":"quit"})"); }},
+                                           QuitCase{"EndOfInput", [](DriverProcess& d) { d.closeStdin(); }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- commands that come early ------------------------------------------------
 

@@ -15,6 +15,7 @@
 #include "json/jsonx.h"
 #include "sim/Site.h"
 #include "tests/support/DriverProcess.h"
+#include "client/Protocol.h"
 
 using namespace std::chrono_literals;
 
@@ -23,11 +24,8 @@ namespace {
 using jsonx::json;
 
 std::string event(const json& m) { return m.find("info").find("event").toText(); }
-bool isException(const json& m) { return m.find("exception").kind() != json::Undefined; }
-bool isAnswer(const json& m) {
-    return isException(m) || (m.find("info").kind() == json::Undefined && m.find("monitor").kind() == json::Undefined &&
-                              m.find("progress").kind() == json::Undefined);
-}
+bool isException(const json& m) { return client::kindOf(m) == client::MessageKind::Exception; }
+bool isAnswer(const json& m) { return isException(m) || client::kindOf(m) == client::MessageKind::Response; }
 
 std::size_t entriesIn(const std::string& folder) {
     std::size_t n = 0;
@@ -160,7 +158,7 @@ TEST_F(Reattach, UnpluggedDuringACommandOrAnUpload) {
          [](Reattach&, sim::Simulator& t) { ASSERT_TRUE(t.waitReceived("T", 10s)); }},
         {"upload", upload, [](sim::Simulator& t) { t.faultAt(sim::Simulator::Point::AfterEntry, 2, sim::Simulator::Fault::Silent); },
          [](Reattach& r, sim::Simulator&) {
-             r.driver().waitFor([](const json& m) { return m.find("progress").kind() != json::Undefined && m.find("id").toText() == "u"; });
+             r.driver().waitFor([](const json& m) { return client::kindOf(m) == client::MessageKind::Progress && m.find("id").toText() == "u"; });
          }},
     };
     start();

@@ -2,6 +2,7 @@
 // the parse of the TCU's answers.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -22,6 +23,24 @@ TEST(BrightnessValues, TcuScaleToPercentRoundsPerCommand) {
         EXPECT_EQ(br::fixedPercent(c.tcu), c.fixed) << "tcu " << c.tcu;
         EXPECT_EQ(br::maxPercent(c.tcu), c.max) << "tcu " << c.tcu;
     }
+}
+
+// getFixed adds 127 before dividing by 255, getMaxBr 128. No TCU value
+// tells the two apart: tcu * 100 leaves a remainder by 255 that is a
+// multiple of 5, never 127, so both round every value to its nearest
+// percent (and no value lies half-way). The whole scale is checked against
+// that rounding, so truncating (1 and 2 below) or rounding up (3) would show.
+TEST(BrightnessValues, BothRoundingsGiveTheNearestPercentOnTheWholeScale) {
+    for (int tcu = 0; tcu <= 255; ++tcu) {
+        const long nearest = std::lround(tcu * 100.0 / 255.0);
+        EXPECT_EQ(br::fixedPercent(tcu), nearest) << "tcu " << tcu;
+        EXPECT_EQ(br::maxPercent(tcu), nearest) << "tcu " << tcu;
+        EXPECT_NE((tcu * 100) % 255, 127) << "a value half-way between the roundings";
+    }
+    EXPECT_EQ(br::fixedPercent(2), 1);  // 0.78: not truncated
+    EXPECT_EQ(br::maxPercent(2), 1);
+    EXPECT_EQ(br::fixedPercent(1), 0);  // 0.39: not rounded up
+    EXPECT_EQ(br::maxPercent(1), 0);
 }
 
 TEST(BrightnessValues, PercentToTcuSaturatesWithoutOverflow) {

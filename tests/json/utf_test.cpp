@@ -115,3 +115,33 @@ TEST(UtfHead, CutsAtMostTheBytesAskedWithoutSplittingACharacter) {
     };
     for (const Case& c : cases) EXPECT_EQ(utf::head(c.text, c.maxBytes), c.head) << c.name;
 }
+
+TEST(UtfFirstInvalid, FindsTheFirstByteThatIsNoWellFormedSequence) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::size_t at;  // npos: valid
+    };
+    constexpr std::size_t ok = std::string::npos;
+    const Case cases[] = {
+        {"empty", "", ok},
+        {"ASCII with NUL and DEL", std::string("a\0b\x7F", 4), ok},
+        {"every length at its ends",
+         bytes({0xC2, 0x80, 0xDF, 0xBF, 0xE0, 0xA0, 0x80, 0xEF, 0xBF, 0xBF, 0xF0, 0x90, 0x80, 0x80, 0xF4, 0x8F, 0xBF, 0xBF}),
+         ok},
+        {"last before the surrogates", bytes({0xED, 0x9F, 0xBF}), ok},
+        {"stray continuation byte", "ab" + bytes({0x80}), 2},
+        {"C0 and C1 are overlong leads", bytes({0x41, 0xC0, 0x80}), 1},
+        {"overlong two-byte form", bytes({0xC1, 0xBF}), 0},
+        {"overlong three-byte form", bytes({0xE0, 0x9F, 0xBF}), 0},
+        {"overlong four-byte form", bytes({0xF0, 0x8F, 0xBF, 0xBF}), 0},
+        {"high surrogate", bytes({0x61, 0xED, 0xA0, 0x80}), 1},
+        {"low surrogate", bytes({0xED, 0xBF, 0xBF}), 0},
+        {"past U+10FFFF", bytes({0xF4, 0x90, 0x80, 0x80}), 0},
+        {"F5 and above", bytes({0xF5, 0x80, 0x80, 0x80}), 0},
+        {"cut short at the end", "x" + bytes({0xE2, 0x82}), 1},
+        {"ASCII inside a sequence", bytes({0xE2, 0x41, 0xAC}), 0},
+        {"valid, then a bad one", bytes({0xC3, 0xA9, 0xFF}), 2},
+    };
+    for (const Case& c : cases) EXPECT_EQ(utf::firstInvalid(c.text), c.at) << c.name;
+}

@@ -194,6 +194,51 @@ TEST_F(ChannelTest, PromptIsDeliveredAtOnceAfterQuestionMark) {
     EXPECT_EQ(recorder_.lines(), (std::vector<std::string>{":", "z:w"}));
 }
 
+// The TCU reports radio frames and status lines (they begin with "#") at any
+// moment: a colon inside one is text even while "?" waits for its prompt,
+// whether the frame began before the "?" or after it, with the ACK before,
+// inside or after it.
+TEST_F(ChannelTest, AColonInsideAFrameIsNotThePrompt) {
+    struct Case {
+        const char* what;
+        std::string before;  // sent before the "?" is written
+        std::string after;   // sent once the "?" has arrived
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"frame begun before the ?", "#RX/12", ":05/01 02 08/012.134\r\x06:", {"#RX/12:05/01 02 08/012.134", ":"}},
+        {"frame between ? and ACK", "", "#RX/12:05/x\r\x06:", {"#RX/12:05/x", ":"}},
+        {"frame between ACK and prompt", "", "\x06#TX/23:59/y\r:", {"#TX/23:59/y", ":"}},
+        {"ACK inside the frame", "", "#RX/12\x06:05/z\r:", {"#RX/12:05/z", ":"}},
+        {"a status line with a colon", "", "#err: 5\r\x06:", {"#err: 5", ":"}},
+        {"frame after the prompt", "", "\x06:#RX/00:01/w\r", {":", "#RX/00:01/w"}},
+        // Other partial bytes are dropped by the prompt, as ever; a line
+        // feed ends a frame's part like any line's.
+        {"other partial bytes", "", "xy\x06:", {":"}},
+        {"a frame's part ended by a line feed", "#RX/12", "\n\x06:", {":"}},
+        {"a hash later in the line", "", "a#b\x06:", {":"}},
+    };
+    open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        recorder_.clear();
+        channel_->runner().start(recorder_.job(), command("t"));
+        if (!c.before.empty())
+            pty_.send(c.before);
+        auto written = std::async(std::launch::async, [&] { return channel_->write("?"); });
+        ASSERT_EQ(pty_.receive(1), "?");
+        pty_.send(c.after + "END\r");
+        ASSERT_TRUE(recorder_.waitFor("END")) << ::testing::PrintToString(recorder_.lines());
+        ASSERT_EQ(written.wait_for(10s), std::future_status::ready);
+        EXPECT_TRUE(written.get());
+        EXPECT_EQ(pty_.receive(1), "\r");
+        std::vector<std::string> expected = c.lines;
+        expected.push_back("END");
+        EXPECT_EQ(recorder_.lines(), expected);
+        channel_->runner().fail("next case");
+    }
+}
+
 TEST_F(ChannelTest, QuestionMarkWaitsForTheAckBeforeItsCarriageReturn) {
     open();
     auto written = std::async(std::launch::async, [&] { return channel_->write("?"); });

@@ -74,6 +74,24 @@ std::vector<std::string> manSections(const std::string& page) {
     return names;
 }
 
+std::set<std::string> seeAlso(const std::string& page) {
+    static const std::regex reference(R"(([A-Za-z][-A-Za-z0-9_.]*)\s*\((\d[a-z]*)\))");
+    std::set<std::string> names;
+    bool inside = false;
+    for (const std::string& line : lines(page)) {
+        if (isComment(line)) continue;
+        if (startsWith(line, ".SH")) {
+            inside = line.find("SEE ALSO") != std::string::npos;
+            continue;
+        }
+        if (!inside) continue;
+        const std::string text = plainTag(line);
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), reference); it != std::sregex_iterator(); ++it)
+            names.insert((*it)[1].str() + "(" + (*it)[2].str() + ")");
+    }
+    return names;
+}
+
 std::set<std::string> manOptions(const std::string& page) {
     std::set<std::string> options;
     bool inOptions = false;

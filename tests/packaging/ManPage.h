@@ -21,6 +21,10 @@ std::set<std::string> manOptions(const std::string& page);
 // option gives it and those after a comma ("  -h, --help", "  -h,--help").
 std::set<std::string> helpOptions(const std::string& text);
 
+// The pages the SEE ALSO section names, as "name(section)": each
+// ".BR name (N)" line, and any "name(N)" in its text.
+std::set<std::string> seeAlso(const std::string& page);
+
 // The sections every page must have, in the order man pages have them.
 const std::vector<std::string>& requiredSections();
 

@@ -11,7 +11,7 @@
 namespace packaging {
 
 struct ProgramRun {
-    std::optional<int> exitCode;  // empty: killed at the deadline or by a signal
+    std::optional<int> exitCode;  // 128 + signal for a signalled end; empty: killed at the deadline
     std::string out;
     std::string err;
 };

@@ -154,9 +154,11 @@ UdevResult applyUdevRules(const std::vector<UdevRule>& rules, const UdevDevice& 
             if (!here) continue;
             skipTo.clear();
         }
-        // Matches: ATTRS items must all hold on one and the same ancestor.
+        // Matches: ATTRS and DRIVERS items must all hold on one and the
+        // same ancestor.
         bool holds = true;
         std::vector<const UdevItem*> attrs;
+        std::vector<const UdevItem*> drivers;
         for (const UdevItem& item : rule.items) {
             if (item.op != "==" && item.op != "!=") continue;
             const bool equal = item.op == "==";
@@ -169,20 +171,26 @@ UdevResult applyUdevRules(const std::vector<UdevRule>& rules, const UdevDevice& 
             } else if (item.key == "ENV") {
                 const auto found = result.env.find(item.attr);
                 holds &= matchesPattern(found == result.env.end() ? "" : found->second, item.value) == equal;
-            } else if (item.key == "ATTRS") {
-                if (!equal) fail(line, "ATTRS with != is applied to each ancestor on its own");
-                attrs.push_back(&item);
+            } else if (item.key == "ATTRS" || item.key == "DRIVERS") {
+                if (!equal) fail(line, item.key + " with != is applied to each ancestor on its own");
+                (item.key == "ATTRS" ? attrs : drivers).push_back(&item);
             } else {
                 fail(line, "matching on " + item.key + " is not modelled");
             }
         }
-        if (!attrs.empty()) {
-            holds &= std::any_of(device.parents.begin(), device.parents.end(), [&](const auto& parent) {
-                return std::all_of(attrs.begin(), attrs.end(), [&](const UdevItem* item) {
+        if (!attrs.empty() || !drivers.empty()) {
+            bool someAncestor = false;
+            for (std::size_t i = 0; i < device.parents.size() && !someAncestor; ++i) {
+                const auto& parent = device.parents[i];
+                const std::string driver = i < device.drivers.size() ? device.drivers[i] : std::string();
+                someAncestor = std::all_of(attrs.begin(), attrs.end(), [&](const UdevItem* item) {
                     const auto found = parent.find(item->attr);
                     return found != parent.end() && matchesPattern(found->second, item->value);
+                }) && std::all_of(drivers.begin(), drivers.end(), [&](const UdevItem* item) {
+                    return !driver.empty() && matchesPattern(driver, item->value);
                 });
-            });
+            }
+            holds &= someAncestor;
         }
         if (!holds) continue;
         for (const UdevItem& item : rule.items) {
@@ -197,9 +205,10 @@ UdevResult applyUdevRules(const std::vector<UdevRule>& rules, const UdevDevice& 
             } else if (item.key == "ENV") {
                 result.env[item.attr] = substitute(line, item.value, result.env);
             } else if (item.key == "IMPORT") {
-                if (item.attr != "builtin" || item.value != "usb_id")
+                if (item.attr != "builtin" || (item.value != "usb_id" && item.value != "path_id"))
                     fail(line, "IMPORT{" + item.attr + "}=\"" + item.value + "\" is not modelled");
-                for (const auto& [name, value] : device.usbId) result.env[name] = value;
+                for (const auto& [name, value] : item.value == "usb_id" ? device.usbId : device.pathId)
+                    result.env[name] = value;
             } else if (item.key == "SYMLINK") {
                 if (item.op == "=") result.symlinks.clear();
                 if (item.op == "-=") fail(line, "SYMLINK-= is not modelled");

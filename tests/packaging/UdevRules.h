@@ -34,8 +34,12 @@ struct UdevDevice {
     std::string kernel;
     // Attributes of the device's ancestors, the nearest first (for ATTRS).
     std::vector<std::map<std::string, std::string>> parents;
-    // The properties that IMPORT{builtin}="usb_id" adds.
+    // The driver bound to each of those ancestors, in the same order (for
+    // DRIVERS); missing or empty: none.
+    std::vector<std::string> drivers;
+    // The properties that IMPORT{builtin}="usb_id" and "path_id" add.
     std::map<std::string, std::string> usbId;
+    std::map<std::string, std::string> pathId;
 };
 
 struct UdevResult {
@@ -45,10 +49,12 @@ struct UdevResult {
     std::map<std::string, std::string> env;
 };
 
-// Applies the rules in order to the event. Keys the model does not know
-// how to apply (RUN, PROGRAM, ...), ATTRS with != (which udev applies to
-// each ancestor on its own, rarely what was meant) and substitutions other
-// than $env{} throw std::runtime_error, so a rule is never judged wrongly.
+// Applies the rules in order to the event. ATTRS and DRIVERS of one rule
+// must hold on one and the same ancestor, as udev has it. Keys the model
+// does not know how to apply (RUN, PROGRAM, ...), ATTRS or DRIVERS with !=
+// (which udev applies to each ancestor on its own, rarely what was meant)
+// and substitutions other than $env{} throw std::runtime_error, so a rule
+// is never judged wrongly.
 UdevResult applyUdevRules(const std::vector<UdevRule>& rules, const UdevDevice& device);
 
 }  // namespace packaging

@@ -101,7 +101,7 @@ int checkVersion(const std::string& program, const std::string& name, const std:
     int failures = 0;
     if (run.exitCode != 0) {
         std::cerr << program << " --version: exit "
-                  << (run.exitCode ? std::to_string(*run.exitCode) : std::string("by a signal or time-out")) << "\n";
+                  << (run.exitCode ? std::to_string(*run.exitCode) : std::string("none, killed at the deadline")) << "\n";
         ++failures;
     }
     if (run.out != expected) {

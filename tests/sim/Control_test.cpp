@@ -3,6 +3,10 @@
 // an error reply, never an exception.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <set>
+
 #include "sim/Control.h"
 #include "harness/DriverPort.h"
 
@@ -86,14 +90,72 @@ TEST_F(Controlled, FaultsReachTheDriversEnd) {
     EXPECT_EQ(port.answer(), (std::vector<std::string>{"012.034.", "#err"}));
 }
 
+TEST_F(Controlled, FramesAroundThePromptReachTheDriversEnd) {
+    DriverPort port(site.tcu(1).portName());
+    port.write("\r");
+    EXPECT_TRUE(startsWith(run("promptframe 1 before-ack"), "ok 1 plugged "));
+    port.write("?");
+    const auto frame = port.line();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->rfind("#", 0), 0u) << *frame;
+    EXPECT_EQ(port.bytes(2), "\x06:");
+    port.write("\r");
+    EXPECT_TRUE(startsWith(run("storm 1 on"), "ok 1 plugged "));
+    // A frame between dialogues begins at once (it may end only after the
+    // driver's next text).
+    EXPECT_EQ(port.bytes(1), "#") << "frames between dialogues";
+    run("storm 1 off");
+}
+
 TEST_F(Controlled, WrongLinesAreRefused) {
     for (const char* line : {"fly", "fly 0", "silent", "silent 9 on", "silent -1 on", "silent 0 maybe", "delay 0 x",
                              "garbage 0 0", "garbage 0 zz", "garbage 0", "half 0", "ignore 0 EE 1",
-                             "fault 0 nowhere 1 silent", "fault 0 entry 1 loud", "fault 0 entry", "insert 0 2"}) {
+                             "fault 0 nowhere 1 silent", "fault 0 entry 1 loud", "fault 0 entry", "insert 0 2",
+                             "storm 0 maybe", "storm 0", "promptframe 0 inside", "promptframe 0"}) {
         const std::string reply = run(line);
         EXPECT_TRUE(startsWith(reply, "error: ")) << line << " -> " << reply;
     }
     EXPECT_EQ(run(""), "");
     EXPECT_EQ(run("# a note"), "");
     EXPECT_NE(run("help").find("unplug N"), std::string::npos);
+}
+
+// Every command of the table answers a line without its TCU or with a TCU
+// that is not there by saying so, before its own arguments are looked at.
+TEST_F(Controlled, EveryCommandThatNamesATcuChecksItFirst) {
+    for (const sim::ControlCommand& c : sim::Control::commands()) {
+        if (c.arguments.rfind("N", 0) != 0) continue;
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(run(c.name), "error: " + c.name + ": which TCU?");
+        EXPECT_EQ(run(c.name + " 2 x y z"), "error: bad TCU number: 2");
+        EXPECT_EQ(run(c.name + " one"), "error: bad TCU number: one");
+    }
+}
+
+// help and VarnoSim -h list the table; so does the manual page.
+TEST(ControlTable, HelpAndTheManualPageListEveryCommand) {
+    std::ifstream in(VARNO_SIM_MAN_PAGE);
+    ASSERT_TRUE(in) << VARNO_SIM_MAN_PAGE;
+    const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t from = page.find(".SH CONTROL COMMANDS");
+    ASSERT_NE(from, std::string::npos);
+    const std::string section = page.substr(from, page.find("\n.SH ", from + 1) - from);
+    // roff writes a minus sign as \-; a command is a bold word in a tag line.
+    auto roff = [](std::string name) {
+        for (std::size_t at = 0; (at = name.find('-', at)) != std::string::npos; at += 2) name.insert(at, "\\");
+        return name;
+    };
+    std::set<std::string> names;
+    for (const sim::ControlCommand& c : sim::Control::commands()) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(names.insert(c.name).second) << "listed twice";
+        EXPECT_NE(sim::Control::help().find("\n  " + c.name + (c.arguments.empty() ? "" : " " + c.arguments)),
+                  std::string::npos);
+        const std::string r = roff(c.name);
+        const bool tagged = section.find("\n.B " + r + "\n") != std::string::npos ||
+                            section.find("\n.BI " + r + " ") != std::string::npos ||
+                            section.find("\n.BR " + r + " ") != std::string::npos ||
+                            section.find("\\fB" + r + "\\fR") != std::string::npos;
+        EXPECT_TRUE(tagged) << "not in the CONTROL COMMANDS section of " << VARNO_SIM_MAN_PAGE;
+    }
 }

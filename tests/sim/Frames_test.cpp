@@ -141,3 +141,115 @@ TEST_F(Tcu, SilentOrClosedPortsGetNoFrames) {
     sim.setSilent(false);
     EXPECT_TRUE(port.line());
 }
+
+// Steady frames keep coming while the driver never pauses: between the
+// answers of back-to-back clock readings on a paced line, each answer
+// whole, and none while a submenu is open.
+TEST_F(Tcu, SteadyFramesComeBetweenAnswersOfABusyDriver) {
+    sim.setWire(sim::WireSettings::at());
+    sim.setFramesPerSecond(100);
+    int frames = 0;
+    for (int round = 0; round < 200 && frames < 5; ++round) {
+        ASSERT_TRUE(port.wake()) << round;
+        port.send("T");
+        const Lines answer = port.answer();
+        ASSERT_GE(answer.size(), 2u) << round;
+        EXPECT_EQ(answer.back(), "#receive") << round;
+        for (const std::string& l : Lines(answer.begin(), answer.end() - 1)) {
+            if (decode(l).matched)
+                ++frames;
+            else
+                EXPECT_EQ(l.size(), 20u) << "the clock line: " << l;
+        }
+    }
+    EXPECT_GE(frames, 5) << "frames while the driver was busy";
+    ASSERT_TRUE(port.wake());
+    port.send("B");
+    for (auto l = port.line(); l && *l != ">"; l = port.line()) ASSERT_TRUE(decode(*l).matched) << *l;
+    EXPECT_EQ(port.drain(100ms), "");
+    port.send("R");
+    EXPECT_EQ(port.answer().back(), "#receive");
+}
+
+namespace {
+
+// A frame line as the TCU reports it, its time "hh:mm" holding a colon.
+const std::string kFrame = R"(#[RT]X/\d{2}:\d{2}/[0-9A-F]{2} [^\r\x06]*)";
+
+// The bytes up to the wake-up's prompt: a ":" that is not inside a line
+// that began with "#", as the driver's link reads them; empty when none
+// came within bound.
+std::string untilPrompt(DriverPort& port, std::chrono::milliseconds bound = 2s) {
+    std::string got;
+    std::string line;
+    for (;;) {
+        const std::string b = port.bytes(1, bound);
+        if (b.empty()) return {};
+        got += b;
+        if (b == "\r" || b == "\n") {
+            line.clear();
+        } else if (b == ":" && (line.empty() || line[0] != '#')) {
+            return got;
+        } else if (b != "\x06") {
+            line += b;
+        }
+    }
+}
+
+}  // namespace
+
+TEST_F(Tcu, AFrameAtEachPlaceAroundThePrompt) {
+    using Place = sim::Simulator::FramePlace;
+    struct Case {
+        const char* name;
+        Place place;
+        std::string beforeQuestion;  // what comes before the "?" is sent
+        std::string answer;          // the answer to "?", up to the prompt and after it
+    };
+    const Case cases[] = {
+        {"none", Place::None, "", "\x06:"},
+        {"before the ACK", Place::BeforeAck, "", kFrame + "\r\x06:"},
+        {"between ACK and prompt", Place::AfterAck, "", "\x06" + kFrame + "\r:"},
+        {"the ACK inside the frame", Place::AroundAck, "", R"(#[RT]X/\d{2}\x06:\d{2}/[^\r\x06]*\r:)"},
+        {"after the prompt", Place::AfterPrompt, "", "\x06:" + kFrame + "\r"},
+        // Begun between dialogues, up to its time's colon; ended after "?".
+        {"split across the question", Place::Split, R"(#[RT]X/\d{2})", R"(:\d{2}/[^\r\x06]*\r\x06:)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.frameAtNextPrompt(c.place);
+        if (!c.beforeQuestion.empty()) {
+            const std::string head = port.drain(100ms);
+            EXPECT_TRUE(std::regex_match(head, std::regex(c.beforeQuestion))) << head;
+        }
+        port.write("?");
+        std::string answer = port.bytes(1);
+        answer += port.drain(100ms);
+        EXPECT_TRUE(std::regex_match(answer, std::regex(c.answer))) << ::testing::PrintToString(answer);
+        port.write("\r");
+        EXPECT_EQ(port.drain(50ms), "") << "one frame, once";
+    }
+}
+
+TEST_F(Tcu, StreamedFramesMeetEveryWakeUpAndLeaveTheAnswersWhole) {
+    sim.streamFrames(true, 7);
+    for (int i = 0; i < 50; ++i) {
+        SCOPED_TRACE(i);
+        port.write("?");
+        const std::string answer = untilPrompt(port);
+        ASSERT_FALSE(answer.empty());
+        bool frames = answer.find('#') != std::string::npos;
+        port.write("\r");
+        // The clock's answer comes whole, whatever frames come around it.
+        port.send("T");
+        std::vector<std::string> lines;
+        for (auto l = port.line(); l; l = port.line()) {
+            if (l->rfind("#receive", 0) == 0) break;
+            if (!l->empty() && (*l)[0] != '#') lines.push_back(*l);
+            frames |= !l->empty() && (*l)[0] == '#';
+        }
+        EXPECT_TRUE(frames) << "no frame in this round";
+        ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+        EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(\d{2}\.\d{2}\.\d{2}-\d{2} \d{2}:\d{2}:\d{2})"))) << lines[0];
+    }
+}

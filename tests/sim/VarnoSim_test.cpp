@@ -2,15 +2,13 @@
 // settings from the options, and how it stops.
 #include <gtest/gtest.h>
 
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "client/ChildProcess.h"
 #include "harness/DriverPort.h"
 
 using namespace std::chrono_literals;
@@ -20,40 +18,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using client::Clock;
 
+// VarnoSim run as a child on three pipes.
 class Program {
 public:
-    explicit Program(const std::vector<std::string>& args) {
-        int in[2], out[2], err[2];
-        if (pipe(in) || pipe(out) || pipe(err)) throw std::runtime_error("pipe");
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(in[0], 0);
-            dup2(out[1], 1);
-            dup2(err[1], 2);
-            for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
-            std::vector<char*> argv{const_cast<char*>(VARNO_SIM_PROGRAM)};
-            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(VARNO_SIM_PROGRAM, argv.data());
-            _exit(127);
-        }
-        ::close(in[0]);
-        ::close(out[1]);
-        ::close(err[1]);
-        in_ = in[1];
-        out_ = out[0];
-        err_ = err[0];
-    }
-    ~Program() {
-        if (!exit_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        for (int fd : {in_, out_, err_})
-            if (fd >= 0) ::close(fd);
-    }
+    explicit Program(const std::vector<std::string>& args) : child_(optionsFor(args)) {}
 
     std::optional<std::string> line(std::chrono::milliseconds bound = 5s) {
         auto deadline = Clock::now() + bound;
@@ -64,56 +34,40 @@ public:
                 out_buf_.erase(0, nl + 1);
                 return l;
             }
-            if (!readInto(out_, out_buf_, deadline)) return std::nullopt;
+            if (child_.outputFd() < 0 || Clock::now() >= deadline) return std::nullopt;
+            if (child_.waitReadable(deadline).output) child_.readOutput(out_buf_);
         }
     }
+    // Standard error until it closes or bound passes.
     std::string errText(std::chrono::milliseconds bound = 2s) {
         auto deadline = Clock::now() + bound;
-        while (readInto(err_, err_buf_, deadline)) {
+        while (child_.errorFd() >= 0 && Clock::now() < deadline) {
+            const client::ChildProcess::Ready ready = child_.waitReadable(deadline);
+            if (ready.error) child_.readError(err_buf_);
+            if (ready.output) child_.readOutput(out_buf_);
         }
         return err_buf_;
     }
     void write(const std::string& text) {
-        if (::write(in_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) throw std::runtime_error("write");
+        if (!child_.writeAll(text, Clock::now() + 5s)) throw std::runtime_error("write");
     }
-    void closeStdin() {
-        ::close(in_);
-        in_ = -1;
-    }
-    void signal(int sig) { kill(pid_, sig); }
+    void closeStdin() { child_.closeInput(); }
+    void signal(int sig) { child_.signal(sig); }
     // The exit code, or nothing when it did not end within bound.
     std::optional<int> waitExit(std::chrono::milliseconds bound = 5s) {
-        auto deadline = Clock::now() + bound;
-        while (!exit_) {
-            int status = 0;
-            pid_t r = waitpid(pid_, &status, WNOHANG);
-            if (r == pid_) {
-                exit_ = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-                break;
-            }
-            if (Clock::now() > deadline) return std::nullopt;
-            // The child's stderr closes when it ends: wait on that, bounded.
-            readInto(err_, err_buf_, std::min(deadline, Clock::now() + 50ms));
-        }
-        return exit_;
+        return child_.waitExit(Clock::now() + bound, &out_buf_, &err_buf_);
     }
 
 private:
-    static bool readInto(int fd, std::string& buf, Clock::time_point deadline) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left < 0) left = 0;
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, static_cast<int>(left)) <= 0) return false;
-        char b[4096];
-        ssize_t n = ::read(fd, b, sizeof b);
-        if (n <= 0) return false;
-        buf.append(b, static_cast<std::size_t>(n));
-        return true;
+    static client::ChildOptions optionsFor(const std::vector<std::string>& args) {
+        client::ChildOptions options;
+        options.program = VARNO_SIM_PROGRAM;
+        options.args = args;
+        return options;
     }
-    pid_t pid_ = -1;
-    int in_ = -1, out_ = -1, err_ = -1;
+
+    client::ChildProcess child_;  // killed and reaped if it still runs
     std::string out_buf_, err_buf_;
-    std::optional<int> exit_;
 };
 
 std::string valueOf(const std::optional<std::string>& line, const std::string& key) {
@@ -167,6 +121,46 @@ TEST(VarnoSim, OptionsSetEachTcu) {
     EXPECT_EQ(Lines(b.begin(), b.begin() + 3), (Lines{"10-20-30-41", "007.010.", "R"}));
 }
 
+// The line options pace the TCU's answers: no faster than the bytes cross
+// the line (the identity answer is 56 bytes, 58 ms at 9600 baud), nor than
+// four crossings of a latency (the wake-up and its answer, "E" and its).
+TEST(VarnoSim, LineOptionsPaceEachTcu) {
+    struct Case { Lines args; std::chrono::milliseconds atLeast; } cases[] = {
+        {{"--wire", "9600", "--latency", "0"}, 58ms},
+        {{"-f", "0", "--wire=9600", "--latency=0"}, 58ms},
+        {{"--latency", "50"}, 200ms},
+    };
+    for (const Case& c : cases) {
+        Lines args = c.args;
+        args.insert(args.end(), {"-f", "0"});
+        Program sim(args);
+        ASSERT_FALSE(valueOf(sim.line(), "VARNO_SYSFS_ROOT").empty()) << args[0] << ": " << sim.errText();
+        const std::string port = valueOf(sim.line(), "VARNO_SIM_PORT");
+        const auto t0 = Clock::now();
+        EXPECT_EQ(identity(port).size(), 5u) << args[0];
+        EXPECT_GE(Clock::now() - t0, c.atLeast) << args[0];
+    }
+}
+
+TEST(VarnoSim, FramesPerSecondKeepTheirRate) {
+    Program sim({"--frames-per-s", "50", "-f", "0"});
+    ASSERT_FALSE(valueOf(sim.line(), "VARNO_SYSFS_ROOT").empty()) << sim.errText();
+    DriverPort port(valueOf(sim.line(), "VARNO_SIM_PORT"));
+    // Frames begin once the driver has said something: the first at once,
+    // the next on the rate's beat, which began with the program. At 50 a
+    // second the sixth comes four periods after the driver spoke at the soonest.
+    const auto spoke = Clock::now();
+    port.write("\r");
+    int frames = 0;
+    const auto deadline = spoke + 5s;
+    while (frames < 6 && Clock::now() < deadline) {
+        const std::optional<std::string> line = port.line(1s);
+        if (line && (line->rfind("#RX/", 0) == 0 || line->rfind("#TX/", 0) == 0)) ++frames;
+    }
+    ASSERT_EQ(frames, 6);
+    EXPECT_GE(Clock::now() - spoke, 80ms);
+}
+
 TEST(VarnoSim, StopsOnSignalsAndRemovesItsTree) {
     for (int sig : {SIGTERM, SIGINT}) {
         Program sim({"-f", "0"});
@@ -181,7 +175,9 @@ TEST(VarnoSim, StopsOnSignalsAndRemovesItsTree) {
 
 TEST(VarnoSim, RefusesBadOptions) {
     for (const Lines& args : {Lines{"-n", "0"}, Lines{"-m", "X"}, Lines{"-a", "1.300"}, Lines{"-r", "1-2-3"},
-                              Lines{"-q"}, Lines{"stray"}}) {
+                              Lines{"-q"}, Lines{"stray"}, Lines{"--wire", "0"}, Lines{"--wire=fast"},
+                              Lines{"--latency"}, Lines{"--latency", "-1"}, Lines{"--frames-per-s", "1001"},
+                              Lines{"--bogus"}, Lines{"-o", "--wire"}}) {
         std::vector<std::string> a(args.begin(), args.end());
         Program sim(a);
         EXPECT_EQ(sim.waitExit(), 1) << args[0];

@@ -5,21 +5,23 @@
 
 #include <string>
 
+#include "client/ChildProcess.h"
+
 namespace testsupport {
 
 class PortHolder {
 public:
     // Returns once the child holds the port; throws when it could not.
     explicit PortHolder(const std::string& device);
+    // Ends its standard input, which lets it go.
     ~PortHolder();
     PortHolder(const PortHolder&) = delete;
     PortHolder& operator=(const PortHolder&) = delete;
 
-    int pid() const { return pid_; }
+    int pid() const { return child_.pid(); }
 
 private:
-    int pid_ = -1;
-    int release_ = -1;  // closing it lets the child go
+    client::ChildProcess child_;
 };
 
 // A /bin/sh that opens the device on its descriptor 3 and waits for its
@@ -31,11 +33,10 @@ public:
     UnlockedHolder(const UnlockedHolder&) = delete;
     UnlockedHolder& operator=(const UnlockedHolder&) = delete;
 
-    int pid() const { return pid_; }
+    int pid() const { return child_.pid(); }
 
 private:
-    int pid_ = -1;
-    int input_ = -1;  // the shell's standard input; closing it ends the shell
+    client::ChildProcess child_;
 };
 
 }  // namespace testsupport

@@ -1,7 +1,8 @@
-// Cuts the bytes of standard input into host command texts: a command ends at
-// 0x02, control bytes are dropped, and a command that grows past the bound is
-// given up at once and skipped up to its 0x02, so that the framer never holds
-// more than the bound whatever the host writes.
+// Cuts a host's bytes into command texts, as the driver reads its standard
+// input and varnod its clients: a command ends at 0x02, control bytes are
+// dropped, and a command that grows past the bound is given up at once and
+// skipped up to its 0x02, so that the framer never holds more than the bound
+// whatever the host writes.
 #pragma once
 
 #include <algorithm>
@@ -10,12 +11,14 @@
 #include <string>
 #include <vector>
 
-namespace driver {
+#include "protocol/Limits.h"
+
+namespace protocol {
 
 class CommandFramer {
 public:
     // The longest command text a host may send (control bytes not counted).
-    static constexpr std::size_t kMaxCommandBytes = std::size_t(1) << 20;
+    static constexpr std::size_t kMaxCommandBytes = protocol::kMaxCommandBytes;
 
     explicit CommandFramer(std::size_t bound = kMaxCommandBytes) : bound_(bound) {}
 
@@ -79,4 +82,4 @@ private:
     bool skipping_ = false;
 };
 
-}  // namespace driver
+}  // namespace protocol

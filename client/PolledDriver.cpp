@@ -1,0 +1,107 @@
+#include "client/PolledDriver.h"
+
+namespace client {
+
+namespace {
+
+ChildOptions driverOptions(const std::string& program, const std::vector<std::string>& args) {
+    ChildOptions options;
+    options.program = program;
+    options.args = args;
+    options.err = ChildStream::Inherit;
+    return options;
+}
+
+// One read step's share of a busy loop: the rest waits for the next.
+constexpr std::size_t kReadShare = 256 * 1024;
+
+}  // namespace
+
+PolledDriver::PolledDriver(const std::string& program, const std::vector<std::string>& args, MessageSplitter::Form form,
+                           std::function<void(const std::string&)> diagnostic)
+    : child_(driverOptions(program, args)), splitter_(form), diagnostic_(std::move(diagnostic)) {}
+
+void PolledDriver::tell(const std::string& line) const {
+    if (diagnostic_) diagnostic_(line);
+}
+
+void PolledDriver::send(const std::string& bytes) {
+    if (written_ > 0 && written_ >= input_.size() / 2) {
+        input_.erase(0, written_);
+        written_ = 0;
+    }
+    input_ += bytes;
+    writeSome();
+}
+
+bool PolledDriver::writeSome() {
+    try {
+        while (queued() > 0) {
+            const std::size_t n = child_.writeSome(input_.data() + written_, queued());
+            if (n == 0) return true;  // the pipe is full; the loop waits for room
+            written_ += n;
+        }
+        input_.clear();
+        written_ = 0;
+    } catch (const ChildError& e) {
+        if (!ended_) tell(std::string("writing to the driver failed: ") + e.what());
+        input_.clear();
+        written_ = 0;
+        child_.closeInput();
+        return false;
+    }
+    return child_.inputFd() >= 0;
+}
+
+bool PolledDriver::readSome(const Sink& message) {
+    if (ended_) return false;
+    std::string bytes;
+    while (bytes.size() < kReadShare) {
+        const ChildProcess::Read read = child_.readOutput(bytes);
+        if (child_.outputFd() < 0) ended_ = true;
+        if (read != ChildProcess::Read::Data) break;
+    }
+    splitter_.feed(bytes.data(), bytes.size(), message, [this] {
+        tell("a driver message longer than " + std::to_string(splitter_.cap()) + " bytes was skipped");
+    });
+    return !ended_;
+}
+
+std::optional<int> PolledDriver::waitExit(Clock::time_point deadline) {
+    try {
+        return child_.waitExit(deadline);
+    } catch (const ChildError& e) {
+        tell(e.what());
+        return child_.exitCode();
+    }
+}
+
+int PolledDriver::quit(std::chrono::milliseconds bound, const Sink& message) {
+    const auto deadline = Clock::now() + bound;
+    if (child_.exitCode()) return *child_.exitCode();
+    if (!ended_ && child_.inputFd() >= 0) {
+        send(frameCommand(jsonx::json::parse(R"({"cmd":"quit"})")));
+        // What waits must reach the driver before its input closes.
+        try {
+            if (queued() > 0) child_.writeAll(input_.substr(written_), deadline);
+        } catch (const ChildError&) {
+            // It has gone already; reap() below tells how it ended.
+        }
+        input_.clear();
+        written_ = 0;
+        child_.closeInput();
+    }
+    while (!ended_ && Clock::now() < deadline) {
+        if (child_.waitReadable(deadline).output) readSome(message);
+    }
+    return reap(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
+}
+
+int PolledDriver::reap(std::chrono::milliseconds bound) {
+    if (bound.count() < 0) bound = std::chrono::milliseconds(0);
+    if (const std::optional<int> code = waitExit(Clock::now() + bound)) return *code;
+    tell("the driver did not end in time; killing it");
+    return child_.kill();
+}
+
+}  // namespace client

@@ -1,0 +1,13 @@
+// Texts of the driver's messages that the hosts act on, written once for
+// both sides: the driver reports them, a host recognises them.
+#pragma once
+
+namespace protocol {
+
+// A TCU gave no prompt to a command's opening dialogue, asked again.
+inline constexpr const char* kNoAnswerFromTcu = "No answer from TCU";
+// The answer, at quit or at the end of input, to every command that still
+// waits or runs.
+inline constexpr const char* kDriverQuitting = "Driver quitting";
+
+}  // namespace protocol
