@@ -320,8 +320,12 @@ void Bridge::onInfo(const jsonx::json& info) {
     } else if (event == "disconnect_indication") {
         publishTcus(model_.onDisconnect(data));
     } else if (event == "init_done") {
-        publishTcus(model_.onInitDone());
+        model_.onInitDone();
         path_.startUpEnded();
+        for (const auto& [ch, tcu] : model_.channels()) {
+            (void)tcu;
+            publishTcu(ch);
+        }
         sweep();
     }
 }
@@ -495,15 +499,18 @@ void Bridge::publishTcu(int ch) {
     if (old != publishedId_.end() && old->second != id) {
         auto by = publishedBy_.find(old->second);
         // The channel's placeholder id gives way to its radio address: its topics go.
-        if (by != publishedBy_.end() && by->second == ch) clearTcu(old->second);
+        if (by != publishedBy_.end() && by->second == ch) clearTcu(old->second, false);
     }
     publishedId_[ch] = id;
     publishedBy_[id] = ch;
     publishRetained(topics_.state(id), tcu->toJson().dump());
     publishRetained(topics_.tcuAvailability(id), tcu->connected() ? "online" : "offline");
     publishRetained(topics_.settings(id), tcu->settings.toJson().dump());
+    // A placeholder (ch<N>) is announced only once the start-up has ended:
+    // most get their address before, and a front end sees no entities come
+    // and go at every start.
     auto known = discovered_.find(id);
-    if (known == discovered_.end() || known->second != tcu->serial) {
+    if ((tcu->mac || path_.startUpOver()) && (known == discovered_.end() || known->second != tcu->serial)) {
         for (const DiscoveryConfig& d : discovery_.forTcu(id, tcu->serial)) publishRetained(d.topic, d.config.dump());
         discovered_[id] = tcu->serial;
     }
@@ -532,17 +539,18 @@ void Bridge::publishStats() {
     stats.member("commands_answered") = static_cast<std::uint64_t>(counts.answered);
     stats.member("commands_refused") = static_cast<std::uint64_t>(counts.refused);
     stats.member("reconnects") = static_cast<std::uint64_t>(reconnects_);
-    stats.member("tcus") = static_cast<std::uint64_t>(publishedBy_.size());
     stats.member("time") = isoNow();
     publishRetained(topics_.stats(), stats.dump());
     nextStats_ = Clock::now() + kStatsInterval;
 }
 
-void Bridge::clearTcu(const std::string& id) {
+void Bridge::clearTcu(const std::string& id, bool fromBefore) {
     publishRetained(topics_.state(id), "");
     publishRetained(topics_.tcuAvailability(id), "");
     publishRetained(topics_.settings(id), "");
-    for (const std::string& topic : discovery_.topicsOf(id)) publishRetained(topic, "");
+    // Discovery that this run announced, or that an earlier run may have.
+    if (fromBefore || discovered_.count(id))
+        for (const std::string& topic : discovery_.topicsOf(id)) publishRetained(topic, "");
     discovered_.erase(id);
     publishedBy_.erase(id);
 }
@@ -555,7 +563,7 @@ void Bridge::sweep() {
     for (const std::string& id : found_) {
         if (model_.channelOf(id)) continue;
         std::cerr << "VarnoBridge: TCU " << id << " is no longer here: its retained topics are cleared\n";
-        clearTcu(id);
+        clearTcu(id, true);
     }
     found_.clear();
     publishTcuList();

@@ -80,7 +80,8 @@ private:
     void publishTcus(const std::vector<int>& channels);
     void publishTcuList();
     void publishStats();
-    void clearTcu(const std::string& id);
+    // fromBefore: the id may have retained topics of an earlier run.
+    void clearTcu(const std::string& id, bool fromBefore);
     void sweep();
     void publishGauges(int ch);
     void publishAnswer(const Route& route, const std::string& answer);
