@@ -1,6 +1,6 @@
 #include "bridge/Topics.h"
+#include "client/Identity.h"
 
-#include <cstdio>
 #include <stdexcept>
 
 #include "protocol/TextChecks.h"
@@ -73,11 +73,7 @@ std::optional<std::string> prefixProblem(const std::string& prefix) {
     }
 }
 
-std::string tcuIdFromMac(int m0, int m1, int m2, int m3) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d-%02d-%02d-%02d", m0, m1, m2, m3);
-    return text;
-}
+std::string tcuIdFromMac(int m0, int m1, int m2, int m3) { return client::radioAddressText({m0, m1, m2, m3}); }
 
 std::string tcuIdForChannel(int ch) { return "ch" + std::to_string(ch); }
 

@@ -32,7 +32,8 @@ public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // Keeps the record (not owned) and restores geometry and state from it.
+    // Keeps the record (not owned) and restores geometry and state from it;
+    // a geometry off the screens there are now is brought back on.
     void setSettings(Settings* settings);
     void attachDriver();
     void detachDriver();
@@ -69,6 +70,10 @@ public:
     // Counts the instruments' seconds since their last frame: the
     // secondTimer's timeout.
     void tickInstruments();
+    // F5: the tab in front reads its values from the TCU again.
+    void readCurrentTab();
+    // Ctrl+F: the monitor tab in front, its search field to type in.
+    void searchLog();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -76,6 +81,8 @@ protected:
 private:
     // The driver's information events and failures.
     void handleInfo(const QJsonObject& obj);
+    // Moves the window onto the primary screen when its title bar is on none.
+    void keepOnScreen();
     void handleFailure(const gui::DriverFailure& failure);
     void handleFrame(const QByteArray& text, bool* stop);
     void onDriverEnded();
@@ -96,6 +103,9 @@ private:
     void refreshTcus();
     void showSelection(bool selectionChanged);
     void handleConnect(const QJsonObject& data);
+    // Selects the TCU followed on whatever channel it has now; without it,
+    // keeps a listed selection or takes the lowest channel.
+    void followTcu();
     void handleDisconnect(const QJsonObject& data);
 
     std::unique_ptr<MainWindowForm> ui_;
@@ -114,6 +124,8 @@ private:
     Driver::Bounds driverBounds_;
     gui::TcuList tcus_;
     int selected_ = 0;
+    // The TCU the selection follows across drivers and renumberings.
+    TcuRef followed_;
     // The process error that a crash reports before its exit: told with it.
     QString crashLine_;
     std::vector<gui::PadTab*> tabs_;
