@@ -111,6 +111,11 @@ private slots:
         QVERIFY2(padError.isEmpty(), qPrintable(padError));
         std::string out, err;
         QCOMPARE(varno.waitExit(client::Clock::now() + 30s, &out, &err), std::optional<int>(0));
+        // What it wrote just before its end.
+        while (varno.readOutput(out) == client::ChildProcess::Read::Data) {
+        }
+        while (varno.readError(err) == client::ChildProcess::Read::Data) {
+        }
         QVERIFY2(out.find("\"offset_s\":") != std::string::npos, (out + err).c_str());
         const auto reply = probe.waitFor([](const harness::Received& m) { return finalReply(m, topic(0, "reply/m1")); }, 1s, from);
         QVERIFY(reply);
