@@ -81,6 +81,11 @@ TEST(HomeAssistant, APlaceholdersConfigsGoOnceItsAddressIsKnown) {
         [&](const Received& m) { return m.topic == "homeassistant/switch/" + node + "/debug/config" && m.payload.empty(); },
         20s, from);
     ASSERT_TRUE(gone) << rig.bridge().output();
+    // Its entities under its address went out after the placeholder's were cleared.
+    const std::string addressNode = "varno_lab_" + BridgeRig::tcuId(1);
+    ASSERT_TRUE(watch->waitFor(
+        [&](const Received& m) { return m.topic == "homeassistant/switch/" + addressNode + "/debug/config" && !m.payload.empty(); },
+        20s, from));
     ProbeSettings settings;
     settings.port = rig.broker().port();
     MqttProbe ha(settings);
@@ -90,8 +95,8 @@ TEST(HomeAssistant, APlaceholdersConfigsGoOnceItsAddressIsKnown) {
     ASSERT_TRUE(ha.settle());
     EXPECT_EQ(ha.count([](const Received& m) { return m.retained; }), 0u);
     // And it shows under its address now.
-    ha.subscribe("homeassistant/sensor/varno_lab_" + BridgeRig::tcuId(1) + "/state/config");
-    EXPECT_TRUE(ha.waitFor([](const Received& m) { return m.retained; }, 10s));
+    ha.subscribe("homeassistant/sensor/" + addressNode + "/state/config");
+    EXPECT_TRUE(ha.waitFor([](const Received& m) { return m.retained && !m.payload.empty(); }, 10s));
 }
 
 TEST(HomeAssistant, AButtonANumberAndTheSwitchDriveTheTcu) {
