@@ -9,7 +9,7 @@
 
 #include "common/Env.h"
 #include "common/System.h"
-#include "link/PortList.h"
+#include "port/PortList.h"
 #include "jobs/FixedTexts.h"
 #include "jobs/Payloads.h"
 
@@ -221,8 +221,6 @@ bool TCU_Thread::open(const std::string& portName) {
             port_.open();
         }
         monitor("EV", "Open COM port " + port_.name());
-        if (!port_.sharedWith().empty())
-            monitor("EV", "Port " + port_.name() + " is also open, without a lock, in " + port_.sharedWith());
         {
             // A carriage return wakes the console; the pause lets its answer
             // come before the channel is in use.
@@ -254,6 +252,10 @@ bool TCU_Thread::open(const std::string& portName) {
     }
     close();
     return false;
+}
+
+void TCU_Thread::reportSharedPort(const std::string& portName, const std::string& holders) {
+    monitor("EV", "Port " + portName + " is also open, without a lock, in " + holders);
 }
 
 void TCU_Thread::close() {

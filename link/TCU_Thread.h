@@ -18,7 +18,7 @@
 #include "jobs/JobRunner.h"
 #include "link/ChannelTimer.h"
 #include "link/Event.h"
-#include "link/Serial.h"
+#include "port/Serial.h"
 
 namespace tcu {
 
@@ -54,6 +54,10 @@ public:
     // false, with an "ER" monitor line, when that fails. Main thread.
     bool open(const std::string& portName);
     void close();
+    // Says, in one monitor line, that other programs (holders, as
+    // RS232::sharedPorts names them) have the channel's port open without a
+    // lock: the channel uses it all the same. Any thread.
+    void reportSharedPort(const std::string& portName, const std::string& holders);
     // Sends text and a carriage return; after "?" the carriage return waits
     // for the TCU's ACK byte (on the calling thread, the channel's worker).
     // False when the channel is not attached, a write fails or comes up

@@ -131,7 +131,7 @@ TEST_F(Reattach, AnEntryThatVanishesIsLostEvenWithoutAHangUp) {
     const std::string port = tcu(0).portName();
     site_.tree().remove(site_.ttyName(0));
     const json lost = waitEvent("disconnect_indication", 0);
-    EXPECT_EQ(lost.find("info").find("data").find("reason").toText(), "device removed");
+    EXPECT_EQ(lost.find("info").find("data").find("reason").toText(), "unplugged (device removed)");
     EXPECT_EQ(lost.find("info").find("data").find("port").toText(), port);
     EXPECT_TRUE(tcu(0).waitDriverClosed(5s)) << "the port is closed";
     expectNotConnected("vanished-1", 0);

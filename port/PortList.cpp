@@ -1,5 +1,5 @@
 // Finding one port in the listing: the same on every platform.
-#include "link/PortList.h"
+#include "port/PortList.h"
 
 #include <stdexcept>
 #include <utility>

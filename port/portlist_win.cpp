@@ -11,8 +11,8 @@
 
 #include "common/Env.h"
 #include "common/System.h"
-#include "link/ComDevices.h"
-#include "link/PortList.h"
+#include "port/ComDevices.h"
+#include "port/PortList.h"
 
 namespace RS232 {
 

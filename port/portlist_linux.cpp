@@ -15,7 +15,7 @@
 #include <utility>
 
 #include "common/Env.h"
-#include "link/PortList.h"
+#include "port/PortList.h"
 
 namespace RS232 {
 
