@@ -30,7 +30,9 @@ MainLoopSetup withDefaults(MainLoopSetup setup) {
             setup.sharedPorts = RS232::sharedPorts;
     }
     if (!setup.openChannel)
-        setup.openChannel = [](tcu::TCU_Thread& channel, const std::string& port) { return channel.open(port); };
+        setup.openChannel = [](tcu::TCU_Thread& channel, const ListedPort& port) {
+            return channel.open(RS232::Serial(port.name, port.description, port.serial));
+        };
     if (!setup.startTimer)
         setup.startTimer = [](tcu::TCU_Thread& channel, std::int64_t ms, std::function<void()> callback,
                               bool singleShot) { channel.startTimer(ms, std::move(callback), singleShot); };
@@ -169,7 +171,7 @@ bool MainLoop::searchPorts() {
                 number, [this](tcu::Event event) { post(std::move(event)); });
             tcu::TCU_Thread& added = table_.add({std::move(channel), port.name(), port.description()});
             attachments_.attach(number, listed(port));
-            const bool open = setup_.openChannel(added, port.name());
+            const bool open = setup_.openChannel(added, listed(port));
             init_.track(added, open);
             if (open) {
                 opened.push_back({&added, port.name()});
@@ -519,7 +521,7 @@ void MainLoop::failQueued(tcu::TCU_Thread& channel) {
 
 bool MainLoop::reattach(tcu::TCU_Thread& channel, const ListedPort& port) {
     attachments_.attach(channel.number(), port);
-    if (!setup_.openChannel(channel, port.name)) {
+    if (!setup_.openChannel(channel, port)) {
         // Still lost: the next change of the ports tries again (a new
         // node may need a moment before its owner lets us open it).
         attachments_.lose(channel.number());
@@ -536,7 +538,7 @@ tcu::TCU_Thread* MainLoop::addChannel(const ListedPort& port) {
     auto made = std::make_unique<tcu::TCU_Thread>(number, [this](tcu::Event event) { post(std::move(event)); });
     tcu::TCU_Thread& channel = table_.add({std::move(made), port.name, port.description});
     attachments_.attach(number, port);
-    if (!setup_.openChannel(channel, port.name)) {
+    if (!setup_.openChannel(channel, port)) {
         attachments_.lose(number);
         init_.lose(channel);
     }

@@ -45,8 +45,9 @@ struct MainLoopSetup {
     // main thread, once per port search); default with the default
     // listing: RS232::sharedPorts, none with a given listing.
     HolderScan::Scan sharedPorts;
-    // Opens a channel on a port; default: TCU_Thread::open.
-    std::function<bool(tcu::TCU_Thread&, const std::string& port)> openChannel;
+    // Opens a channel on a port as the listing gave it; default:
+    // TCU_Thread::open with the listed port (not listed again).
+    std::function<bool(tcu::TCU_Thread&, const ListedPort& port)> openChannel;
     // Starts a channel's job timer; default: TCU_Thread::startTimer.
     std::function<void(tcu::TCU_Thread&, std::int64_t ms, std::function<void()>, bool singleShot)> startTimer;
     // Divides every timer interval (after the "rm" allowance); 0: from the

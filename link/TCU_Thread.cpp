@@ -199,6 +199,14 @@ void TCU_Thread::setOpenFailure(std::string reason) {
 }
 
 bool TCU_Thread::open(const std::string& portName) {
+    return attach(portName, nullptr);
+}
+
+bool TCU_Thread::open(const RS232::Serial& listed) {
+    return attach(listed.name(), &listed);
+}
+
+bool TCU_Thread::attach(const std::string& portName, const RS232::Serial* listed) {
     if (number_ < 0)
         return false;
     try {
@@ -208,7 +216,10 @@ bool TCU_Thread::open(const std::string& portName) {
         portName_ = portName;
         portDescription_.clear();
         setOpenFailure({});
-        RS232::Serial found = RS232::findPort(portName);
+        // A port just listed is taken as listed; a bare name is looked up.
+        RS232::Serial found = listed != nullptr
+                                  ? RS232::Serial(listed->name(), listed->description(), listed->serialNumber())
+                                  : RS232::findPort(portName);
         portDescription_ = found.description();
         promptWait_ = false;
         {

@@ -96,4 +96,13 @@ std::vector<Serial> listPorts() {
     return portsFromRecords(records);
 }
 
+Serial findPort(const std::string& name) {
+    std::vector<Serial> ports = listPorts();
+    for (Serial& port : ports) {
+        if (port.name() == name)
+            return std::move(port);
+    }
+    throw std::runtime_error("Not found: " + name);
+}
+
 }  // namespace RS232

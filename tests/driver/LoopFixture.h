@@ -65,7 +65,7 @@ protected:
             list.emplace_back("/dev/ttyS0", "16550A serial port");
             return list;
         };
-        setup.openChannel = [](tcu::TCU_Thread&, const std::string&) { return true; };
+        setup.openChannel = [](tcu::TCU_Thread&, const driver::ListedPort&) { return true; };
         setup.startTimer = [this](tcu::TCU_Thread& channel, std::int64_t ms, std::function<void()> fire, bool) {
             std::lock_guard<std::mutex> guard(mutex_);
             timers_.push_back({channel.number(), ms, std::move(fire)});
