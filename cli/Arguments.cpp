@@ -1,10 +1,13 @@
 #include "cli/Arguments.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <optional>
 
 #include "cli/Failure.h"
 #include "client/Identity.h"
+#include "protocol/Commands.h"
 
 namespace cli {
 
@@ -25,6 +28,13 @@ int integerArgument(const std::string& text, int low, int high, const std::strin
     return static_cast<int>(v);
 }
 
+int limitedArgument(const std::string& text, const protocol::Parameter& parameter, std::int64_t low, std::int64_t high,
+                    const std::string& what) {
+    const std::int64_t from = std::max({low, parameter.low, std::int64_t{INT_MIN}});
+    const std::int64_t to = std::min({high, parameter.high, std::int64_t{INT_MAX}});
+    return integerArgument(text, static_cast<int>(from), static_cast<int>(to), what);
+}
+
 int channelArgument(const std::string& text) {
     const bool digits = !text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == std::string::npos;
     if (!digits) throw UsageError("--ch needs a channel number, not \"" + text + "\"");
@@ -40,10 +50,11 @@ std::array<int, 4> radioAddressArgument(const std::string& text) {
 
 int fixedPercent(const std::string& text) {
     if (text == "off") return -1;
-    return integerArgument(text, 0, 100, "PERCENT (or off)");
+    return limitedArgument(text, protocol::dataOf("setFixed").member("br"), 0, 100, "PERCENT (or off)");
 }
 
 std::array<int, 4> luminaireAddress(const std::string& text) {
+    const protocol::Parameter& ip = protocol::dataOf("setBR").member("ip");
     std::array<int, 4> address{};
     std::size_t start = 0;
     for (std::size_t i = 0; i < 4; ++i) {
@@ -51,7 +62,7 @@ std::array<int, 4> luminaireAddress(const std::string& text) {
         if ((i < 3) == (dot == std::string::npos))
             throw UsageError("ADDRESS must be four numbers a.b.c.d, each 0-255, not \"" + text + "\"");
         const std::string part = text.substr(start, i < 3 ? dot - start : std::string::npos);
-        address[i] = integerArgument(part, 0, 255, "each number of ADDRESS");
+        address[i] = limitedArgument(part, ip.element(), 0, 255, "each number of ADDRESS");
         start = dot + 1;
     }
     return address;
@@ -81,7 +92,11 @@ jsonx::json clockData(const std::string& when, std::time_t now) {
         if (seconds == static_cast<std::time_t>(-1) || check.tm_year != t.tm_year || check.tm_mon != t.tm_mon ||
             check.tm_mday != t.tm_mday || check.tm_hour != h || check.tm_min != mi || check.tm_sec != s)
             throw UsageError("there is no such time: " + when);
-        if (y < 2000 || y > 2099) throw UsageError("the TCU keeps years 2000-2099, not " + std::to_string(y));
+        // The driver takes years from 2000 on; the TCU keeps two digits of them.
+        const std::int64_t first = std::max<std::int64_t>(2000, protocol::dataOf("setRTC").member("year").low);
+        if (y < first || y > first + 99)
+            throw UsageError("the TCU keeps years " + std::to_string(first) + "-" + std::to_string(first + 99) + ", not " +
+                             std::to_string(y));
         t.tm_wday = check.tm_wday;
     }
     jsonx::json data = jsonx::json::make(jsonx::json::Object);
@@ -96,7 +111,7 @@ jsonx::json clockData(const std::string& when, std::time_t now) {
 }
 
 std::string controlSetting(const std::string& text) {
-    if (text.empty()) throw UsageError("TEXT must not be empty");
+    if (text.size() < protocol::dataOf("setCS").minSize) throw UsageError("TEXT must not be empty");
     for (const unsigned char c : text)
         if (c < 0x20 || c >= 0x7F)
             throw UsageError("TEXT may hold printable ASCII characters only");

@@ -3,15 +3,23 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <ctime>
 #include <string>
 
 #include "json/jsonx.h"
+#include "protocol/Parameter.h"
 
 namespace cli {
 
 // A whole decimal number within [low, high]; what names it in the message.
 int integerArgument(const std::string& text, int low, int high, const std::string& what);
+
+// The same within the limits the driver takes for parameter (from
+// protocol/), narrowed to [low, high] where the TCU's own range is smaller
+// than what the driver lets through (its 16 groups, percent up to 100).
+int limitedArgument(const std::string& text, const protocol::Parameter& parameter, std::int64_t low, std::int64_t high,
+                    const std::string& what);
 
 // --ch's value: a channel number, 0 or more.
 int channelArgument(const std::string& text);

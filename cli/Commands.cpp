@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <limits>
 #include <memory>
 
 #include "cli/Arguments.h"
@@ -11,6 +12,8 @@
 #include "cli/Output.h"
 #include "cli/Readable.h"
 #include "client/SceneryFile.h"
+#include "protocol/Commands.h"
+#include "protocol/Limits.h"
 
 namespace cli {
 
@@ -63,6 +66,24 @@ Plan setting(jsonx::json cmd, std::string confirmation, Needs needs = Needs::Tcu
 }
 
 std::string percentText(int p) { return std::to_string(p) + " %"; }
+
+// Refuses, before the driver starts, an upload whose command the driver
+// would refuse for its size. The envelope is counted with the widest "ch"
+// and "id" the driver client writes.
+void checkUploadSize(const std::string& file, const std::vector<client::SceneryEntry>& entries) {
+    jsonx::json envelope = command("SceneryUpload", jsonx::json::make(jsonx::json::Array));
+    envelope.member("ch") = std::numeric_limits<int>::max();
+    envelope.member("id") = "varno-" + std::to_string(std::numeric_limits<long>::max());
+    const std::size_t empty = envelope.dump().size();
+    const std::size_t bound = protocol::kMaxCommandBytes;
+    const std::size_t fit = client::sceneryEntriesThatFit(entries, empty, bound);
+    if (fit == entries.size()) return;
+    std::size_t bytes = empty + entries.size() - 1;
+    for (const client::SceneryEntry& e : entries) bytes += client::sceneryEntryBytes(e);
+    throw UsageError(file + ": " + std::to_string(entries.size()) + " scenery entries make a command of " +
+                     std::to_string(bytes) + " bytes, more than the driver takes (" + std::to_string(bound) +
+                     "); the first " + std::to_string(fit) + " entries fit in one upload\n  nothing was sent to the TCU");
+}
 
 }  // namespace
 
@@ -139,7 +160,7 @@ Plan csSetPlan(const std::string& text) {
 Plan fixedGetPlan() { return reading("getFixed", fixedJson, fixedTable); }
 
 Plan fixedSetPlan(const std::string& group, const std::string& percent) {
-    const int g = integerArgument(group, 1, 16, "GROUP");
+    const int g = limitedArgument(group, protocol::dataOf("setFixed").member("grNo"), 1, 16, "GROUP");
     const int br = fixedPercent(percent);
     jsonx::json data = jsonx::json::make(jsonx::json::Object);
     data.member("grNo") = g;
@@ -155,13 +176,13 @@ Plan maxbrGetPlan() {
 }
 
 Plan maxbrSetPlan(const std::string& percent) {
-    const int p = integerArgument(percent, 0, 100, "PERCENT");
+    const int p = limitedArgument(percent, protocol::dataOf("setMaxBr"), 0, 100, "PERCENT");
     return setting(command("setMaxBr", jsonx::json(p)), "maximum brightness set to " + percentText(p));
 }
 
 Plan brPlan(const std::string& address, const std::string& value) {
     const std::array<int, 4> ip = luminaireAddress(address);
-    const int br = integerArgument(value, 0, 255, "VALUE");
+    const int br = limitedArgument(value, protocol::dataOf("setBR").member("br"), 0, 255, "VALUE");
     jsonx::json data = jsonx::json::make(jsonx::json::Object);
     jsonx::json list = jsonx::json::make(jsonx::json::Array);
     for (int n : ip) list.append(jsonx::json(n));
@@ -190,8 +211,9 @@ Plan programDownloadPlan() {
 }
 
 Plan programSetPlan(const std::string& group, const std::string& watts) {
-    const int g = integerArgument(group, 1, 16, "GROUP");
-    const int w = integerArgument(watts, 0, 65535, "WATTS");
+    // The TCU lists a load in four hexadecimal digits.
+    const int g = limitedArgument(group, protocol::dataOf("setPC").member("grNo"), 1, 16, "GROUP");
+    const int w = limitedArgument(watts, protocol::dataOf("setPC").member("watt"), 0, 65535, "WATTS");
     jsonx::json data = jsonx::json::make(jsonx::json::Object);
     data.member("grNo") = g;
     data.member("watt") = w;
@@ -243,6 +265,7 @@ Plan sceneryUploadPlan(const std::string& file) {
     } catch (const client::SceneryFileError& e) {
         throw UsageError(std::string(e.what()) + "\n  nothing was sent to the TCU");
     }
+    checkUploadSize(file, entries);
     Plan p;
     p.run = [file, entries](Session& s) {
         s.call(command("SceneryUpload", client::toJson(entries)), {"scenery upload"});
@@ -289,6 +312,7 @@ Plan monitorPlan(bool timestamps, bool decode, const std::string& file) {
     Plan p;
     p.needs = Needs::Driver;
     p.run = [options](Session& s) { return runMonitor(s, options); };
+    p.followsReader = true;
     p.outputClosed = kSuccess;
     return p;
 }

@@ -1,6 +1,9 @@
 #include "client/Scenery.h"
 
 #include <stdexcept>
+#include <string>
+
+#include "protocol/Commands.h"
 
 namespace client {
 
@@ -10,18 +13,47 @@ bool SceneryEntry::operator==(const SceneryEntry& o) const {
 }
 
 const std::array<SceneryField, 7>& sceneryFields() {
-    // The line's widths: two decimal digits, two hexadecimal digits, three
-    // decimal digits; brightness is the TCU's 0-255 scale.
-    static const std::array<SceneryField, 7> fields{{
-        {"hour", 99, false, &SceneryEntry::hour},
-        {"minute", 99, false, &SceneryEntry::minute},
-        {"days", 255, true, &SceneryEntry::days},
-        {"dom", 99, false, &SceneryEntry::dom},
-        {"month", 99, false, &SceneryEntry::month},
-        {"grNo", 999, false, &SceneryEntry::grNo},
-        {"br", 255, false, &SceneryEntry::br},
-    }};
+    // The largest values are the protocol's, as the driver checks them (the
+    // widths of the TCU's scenery line); the TCU lists days in hexadecimal.
+    static const std::array<SceneryField, 7> fields = [] {
+        std::array<SceneryField, 7> f{{
+            {"hour", 0, false, &SceneryEntry::hour},
+            {"minute", 0, false, &SceneryEntry::minute},
+            {"days", 0, true, &SceneryEntry::days},
+            {"dom", 0, false, &SceneryEntry::dom},
+            {"month", 0, false, &SceneryEntry::month},
+            {"grNo", 0, false, &SceneryEntry::grNo},
+            {"br", 0, false, &SceneryEntry::br},
+        }};
+        const protocol::Parameter& entry = protocol::dataOf("SceneryUpload").element();
+        for (SceneryField& field : f) field.max = static_cast<int>(entry.member(field.name).high);
+        return f;
+    }();
     return fields;
+}
+
+std::size_t sceneryEntryBytes(const SceneryEntry& e) {
+    // {"br":200,"days":127,...}: braces, a comma between members, each
+    // "name": and the value's decimal digits (no field is negative).
+    std::size_t bytes = 2 + (sceneryFields().size() - 1);
+    for (const SceneryField& f : sceneryFields()) {
+        bytes += std::char_traits<char>::length(f.name) + 3;
+        int v = e.*f.member;
+        do {
+            ++bytes;
+            v /= 10;
+        } while (v > 0);
+    }
+    return bytes;
+}
+
+std::size_t sceneryEntriesThatFit(const std::vector<SceneryEntry>& entries, std::size_t envelope, std::size_t bound) {
+    std::size_t bytes = envelope;
+    for (std::size_t n = 0; n < entries.size(); ++n) {
+        bytes += sceneryEntryBytes(entries[n]) + (n > 0 ? 1 : 0);
+        if (bytes > bound) return n;
+    }
+    return entries.size();
 }
 
 jsonx::json toJson(const std::vector<SceneryEntry>& entries) {

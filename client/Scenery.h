@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,15 @@ struct SceneryField {
     int SceneryEntry::*member;
 };
 // In line (and file column) order: hour, minute, days, dom, month, grNo, br.
+// Their largest values are those of SceneryUpload in protocol/.
 const std::array<SceneryField, 7>& sceneryFields();
+
+// The bytes an entry takes in SceneryUpload's "data" as the JSON writer
+// writes it, without the comma between entries.
+std::size_t sceneryEntryBytes(const SceneryEntry& entry);
+// How many of entries, from the first, fit in one SceneryUpload command of
+// at most bound bytes whose text with an empty "data" takes envelope bytes.
+std::size_t sceneryEntriesThatFit(const std::vector<SceneryEntry>& entries, std::size_t envelope, std::size_t bound);
 
 // The "data" array of SceneryUpload.
 jsonx::json toJson(const std::vector<SceneryEntry>& entries);

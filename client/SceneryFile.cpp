@@ -1,11 +1,14 @@
 #include "client/SceneryFile.h"
 
 #include <cerrno>
+#include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string_view>
 
 namespace client {
 
@@ -13,16 +16,19 @@ namespace {
 
 const char* const kHeader = "hour,minute,days,dom,month,grNo,br";
 
-std::string trimmed(const std::string& text) {
-    const char* space = " \t\r";
-    const auto first = text.find_first_not_of(space);
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(space) - first + 1);
-}
-
 std::string lowered(std::string text) {
     for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     return text;
+}
+
+// A few bytes of text from at, for a message: printable ASCII, others as '?'.
+std::string excerpt(const std::string& text, std::size_t at) {
+    std::string shown;
+    for (std::size_t i = at; i < text.size() && i < at + 12; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        shown.push_back(c >= 0x20 && c < 0x7F && c != '"' ? static_cast<char>(c) : '?');
+    }
+    return text.size() - at > 12 ? shown + "..." : shown;
 }
 
 std::string rangeText(const SceneryField& f) {
@@ -36,38 +42,40 @@ std::string rangeText(const SceneryField& f) {
 
 }  // namespace
 
-bool parseSceneryField(const SceneryField& f, const std::string& text, int& value, std::string& problem) {
-    std::string digits = text;
+bool parseSceneryField(const SceneryField& f, std::string_view text, int& value, std::string& problem) {
+    // On raw pointers: a table of a million rows is read at the speed of
+    // its bytes, also in the sanitizer builds.
+    const char* p = text.data();
+    const char* const end = p + text.size();
     int base = 10;
     bool negative = false;
-    if (f.hex && (text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0)) {
-        digits = text.substr(2);
+    if (f.hex && end - p >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+        p += 2;
         base = 16;
-    } else if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) {
-        negative = digits[0] == '-';
-        digits = digits.substr(1);
+    } else if (p < end && (*p == '-' || *p == '+')) {
+        negative = *p == '-';
+        ++p;
     }
-    bool ok = !digits.empty() && digits.size() <= 9;
-    long v = 0;
-    for (const char c : digits) {
-        int d = -1;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        if (d < 0) {
-            ok = false;
-            break;
-        }
-        v = v * base + d;
-    }
+    bool ok = p < end;
+    for (const char* c = p; ok && c < end; ++c)
+        ok = (*c >= '0' && *c <= '9') || (base == 16 && ((*c >= 'a' && *c <= 'f') || (*c >= 'A' && *c <= 'F')));
     if (!ok) {
-        problem = (text.empty() ? std::string("empty") : "\"" + text + "\" is not a number") + ", expected " +
+        problem = (text.empty() ? std::string("empty") : "\"" + std::string(text) + "\" is not a number") + ", expected " +
                   (f.hex ? "0x followed by hexadecimal digits, or decimal, " : "a decimal number ") + rangeText(f);
         return false;
     }
+    // Leading zeros aside, a number of more digits than a long holds is
+    // out of every field's range.
+    while (p < end && *p == '0') ++p;
+    if (end - p > 9) {
+        problem = std::string(text) + " is out of range " + rangeText(f);
+        return false;
+    }
+    long v = 0;
+    for (; p < end; ++p) v = v * base + (*p <= '9' ? *p - '0' : (*p | 0x20) - 'a' + 10);
     if (negative) v = -v;
     if (v < 0 || v > f.max) {
-        problem = text + " is out of range " + rangeText(f);
+        problem = std::string(text) + " is out of range " + rangeText(f);
         return false;
     }
     value = static_cast<int>(v);
@@ -83,45 +91,61 @@ std::string sceneryFieldText(const SceneryField& field, int value) {
 
 namespace {
 
-// A cell without the blanks around it, and without the quotes that
-// spreadsheets put around some cells.
-std::string cellText(const std::string& raw) {
-    std::string text = trimmed(raw);
-    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = trimmed(text.substr(1, text.size() - 2));
-    return text;
+// The bytes [begin, end) without the blanks around them.
+void trimBlanks(const char*& begin, const char*& end) {
+    while (begin < end && (*begin == ' ' || *begin == '\t' || *begin == '\r')) ++begin;
+    while (end > begin && (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\r')) --end;
 }
 
-std::vector<std::string> splitCells(const std::string& line) {
-    std::vector<std::string> cells;
-    std::size_t start = 0;
+// The cells of a line, into cells (reused from line to line, so that a long
+// file is read without an allocation a line): each without the blanks around
+// it, and without the quotes that spreadsheets put around some cells.
+void splitCells(const char* line, const char* end, std::vector<std::string_view>& cells) {
+    cells.clear();
     for (;;) {
-        const std::size_t comma = line.find(',', start);
-        cells.push_back(cellText(line.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
-        if (comma == std::string::npos) return cells;
-        start = comma + 1;
+        const char* comma = line;
+        while (comma < end && *comma != ',') ++comma;
+        const char* b = line;
+        const char* e = comma;
+        trimBlanks(b, e);
+        if (e - b >= 2 && *b == '"' && e[-1] == '"') {
+            ++b;
+            --e;
+            trimBlanks(b, e);
+        }
+        cells.emplace_back(b, static_cast<std::size_t>(e - b));
+        if (comma == end) return;
+        line = comma + 1;
     }
 }
 
-std::vector<SceneryEntry> parseCsv(const std::string& text, const std::string& file) {
+std::vector<SceneryEntry> parseCsv(std::string_view text, const std::string& file) {
     std::vector<SceneryEntry> entries;
-    std::istringstream in(text);
-    std::string line;
+    std::vector<std::string_view> cells;
+    const auto& fields = sceneryFields();
     int number = 0;
     bool header = false;
-    while (std::getline(in, line)) {
+    const char* at = text.data();
+    const char* const stop = at + text.size();
+    while (at < stop) {
+        const char* end = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(stop - at)));
+        if (end == nullptr) end = stop;
+        const char* line = at;
+        at = end == stop ? stop : end + 1;
         ++number;
-        if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);  // a byte-order mark
-        if (trimmed(line).empty()) continue;
-        const std::vector<std::string> cells = splitCells(line);
+        const char* first = line;
+        const char* last = end;
+        trimBlanks(first, last);
+        if (first == last) continue;
+        splitCells(line, end, cells);
         if (!header) {
             std::string joined;
-            for (std::size_t i = 0; i < cells.size(); ++i) joined += (i ? "," : "") + cells[i];
+            for (std::size_t i = 0; i < cells.size(); ++i) joined += (i ? "," : "") + std::string(cells[i]);
             if (joined != kHeader)
                 throw SceneryFileError(file, number, "", std::string("the first line must be the header ") + kHeader);
             header = true;
             continue;
         }
-        const auto& fields = sceneryFields();
         if (cells.size() != fields.size())
             throw SceneryFileError(file, number, "",
                                    std::to_string(cells.size()) + " fields, expected 7 (" + kHeader + ")");
@@ -144,8 +168,16 @@ struct ElementLines {
     std::map<std::string, int> keys;
 };
 
-std::vector<ElementLines> elementLines(const std::string& text) {
+// The top-level array as the scan saw it: its elements, and where it ends.
+struct JsonLayout {
     std::vector<ElementLines> elements;
+    std::size_t end = std::string::npos;  // just after the array's closing bracket
+    int endLine = 1;
+};
+
+JsonLayout jsonLayout(const std::string& text) {
+    JsonLayout layout;
+    std::vector<ElementLines>& elements = layout.elements;
     int line = 1, depth = 0;
     bool expectElement = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -178,12 +210,16 @@ std::vector<ElementLines> elementLines(const std::string& text) {
             ++depth;
             if (depth == 1 && c == '[') expectElement = true;
         } else if (c == ']' || c == '}') {
-            --depth;
+            if (--depth == 0) {
+                layout.end = i + 1;
+                layout.endLine = line;
+                return layout;
+            }
         } else if (c == ',' && depth == 1) {
             expectElement = true;
         }
     }
-    return elements;
+    return layout;
 }
 
 std::vector<SceneryEntry> parseJson(const std::string& text, const std::string& file) {
@@ -191,11 +227,28 @@ std::vector<SceneryEntry> parseJson(const std::string& text, const std::string& 
     try {
         value = jsonx::json::parse(text);
     } catch (const std::exception& e) {
-        throw SceneryFileError(file, 0, "", std::string("not valid JSON: ") + e.what());
+        // The reader's message names the line ("... in line 3, column 7").
+        const std::string what = e.what();
+        const std::size_t at = what.rfind("in line ");
+        const int line = at == std::string::npos ? 0 : std::atoi(what.c_str() + at + 8);
+        throw SceneryFileError(file, line, "", "not valid JSON: " + what);
     }
     if (value.kind() != jsonx::json::Array)
         throw SceneryFileError(file, 1, "", "expected an array of scenery entries");
-    const std::vector<ElementLines> lines = elementLines(text);
+    const JsonLayout layout = jsonLayout(text);
+    // The reader stops at the end of the value; a file is that one array.
+    if (layout.end != std::string::npos) {
+        int line = layout.endLine;
+        for (std::size_t i = layout.end; i < text.size(); ++i) {
+            const char c = text[i];
+            if (c == '\n') ++line;
+            else if (c != ' ' && c != '\t' && c != '\r')
+                throw SceneryFileError(file, line, "",
+                                       "more after the array of scenery entries (\"" + excerpt(text, i) +
+                                           "\"); a file holds one array");
+        }
+    }
+    const std::vector<ElementLines>& lines = layout.elements;
     std::vector<SceneryEntry> entries;
     for (std::size_t i = 0; i < value.size(); ++i) {
         const jsonx::json& item = value.items()[i];
@@ -277,7 +330,11 @@ SceneryFormat sceneryFormatFor(const std::string& path) {
 }
 
 std::vector<SceneryEntry> parseScenery(const std::string& text, SceneryFormat format, const std::string& fileName) {
-    return format == SceneryFormat::Csv ? parseCsv(text, fileName) : parseJson(text, fileName);
+    // A byte-order mark, as some editors write one, is no part of either.
+    const char* const bom = "\xEF\xBB\xBF";
+    const bool marked = text.rfind(bom, 0) == 0;
+    if (format == SceneryFormat::Csv) return parseCsv(std::string_view(text).substr(marked ? 3 : 0), fileName);
+    return parseJson(marked ? text.substr(3) : text, fileName);
 }
 
 std::string formatScenery(const std::vector<SceneryEntry>& entries, SceneryFormat format) {

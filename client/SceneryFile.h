@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "client/Scenery.h"
@@ -31,14 +32,15 @@ enum class SceneryFormat { Csv, Json };
 // ".csv" or ".json" (either case); anything else throws SceneryFileError.
 SceneryFormat sceneryFormatFor(const std::string& path);
 
-// fileName only names the source in errors.
+// fileName only names the source in errors. A UTF-8 byte-order mark at the
+// start is skipped; a JSON file is one array and nothing after it.
 std::vector<SceneryEntry> parseScenery(const std::string& text, SceneryFormat format, const std::string& fileName);
 std::string formatScenery(const std::vector<SceneryEntry>& entries, SceneryFormat format);
 
 // One field's value from its text as a file or an editor holds it (days:
 // 0x-prefixed hexadecimal or decimal), checked against the line's range;
 // false with the problem in words when it does not fit.
-bool parseSceneryField(const SceneryField& field, const std::string& text, int& value, std::string& problem);
+bool parseSceneryField(const SceneryField& field, std::string_view text, int& value, std::string& problem);
 // A field's text as the CSV file writes it ("0x7f" for days, else decimal).
 std::string sceneryFieldText(const SceneryField& field, int value);
 

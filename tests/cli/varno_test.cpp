@@ -262,6 +262,93 @@ TEST(SceneryFilesBad, RowIsNamedAndNothingIsSent) {
     std::remove(path.c_str());
 }
 
+// A JSON file with bytes after its array was once uploaded without them.
+TEST(SceneryFilesBad, BytesAfterTheJsonArrayAreRefusedWithTheirLine) {
+    Tcus tcus(1);
+    const std::string path = tempPath("trailing.json");
+    writeFile(path, "[\n  {\"hour\": 6, \"minute\": 30, \"days\": 127, \"dom\": 1, \"month\": 12, \"grNo\": 5, \"br\": 200}\n]\n"
+                    "{\"hour\": 7}\n");
+    tcus.tcu().clearReceived();
+    const Result r = varno({"scenery", "upload", path}, tcus.env());
+    EXPECT_EQ(r.code, 2);
+    EXPECT_TRUE(contains(r.err, "varno: " + path + ":4: more after the array of scenery entries")) << r.err;
+    EXPECT_TRUE(contains(r.err, "nothing was sent")) << r.err;
+    EXPECT_EQ(tcus.tcu().received(), std::vector<std::string>{});
+    EXPECT_FALSE(tcus.tcu().driverAttached());
+    std::remove(path.c_str());
+}
+
+// Editors that write a byte-order mark: the JSON file reads as the CSV one does.
+TEST(SceneryFiles, ByteOrderMarkInEitherForm) {
+    Tcus tcus(1, 'R');
+    const std::vector<sim::SceneryEntry> expected{{7, 45, 2, 3, 0x1f, 4, 128}};
+    const std::vector<std::pair<std::string, std::string>> files{
+        {"bom.csv", "hour,minute,days,dom,month,grNo,br\n7,45,0x1f,2,3,4,128\n"},
+        {"bom.json", "[{\"hour\": 7, \"minute\": 45, \"days\": 31, \"dom\": 2, \"month\": 3, \"grNo\": 4, \"br\": 128}]\n"},
+    };
+    for (const auto& [name, text] : files) {
+        SCOPED_TRACE(name);
+        const std::string path = tempPath(name);
+        writeFile(path, "\xEF\xBB\xBF" + text);
+        tcus.tcu().setScenery({});
+        const Result r = varno({"-q", "scenery", "upload", path}, tcus.env());
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(tcus.tcu().scenery(), expected);
+        std::remove(path.c_str());
+    }
+}
+
+// One command holds at most 1 MiB: a table too large for it is refused
+// before the driver starts, with the number of entries that fit.
+TEST(SceneryFilesBad, TooLargeForOneCommandIsRefusedBeforeTheDriverStarts) {
+    Tcus tcus(1, 'R');
+    const std::string path = tempPath("million.csv");
+    const std::string header = "hour,minute,days,dom,month,grNo,br\n";
+    std::string block;  // a thousand rows, written a thousand times
+    for (int i = 0; i < 1000; ++i)
+        block += std::to_string(i % 24) + "," + std::to_string(i % 60) + ",0x1f," + std::to_string(i % 31 + 1) + "," +
+                 std::to_string(i % 12 + 1) + ",5,200\n";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << header;
+        for (int i = 0; i < 1000; ++i) out << block;
+    }
+    tcus.tcu().clearReceived();
+    const Result r = varno({"scenery", "upload", path}, tcus.env());
+    EXPECT_EQ(r.code, 2);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.err, m, std::regex("varno: " + std::regex_replace(path, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
+                                                        ": 1000000 scenery entries make a command of (\\d+) bytes, more than "
+                                                        "the driver takes \\(1048576\\); the first (\\d+) entries fit in one upload\n"
+                                                        "  nothing was sent to the TCU\n")))
+        << r.err;
+    // Each entry here takes 67 to 71 bytes and a comma.
+    const long fit = std::stol(m[2].str());
+    EXPECT_GT(fit, (1 << 20) / 72);
+    EXPECT_LT(fit, (1 << 20) / 68);
+    EXPECT_GT(std::stol(m[1].str()), 68L * 1000000);
+    EXPECT_FALSE(tcus.tcu().driverAttached());
+    EXPECT_EQ(tcus.tcu().received(), std::vector<std::string>{});
+
+    // The count named does fit: that many entries go up whole.
+    std::vector<std::string> rows;
+    std::istringstream blockRows(block);
+    for (std::string row; std::getline(blockRows, row);) rows.push_back(row + "\n");
+    std::string fitting = header;
+    for (long i = 0; i < fit; ++i) fitting += rows[static_cast<std::size_t>(i) % rows.size()];
+    // One more is one too many.
+    writeFile(path, fitting + rows[static_cast<std::size_t>(fit) % rows.size()]);
+    const Result over = varno({"scenery", "upload", path}, tcus.env());
+    EXPECT_EQ(over.code, 2);
+    EXPECT_TRUE(contains(over.err, ": " + std::to_string(fit + 1) + " scenery entries make a command of")) << over.err;
+    EXPECT_TRUE(contains(over.err, "; the first " + std::to_string(fit) + " entries fit in one upload\n")) << over.err;
+    writeFile(path, fitting);
+    const Result fits = varno({"-q", "scenery", "upload", path}, tcus.env());
+    EXPECT_EQ(fits.code, 0) << fits.err;
+    EXPECT_EQ(tcus.tcu().scenery().size(), static_cast<std::size_t>(fit));
+    std::remove(path.c_str());
+}
+
 // ---------------------------------------------------------------------------
 // Exit codes and their messages.
 
@@ -601,8 +688,9 @@ TEST(ChooseTcu, OneNameForSeveralPortsIsAmbiguous) {
         const Result r = varno(args, env);
         EXPECT_EQ(r.code, 2);
         EXPECT_TRUE(contains(r.err, args[0] + " " + args[1] + " fits 2 TCUs; choose one with --ch N or --port PATH:")) << r.err;
-        EXPECT_TRUE(contains(r.err, "--ch 0  " + site.tcu(0).portName())) << r.err;
-        EXPECT_TRUE(contains(r.err, "--ch 1  " + site.tcu(1).portName())) << r.err;
+        // The driver numbers the ports in the order of their names.
+        for (int n = 0; n < 2; ++n) EXPECT_TRUE(matches(r.err, "\n  --ch [01]  " + site.tcu(n).portName() + "  --tcu 01-02-03-04  --serial DUAL  ")) << r.err;
+        EXPECT_TRUE(contains(r.err, "\n  --ch 0  ") && contains(r.err, "\n  --ch 1  ")) << r.err;
     }
 }
 
@@ -656,7 +744,7 @@ TEST(Clock, ASetTimeStaysSet) {
 // free for the next command of the same line.
 
 TEST(ClosedOutput, TheNextVarnoFindsThePortFree) {
-    Tcus tcus(1);
+    Tcus tcus(1, 'R');
     tcus.tcu().setFramePeriod(50ms);
     tcus.tcu().emitFrames(true);
     // head takes one line and goes; true reads nothing and goes at once,
@@ -677,6 +765,27 @@ TEST(ClosedOutput, TheNextVarnoFindsThePortFree) {
         EXPECT_EQ(r.out.find("\nmonitor 0\n") != std::string::npos, reader == "head -1") << r.out;
         EXPECT_EQ(contains(r.out.substr(0, r.out.find('\n')), "[0]: "), reader == "head -1") << r.out;
     }
+}
+
+// A command that changes the TCU runs to its end when nobody reads its
+// output, and finds that out only when it writes: exit 1, without a word.
+TEST(ClosedOutput, ASettingIsNeverCutShort) {
+    Tcus tcus(1, 'R');
+    const std::string path = tempPath("closed.csv");
+    std::string csv = "hour,minute,days,dom,month,grNo,br\n";
+    for (int i = 0; i < 40; ++i) csv += std::to_string(i % 24) + ",0,0x01,1,1,1," + std::to_string(i) + "\n";
+    writeFile(path, csv);
+    tcus.tcu().setScenery({});
+    // Standard output a pipe whose reader has gone before varno starts.
+    const Result r = clitest::shell("f=$(mktemp -u) && mkfifo \"$f\" && exec 3<>\"$f\" 4>\"$f\" 3<&- && rm \"$f\" && "
+                                    "varno scenery upload '" + path + "' >&4; echo \"upload $?\"",
+                                    tcus.env(), 60s);
+    EXPECT_EQ(r.out, "upload 1\n") << r.err;
+    EXPECT_EQ(tcus.tcu().scenery().size(), 40u);
+    EXPECT_TRUE(contains(r.err, "varno: scenery upload: 100%\n")) << r.err;
+    EXPECT_FALSE(contains(r.err, "cannot write")) << r.err;
+    EXPECT_FALSE(contains(r.err, "interrupted")) << r.err;
+    std::remove(path.c_str());
 }
 
 // ---------------------------------------------------------------------------

@@ -83,6 +83,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadRow{"csv_grno_too_big", kH + "1,30,0x7f,1,12,1000,200\n", 2, "grNo", "out of range 0-999"},
         BadRow{"csv_days_too_big_hex", kH + "1,30,0x100,1,12,5,200\n", 2, "days", "out of range"},
         BadRow{"csv_days_too_big_decimal", kH + "1,30,256,1,12,5,200\n", 2, "days", "out of range"},
+        BadRow{"csv_days_long_hex", kH + "1,30,0x7fffffffffffffffffffffff,1,12,5,200\n", 2, "days", "out of range 0-255"},
+        BadRow{"csv_br_long_decimal", kH + "1,30,1,1,12,5,99999999999999999999999\n", 2, "br", "out of range 0-255"},
+        BadRow{"csv_long_number_with_a_letter", kH + "1,30,1,1,12,5,9999999999999999x\n", 2, "br", "not a number"},
         BadRow{"csv_days_hex_without_prefix", kH + "1,30,7f,1,12,5,200\n", 2, "days", "not a number"},
         BadRow{"csv_prefix_on_decimal_field", kH + "0x1,30,7,1,12,5,200\n", 2, "hour", "not a number"},
         BadRow{"csv_negative", kH + "1,-1,7,1,12,5,200\n", 2, "minute", "out of range"},
@@ -93,7 +96,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadRow{"csv_wrong_header", "hour,minute,day,dom,month,grNo,br\n1,2,3,4,5,6,7\n", 1, "", "header"},
         BadRow{"csv_no_header", "1,2,3,4,5,6,7\n", 1, "", "header"},
         BadRow{"csv_empty_file", "", 0, "", "header"},
-        BadRow{"json_not_json", "[{\"hour\": 1,]", 0, "", "not valid JSON"},
+        BadRow{"json_not_json", "[{\"hour\": 1,]", 1, "", "not valid JSON"},
+        BadRow{"json_not_json_later", "[\n{\"hour\": 1,\n]", 3, "", "not valid JSON"},
+        BadRow{"json_more_after_the_array", "[\n]\n\n{\"hour\": 1}\n", 4, "", "more after the array of scenery entries (\"{?hour?: 1}"},
+        BadRow{"json_second_array", "[]\n[]", 2, "", "a file holds one array"},
+        BadRow{"json_bracket_too_many", "\xEF\xBB\xBF[\"x]\" ]\n] ]", 2, "", "more after the array of scenery entries (\"] ]\")"},
         BadRow{"json_not_array", "{\"hour\": 1}", 1, "", "array"},
         BadRow{"json_br_too_big",
                "[\n  {\"hour\": 1, \"minute\": 2, \"days\": 3, \"dom\": 4, \"month\": 5, \"grNo\": 6, \"br\": 7},\n"
@@ -112,6 +119,36 @@ INSTANTIATE_TEST_SUITE_P(
                "brr", "unknown field"},
         BadRow{"json_entry_not_object", "[\n1\n]", 2, "", "not an object"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SceneryFile, LeadingZerosAreNoDigitsOfTheValue) {
+    const auto entries =
+        client::parseScenery(kH + "000000000000006,30,0x000000000000007f,1,12,5,0000000000000200\n", SceneryFormat::Csv, "f");
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0], (SceneryEntry{6, 30, 0x7f, 1, 12, 5, 200}));
+}
+
+TEST(SceneryFile, ByteOrderMarkIsSkippedInEitherForm) {
+    for (const SceneryFormat format : {SceneryFormat::Csv, SceneryFormat::Json}) {
+        const std::string text = client::formatScenery(sample(), format);
+        EXPECT_EQ(client::parseScenery("\xEF\xBB\xBF" + text, format, "f"), sample()) << text;
+    }
+    // Only at the start.
+    EXPECT_THROW(client::parseScenery(" \xEF\xBB\xBF[]", SceneryFormat::Json, "f"), SceneryFileError);
+}
+
+// The size of an upload is counted as the writer writes it, so that the
+// command bound is met exactly.
+TEST(SceneryFile, UploadBytesAreTheWritersOnes) {
+    for (const SceneryEntry& e : sample())
+        EXPECT_EQ(client::sceneryEntryBytes(e), client::toJson({e}).dump().size() - 2) << client::toJson({e}).dump();
+    const std::vector<SceneryEntry> entries = sample();
+    const std::size_t envelope = 40;
+    const std::size_t two = envelope + client::toJson({entries[0], entries[1]}).dump().size() - 2;
+    EXPECT_EQ(client::sceneryEntriesThatFit(entries, envelope, two), 2u);
+    EXPECT_EQ(client::sceneryEntriesThatFit(entries, envelope, two - 1), 1u);
+    EXPECT_EQ(client::sceneryEntriesThatFit(entries, envelope, envelope), 0u);
+    EXPECT_EQ(client::sceneryEntriesThatFit(entries, envelope, 1u << 20), entries.size());
+}
 
 // The file's limits are the ones the driver's SceneryUpload applies, so
 // what passes the file check is never refused by the driver.

@@ -44,8 +44,10 @@ bool isEvent(const json& m, const std::string& name) {
 
 // Each replug costs some 30 ms on a busy machine: the simulated site's own
 // work (a fresh pty and sysfs entry), the listing, and the link's settle
-// pauses at close and open (10 ms each with the tests' time-out divisor). A
-// hundred keep the test to a few seconds.
+// pauses at close and open (10 ms each with the tests' time-out divisor);
+// on a paced line the initialisation's own wire time, with the frames
+// around its answers, adds some 30 ms more. A hundred keep the test to a
+// few seconds.
 constexpr int kReplugs = 100;
 
 // One simulated TCU on a site and the real driver on it.
@@ -58,6 +60,9 @@ protected:
         tcu().setClockOffset(0s);
     }
     sim::Simulator& tcu() { return site_.tcu(0); }
+    // The TCU's line as slow as a real one, so that frames and answers
+    // arrive spread over time as on site, not in one read.
+    void paceTheLine() { tcu().setWire(sim::WireSettings::at()); }
     testsupport::DriverProcess& start() {
         driver_ = std::make_unique<testsupport::DriverProcess>(site_.environment());
         driver_->waitForEvent("init_done", 30s);
@@ -114,6 +119,7 @@ const PlaceCase kPlaces[] = {
 class FrameAtThePrompt : public Frames, public ::testing::WithParamInterface<PlaceCase> {};
 
 TEST_P(FrameAtThePrompt, DuringTheInitialisation) {
+    paceTheLine();
     tcu().frameAtNextPrompt(GetParam().place);
     start();
     expectInitialisedOnce();
@@ -121,6 +127,7 @@ TEST_P(FrameAtThePrompt, DuringTheInitialisation) {
 }
 
 TEST_P(FrameAtThePrompt, DuringACommand) {
+    paceTheLine();
     start();
     ASSERT_TRUE(tcu().waitIdle(5s));
     const std::size_t from = driver().history().size();
@@ -139,7 +146,9 @@ INSTANTIATE_TEST_SUITE_P(Places, FrameAtThePrompt, ::testing::ValuesIn(kPlaces),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Frames at random moments, around every prompt, from the initialisation on:
-// a thousand commands, each answered once with the clock.
+// a thousand commands, each answered once with the clock. At the pty's own
+// speed: a paced line would make it some 15 s; the paced benchmark soak
+// plays the same race for minutes.
 TEST_F(Frames, AThousandCommandsInAStreamOfFramesAreEachAnsweredOnce) {
     tcu().streamFrames(true);
     start();
@@ -173,6 +182,7 @@ TEST_F(Frames, AThousandCommandsInAStreamOfFramesAreEachAnsweredOnce) {
 // A TCU unplugged and plugged back over and over while it streams frames:
 // each time it comes back it is initialised and announced, never rebooted.
 TEST_F(Frames, ReplugsInAStreamOfFramesAreEachAnnouncedWithoutAReboot) {
+    paceTheLine();
     tcu().streamFrames(true);
     start();
     expectInitialisedOnce();

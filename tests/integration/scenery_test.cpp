@@ -10,6 +10,7 @@
 
 #include "CommandRig.h"
 #include "harness/SceneryJson.h"
+#include "sim/Console.h"
 
 namespace {
 
@@ -251,6 +252,44 @@ TEST(SceneryFaults, HangUpMidTransfer) {
         for (const std::string& t : r.tcu().received())
             EXPECT_NE(t, ">");
         EXPECT_EQ(r.tcu().scenery(), table(4));
+    }
+}
+
+// On a line as slow as a real one every acknowledgement comes late: after
+// the entry's and its "ACK"'s time on the wire and the TCU's own delay,
+// which in mode D outlasts the pause the driver makes after each "ACK".
+// Each entry still leaves only once the "ACK" of the one before has reached
+// the driver: when the TCU hears entry k, it has sent the "ACK"s of all
+// before it. Causal, so no clock is read.
+TEST(SceneryOnAPacedLine, UploadWithLateAcknowledgements) {
+    struct Case { char mode; std::chrono::milliseconds delay; int entries; };
+    const Case cases[] = {
+        {'R', 15ms, 20},
+        {'D', 40ms, 10},  // the pause after "ACK" is 20 ms with the tests' divisor
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(1, c.mode));
+        CommandRig r({c.mode});
+        sim::Simulator& tcu = r.tcu();
+        tcu.setWire(sim::WireSettings::at());
+        tcu.setAnswerDelay(c.delay);
+        ASSERT_TRUE(tcu.waitIdle(5s));
+        tcu.clearLineBytes();
+        // Bytes the TCU had sent to the driver as it heard each entry.
+        std::vector<std::uint64_t> sentBefore;
+        tcu.setReceiveHook([&](const std::string& text) {
+            if (sim::parseSceneryLine(text)) sentBefore.push_back(tcu.lineBytes().toDriver);
+        });
+        const auto entries = table(c.entries, 9);
+        EXPECT_EQ(r.result(upload(entries), "late").dump(), "0");
+        waitStored(tcu);
+        tcu.setReceiveHook({});
+        EXPECT_EQ(tcu.scenery(), entries);
+        EXPECT_EQ(r.progress("late"), uploadProgress(c.entries));
+        ASSERT_EQ(sentBefore.size(), static_cast<std::size_t>(c.entries));
+        // ACK and ":" for "?", ">" for "F", "ACK" for "<", then an "ACK" per entry.
+        for (std::size_t k = 0; k < sentBefore.size(); ++k)
+            EXPECT_GE(sentBefore[k], 2u + 2u + 4u + 4u * k) << "entry " << k + 1 << " came before the ACK of the one before";
     }
 }
 
