@@ -63,7 +63,7 @@ void DriverClient::flushDiagnostics(const Observer& observer, bool all) {
     }
 }
 
-bool DriverClient::nextMessage(jsonx::json& message, const Observer& observer) {
+bool DriverClient::nextMessage(jsonx::json& message, const Observer& observer, bool bounded) {
     diagnostic_ = observer.diagnostic;
     for (;;) {
         while (!pending_.empty()) {
@@ -78,7 +78,8 @@ bool DriverClient::nextMessage(jsonx::json& message, const Observer& observer) {
         }
         if (quit_) return false;
         const int interruptFd = options_.interrupt ? options_.interrupt->fd() : -1;
-        const DriverLink::Wake wake = link_->read(Clock::now() + options_.silence, interruptFd, out_, err_);
+        const Clock::time_point deadline = bounded ? Clock::now() + options_.silence : Clock::time_point::max();
+        const DriverLink::Wake wake = link_->read(deadline, interruptFd, out_, err_);
         flushDiagnostics(observer, wake == DriverLink::Wake::Ended);
         if (!out_.empty()) {
             splitter_.feed(
@@ -222,7 +223,7 @@ jsonx::json DriverClient::call(jsonx::json command, const Observer& observer) {
 void DriverClient::follow(const Observer& observer) {
     jsonx::json message;
     for (;;) {
-        if (!nextMessage(message, observer)) throw DriverError(endText(""));
+        if (!nextMessage(message, observer, false)) throw DriverError(endText(""));
         switch (kindOf(message)) {
         case MessageKind::Monitor:
             if (observer.monitor) observer.monitor(message);
