@@ -25,7 +25,8 @@ const QColor kFaultRowColour(0xff, 0xeb, 0xee);
 // A value the line takes that is no time of day.
 const QColor kWarningColour(0xff, 0xe0, 0x82);
 // The bar of a transfer cut short.
-const char* const kFailedBarSheet = "QProgressBar::chunk { background-color: #c62828; }";
+const char* const kFailedBarSheet =
+    "QProgressBar { text-align: center; } QProgressBar::chunk { background-color: #c62828; }";
 
 QString now() { return QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss")); }
 

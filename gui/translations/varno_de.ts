@@ -450,6 +450,14 @@
         <source>The driver is not running</source>
         <translation>Der Treiber läuft nicht</translation>
     </message>
+    <message>
+        <source>Driver shared: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>varnod closed the connection</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>gui::LogView</name>
@@ -1062,6 +1070,10 @@
     <message>
         <source>%1 failed on %2: %3</source>
         <translation>%1 fehlgeschlagen an %2: %3</translation>
+    </message>
+    <message>
+        <source>%1 failed: the TCU was unplugged</source>
+        <translation>%1 fehlgeschlagen: die TCU wurde abgesteckt</translation>
     </message>
 </context>
 <context>
