@@ -452,11 +452,11 @@
     </message>
     <message>
         <source>Driver shared: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Treiber geteilt: %1</translation>
     </message>
     <message>
         <source>varnod closed the connection</source>
-        <translation type="unfinished"></translation>
+        <translation>varnod hat die Verbindung geschlossen</translation>
     </message>
 </context>
 <context>
