@@ -238,6 +238,14 @@ QString SceneryTab::failureText(const FailedTransfer& f, bool forBox) const {
     return tr("Download failed after %n entries: %1", nullptr, f.done).arg(why);
 }
 
+void SceneryTab::showProgress(int percent) {
+    // The bar would repaint itself at once for each new value; a flood of
+    // progress messages is painted once the event loop has its turn.
+    progress_->setUpdatesEnabled(false);
+    progress_->setValue(std::min(100, std::max(0, percent)));
+    progress_->setUpdatesEnabled(true);
+}
+
 void SceneryTab::startTransfer() {
     failed_.reset();
     progress_->setStyleSheet(QString());
@@ -383,7 +391,7 @@ void SceneryTab::upload() {
             status_->setText(tr("%n entries uploaded at %1 to %2", nullptr, n).arg(now(), target.title()));
             showState();
         },
-        [this](int percent) { progress_->setValue(std::min(100, std::max(0, percent))); },
+        [this](int percent) { showProgress(percent); },
         TcuCommands::Needs::Connection,
         [this, n, target](const Reply& reply, const TcuCommands::Progress& progress, Incident& incident) {
             FailedTransfer f;
