@@ -312,6 +312,7 @@ Plan monitorPlan(bool timestamps, bool decode, const std::string& file) {
     Plan p;
     p.needs = Needs::Driver;
     p.run = [options](Session& s) { return runMonitor(s, options); };
+    p.followsReader = true;
     p.outputClosed = kSuccess;
     return p;
 }

@@ -1,6 +1,6 @@
 // The subcommands of varno: each checks its arguments (before the driver
-// starts) and returns the work to do with the driver, which runs the
-// driver command and prints its result.
+// starts) and returns its plan, the work to do with the driver, which runs
+// the driver command and prints its result.
 #pragma once
 
 #include <functional>
@@ -11,14 +11,6 @@
 #include "cli/Session.h"
 
 namespace cli {
-
-struct Plan {
-    Needs needs = Needs::Tcu;
-    std::function<int(Session&)> run;
-    // The exit code when the reader of standard output goes away: a failure
-    // for a result that was not delivered, the normal end for a monitor.
-    int outputClosed = 1;
-};
 
 Plan portsPlan();
 Plan ipPlan();

@@ -1,5 +1,7 @@
 #include "gui/MainWindow.h"
 
+#include "client/HubConnection.h"
+
 #include <QCloseEvent>
 #include <QDir>
 #include <QGuiApplication>
@@ -181,7 +183,19 @@ void MainWindow::addTab(PadTab* tab) {
 
 void MainWindow::attachDriver() {
     detachDriver();
-    if (!settings_ || settings_->driver.isEmpty()) {
+    // varnod's driver when one runs (or the one named): no start of its own,
+    // and the TCUs stay shared with the other programs.
+    using Use = client::DriverOptions::Use;
+    std::unique_ptr<client::HubConnection> hub;
+    try {
+        if (driverUse_ != Use::Own)
+            hub = client::connectToHub(driverUse_ == Use::Hub ? std::optional<std::string>(hubPath_.toStdString())
+                                                             : std::nullopt);
+    } catch (const std::exception& e) {
+        failAndClose(hubPath_ + QStringLiteral(": ") + QString::fromStdString(e.what()));
+        return;
+    }
+    if (!hub && (!settings_ || settings_->driver.isEmpty())) {
         QMessageBox::critical(this, tr("Error"), tr("No driver configured"));
         setCursor(Qt::ArrowCursor);
         exitCode_ = 1;
@@ -193,7 +207,7 @@ void MainWindow::attachDriver() {
     selected_ = 0;
     crashLine_.clear();
     refreshTcus();
-    const QString name = settings_->driver;
+    const QString name = settings_ ? settings_->driver : QString();
     try {
         driver_ = new Driver(driverBounds_);
         monitor_.attach(driver_);
@@ -204,7 +218,9 @@ void MainWindow::attachDriver() {
         connect(driver_, &Driver::tcuAnswered, this, [this](int channel, bool answered) {
             if (tcus_.setAnswering(channel, answered)) refreshTcus();
         });
-        if (!driver_->start(name)) throw Failure(tr("Unable to attach driver").toStdString());
+        if (hub ? !driver_->attach(std::move(hub)) : !driver_->start(name))
+            throw Failure(tr("Unable to attach driver").toStdString());
+        ui_->driverKindLabel->setText(driver_->shared() ? tr("shared driver (varnod)") : tr("own driver"));
         setCursor(Qt::WaitCursor);
         secondTimer_.start();
         for (PadTab* tab : tabs_) tab->driverChanged(driver_);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "client/DriverClient.h"
 #include "gui/widgets/BrSensor.h"
 #include "gui/driver/Driver.h"
 #include "gui/driver/DriverFailure.h"
@@ -44,6 +45,12 @@ public:
     bool isDetached() const { return detached_; }
     // Bounds for the driver clients this window creates.
     void setDriverBounds(const Driver::Bounds& bounds) { driverBounds_ = bounds; }
+    // Whose driver attachDriver uses: its own (the default), varnod's when
+    // one runs, or varnod's at hubPath.
+    void setDriverUse(client::DriverOptions::Use use, const QString& hubPath = QString()) {
+        driverUse_ = use;
+        hubPath_ = hubPath;
+    }
 
     MainWindowForm* form() const { return ui_.get(); }
     MessageQueue& queue() { return queue_; }
@@ -122,6 +129,8 @@ private:
     bool detached_ = true;
     int exitCode_ = 0;
     Driver::Bounds driverBounds_;
+    client::DriverOptions::Use driverUse_ = client::DriverOptions::Use::Own;
+    QString hubPath_;
     gui::TcuList tcus_;
     int selected_ = 0;
     // The TCU the selection follows across drivers and renumberings.

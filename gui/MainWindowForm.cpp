@@ -241,8 +241,10 @@ void MainWindowForm::setupUi(QMainWindow* window) {
     window->setCentralWidget(mainBox);
     statusBar = named(new QStatusBar(window), "statusBar");
     driverStateLabel = named(new QLabel(statusBar), "driverStateLabel");
+    driverKindLabel = named(new QLabel(statusBar), "driverKindLabel");
     tcuStateLabel = named(new QLabel(statusBar), "tcuStateLabel");
     statusBar->addWidget(driverStateLabel);
+    statusBar->addWidget(driverKindLabel);
     statusBar->addPermanentWidget(tcuStateLabel);
     window->setStatusBar(statusBar);
     retranslateUi(window);

@@ -427,6 +427,14 @@
 <context>
     <name>gui::Driver</name>
     <message>
+        <source>Driver shared: %1</source>
+        <translation>Treiber geteilt: %1</translation>
+    </message>
+    <message>
+        <source>varnod closed the connection</source>
+        <translation>varnod hat die Verbindung geschlossen</translation>
+    </message>
+    <message>
         <source>Driver already attached</source>
         <translation>Treiber ist schon verbunden</translation>
     </message>
@@ -552,6 +560,14 @@
 </context>
 <context>
     <name>gui::MainWindow</name>
+    <message>
+        <source>shared driver (varnod)</source>
+        <translation>gemeinsamer Treiber (varnod)</translation>
+    </message>
+    <message>
+        <source>own driver</source>
+        <translation>eigener Treiber</translation>
+    </message>
     <message>
         <source>Error</source>
         <translation>Fehler</translation>

@@ -427,6 +427,14 @@
 <context>
     <name>gui::Driver</name>
     <message>
+        <source>Driver shared: %1</source>
+        <translation>Driver shared: %1</translation>
+    </message>
+    <message>
+        <source>varnod closed the connection</source>
+        <translation>varnod closed the connection</translation>
+    </message>
+    <message>
         <source>Driver already attached</source>
         <translation>Driver already attached</translation>
     </message>
@@ -552,6 +560,14 @@
 </context>
 <context>
     <name>gui::MainWindow</name>
+    <message>
+        <source>shared driver (varnod)</source>
+        <translation>shared driver (varnod)</translation>
+    </message>
+    <message>
+        <source>own driver</source>
+        <translation>own driver</translation>
+    </message>
     <message>
         <source>Error</source>
         <translation>Error</translation>

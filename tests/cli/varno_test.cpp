@@ -744,7 +744,7 @@ TEST(Clock, ASetTimeStaysSet) {
 // free for the next command of the same line.
 
 TEST(ClosedOutput, TheNextVarnoFindsThePortFree) {
-    Tcus tcus(1);
+    Tcus tcus(1, 'R');
     tcus.tcu().setFramePeriod(50ms);
     tcus.tcu().emitFrames(true);
     // head takes one line and goes; true reads nothing and goes at once,
@@ -765,6 +765,27 @@ TEST(ClosedOutput, TheNextVarnoFindsThePortFree) {
         EXPECT_EQ(r.out.find("\nmonitor 0\n") != std::string::npos, reader == "head -1") << r.out;
         EXPECT_EQ(contains(r.out.substr(0, r.out.find('\n')), "[0]: "), reader == "head -1") << r.out;
     }
+}
+
+// A command that changes the TCU runs to its end when nobody reads its
+// output, and finds that out only when it writes: exit 1, without a word.
+TEST(ClosedOutput, ASettingIsNeverCutShort) {
+    Tcus tcus(1, 'R');
+    const std::string path = tempPath("closed.csv");
+    std::string csv = "hour,minute,days,dom,month,grNo,br\n";
+    for (int i = 0; i < 40; ++i) csv += std::to_string(i % 24) + ",0,0x01,1,1,1," + std::to_string(i) + "\n";
+    writeFile(path, csv);
+    tcus.tcu().setScenery({});
+    // Standard output a pipe whose reader has gone before varno starts.
+    const Result r = clitest::shell("f=$(mktemp -u) && mkfifo \"$f\" && exec 3<>\"$f\" 4>\"$f\" 3<&- && rm \"$f\" && "
+                                    "varno scenery upload '" + path + "' >&4; echo \"upload $?\"",
+                                    tcus.env(), 60s);
+    EXPECT_EQ(r.out, "upload 1\n") << r.err;
+    EXPECT_EQ(tcus.tcu().scenery().size(), 40u);
+    EXPECT_TRUE(contains(r.err, "varno: scenery upload: 100%\n")) << r.err;
+    EXPECT_FALSE(contains(r.err, "cannot write")) << r.err;
+    EXPECT_FALSE(contains(r.err, "interrupted")) << r.err;
+    std::remove(path.c_str());
 }
 
 // ---------------------------------------------------------------------------

@@ -26,6 +26,7 @@
 #include <memory>
 
 #include "BoxAnswerer.h"
+#include "FakeDriverScript.h"
 #include "German.h"
 #include "LogCapture.h"
 #include "common/EventId.h"
@@ -313,6 +314,58 @@ private slots:
         f.window.close();
         QCOMPARE(f.ui.driverStateLabel->text(), QString("Driver: stopped"));
         QVERIFY(!f.ui.tcuTable->isEnabled());
+    }
+
+    // The status bar says whose driver the window uses; with varnod's, the
+    // window's exit leaves varnod and its driver running for the others.
+    void statusBarSaysWhoseDriverAndExitLeavesVarnodRunning() {
+        {
+            Fixture own;
+            own.window.attachDriver();
+            QCOMPARE(own.ui.driverKindLabel->text(), QString("own driver"));
+        }
+        QTemporaryDir dir;
+        const QString record = dir.filePath("stdin.bin");
+        QProcess varnod;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VARNO_FAKE_RECORD", record);
+        env.insert("VARNO_FAKE_SCRIPT", guitest::writeScript(dir, {info("{\"event\":\"greeter\",\"data\":{}}"),
+                                                                   channelsEvent({0}), connectIndication(12, 34),
+                                                                   info("{\"event\":\"init_done\"}")}));
+        varnod.setProcessEnvironment(env);
+        const QString socket = dir.filePath("varnod.sock");
+        varnod.start(VARNO_HUB, {"--socket", socket, "--driver", VARNO_FAKE_DRIVER});
+        QVERIFY(varnod.waitForStarted(10000));
+        QByteArray said;
+        QTRY_VERIFY2_WITH_TIMEOUT((said += varnod.readAllStandardError()).contains("varnod: serving"), said.constData(), 10000);
+        {
+            Fixture shared{QString()};  // no driver program needed
+            shared.window.setDriverUse(client::DriverOptions::Use::Hub, socket);
+            shared.window.attachDriver();
+            QCOMPARE(shared.ui.driverKindLabel->text(), QString("shared driver (varnod)"));
+            QTRY_COMPARE_WITH_TIMEOUT(shared.ui.driverStateLabel->text(), QString("Driver: ready"), 10000);
+            QCOMPARE(shared.ui.tcuStateLabel->text(), QString("TCU 0 on /dev/ttyUSB0: connected"));
+            QTest::mouseClick(shared.ui.exitButton, Qt::LeftButton);
+            QVERIFY(!shared.window.isVisible());
+            QCOMPARE(shared.window.exitCode(), 0);
+            QVERIFY(shared.boxes.seen().isEmpty());
+        }
+        QCOMPARE(varnod.state(), QProcess::Running);
+        QFile recorded(record);
+        QVERIFY(recorded.open(QIODevice::ReadOnly));
+        QVERIFY(!recorded.readAll().contains("quit"));
+        varnod.terminate();
+        QVERIFY(varnod.waitForFinished(20000));
+        QCOMPARE(varnod.exitCode(), 0);
+
+        // A socket named but no varnod on it: said, and the program ends.
+        Fixture none;
+        none.window.setDriverUse(client::DriverOptions::Use::Hub, socket);
+        none.window.attachDriver();
+        QCOMPARE(none.window.exitCode(), 1);
+        QVERIFY(!none.boxes.seen().isEmpty());
+        QVERIFY2(none.boxes.seen().front().text.contains("cannot connect to varnod at " + socket),
+                 qPrintable(none.boxes.seen().front().text));
     }
 
     void aStoppedDriverLeavesNoTcuShownConnected() {
