@@ -105,6 +105,16 @@ std::vector<std::string> settingsAsOptions(CLI::App& app, const std::string& fil
                                         "prefix, tls-ca, tls-cert, tls-key, credentials, driver)");
         if (givenOnCommandLine(commandLine, option)) continue;
         if (entry.value.empty()) throw std::invalid_argument(where + "\"" + entry.name + "\" has no value");
+        if (known->get_type_size() == 0) {
+            // A switch: on or off.
+            if (entry.value == "true" || entry.value == "yes" || entry.value == "on") {
+                out.push_back(option);
+            } else if (entry.value != "false" && entry.value != "no" && entry.value != "off") {
+                throw std::invalid_argument(where + "\"" + entry.name + "\" is a switch: true or false, not \"" +
+                                            entry.value + "\"");
+            }
+            continue;
+        }
         out.push_back(option);
         out.push_back(entry.value);
     }
