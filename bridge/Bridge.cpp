@@ -1,5 +1,7 @@
 #include "bridge/Bridge.h"
 
+#include "client/HubConnection.h"
+
 #include <mosquitto.h>
 #include <poll.h>
 #include <unistd.h>
@@ -90,7 +92,11 @@ Bridge::Bridge(const Options& options, const Credentials* credentials, const std
     session_ = std::make_unique<MqttSession>(settings, std::move(callbacks));
     // The session copied them into the library; no second copy stays here.
     std::fill(settings.password.begin(), settings.password.end(), '\0');
-    driver_ = std::make_unique<DriverChild>(driverProgram);
+    // varnod's driver when one runs (or the one named): the TCUs are then
+    // shared with the PC's other programs.
+    std::unique_ptr<client::HubConnection> hub;
+    if (!options.noHub) hub = client::connectToHub(options.hub.empty() ? std::nullopt : std::optional<std::string>(options.hub));
+    driver_ = hub ? std::make_unique<DriverChild>(std::move(hub)) : std::make_unique<DriverChild>(driverProgram);
 }
 
 Bridge::~Bridge() = default;

@@ -146,6 +146,9 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
     app.add_option("--credentials", options.credentials,
                    "File with the broker user name (first line) and password (second line); mode 0600");
     app.add_option("--driver", options.driver, "The driver program (default: VarnoTCU beside VarnoBridge, else on PATH)");
+    CLI::Option* hub = app.add_option("--hub", options.hub,
+                                      "varnod's socket (default: varnod's own when it runs, else a driver of the bridge's own)");
+    app.add_flag("--no-hub", options.noHub, "Start a driver of the bridge's own even when varnod runs")->excludes(hub);
     app.set_version_flag("--version", std::string("VarnoBridge ") + common::versionText());
 
     ParsedCommandLine result;

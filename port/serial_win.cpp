@@ -8,7 +8,7 @@
 #include <string>
 
 #include "common/System.h"
-#include "link/Serial.h"
+#include "port/Serial.h"
 
 namespace RS232 {
 
@@ -125,7 +125,6 @@ bool inputWaiting(HANDLE port) {
 void Serial::open() {
     if (isOpen())
         throw std::runtime_error("Already open: " + name_);
-    sharedWith_.clear();  // no sharing: the system refuses a second opener
 
     const std::string path = "\\\\.\\" + name_;
     HANDLE port = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,

@@ -1,6 +1,6 @@
 // The portable half of RS232::Serial: identity, settings, ownership and the
 // failure of an open.
-#include "link/Serial.h"
+#include "port/Serial.h"
 
 #include <utility>
 
@@ -37,8 +37,6 @@ void Serial::takeFrom(Serial& other) noexcept {
     byteSize_ = std::exchange(other.byteSize_, std::uint8_t{8});
     stopBits_ = std::exchange(other.stopBits_, 0);
     parity_ = std::exchange(other.parity_, 0);
-    sharedWith_ = std::move(other.sharedWith_);
-    other.sharedWith_.clear();
     handle_ = other.handle_.exchange(common::kInvalidHandle);
     other.name_.clear();
     other.description_.clear();

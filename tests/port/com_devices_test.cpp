@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "link/ComDevices.h"
+#include "port/ComDevices.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include <system_error>
 #include <vector>
 
-#include "link/Serial.h"
-#include "link/port_holders_linux.h"
-#include "link/serial_termios_linux.h"
+#include "port/Serial.h"
+#include "port/PortHolders.h"
+#include "port/serial_termios_linux.h"
 
 namespace RS232 {
 
@@ -65,25 +65,11 @@ IoResult moved(int count) {
     return result;
 }
 
-std::string joined(const std::vector<std::string>& parts) {
-    std::string text;
-    for (const std::string& part : parts)
-        text += (text.empty() ? "" : ", ") + part;
-    return text;
-}
-
 // Who holds a busy device: the process with the lock when /proc shows it,
 // else the others that have it open.
 std::string busyReason(const std::string& path) {
-    struct stat device {};
-    if (::stat(path.c_str(), &device) == 0) {
-        std::string holder = lockHolder(device);
-        if (holder.empty())
-            holder = joined(otherOpeners(device));
-        if (!holder.empty())
-            return "in use by " + holder;
-    }
-    return "in use by another program";
+    const std::string holder = portHolders(path);
+    return holder.empty() ? "in use by another program" : "in use by " + holder;
 }
 
 // The reason an operator can act on, for an errno of opening or locking.
@@ -124,8 +110,6 @@ bool hungUp(int fd) {
 void Serial::open() {
     if (isOpen())
         throw std::runtime_error("Already open: " + name_);
-    sharedWith_.clear();
-
     const int fd = ::open(name_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         failErrno("Unable to open file: " + name_, name_, errno);
@@ -158,10 +142,7 @@ void Serial::open() {
     }
     ::tcflush(fd, TCIOFLUSH);
     // A program that opened the device without a lock (a shell's exec 3<>)
-    // does not stop us; the caller tells the operator who it is.
-    struct stat device {};
-    if (::fstat(fd, &device) == 0)
-        sharedWith_ = joined(otherOpeners(device));
+    // does not stop us; sharedPorts tells who it is.
     handle_ = fd;
 }
 

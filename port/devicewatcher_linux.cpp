@@ -14,7 +14,7 @@
 #include <system_error>
 #include <thread>
 
-#include "link/DeviceWatcher.h"
+#include "port/DeviceWatcher.h"
 
 namespace RS232 {
 

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <string>
 
-namespace linktest {
+namespace porttest {
 
 class Pty {
 public:
@@ -38,4 +38,4 @@ private:
     std::string slave_;
 };
 
-}  // namespace linktest
+}  // namespace porttest

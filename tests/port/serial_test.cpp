@@ -11,15 +11,15 @@
 #include <stdexcept>
 #include <string>
 
-#include "link/Serial.h"
-#include "link/serial_termios_linux.h"
-#include "tests/link/Pty.h"
+#include "port/Serial.h"
+#include "port/serial_termios_linux.h"
+#include "tests/port/Pty.h"
 #include "tests/support/PortHolder.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using linktest::Pty;
+using porttest::Pty;
 using RS232::Serial;
 
 // The slave's settings, read through the master (termios requests on a

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <string>
 
-#include "link/DeviceWatcher.h"
+#include "port/DeviceWatcher.h"
 #include "sim/FakeSysfs.h"
 
 using namespace std::chrono_literals;

@@ -11,8 +11,8 @@
 
 #include "common/Env.h"
 #include "common/System.h"
-#include "link/ComDevices.h"
-#include "link/PortList.h"
+#include "port/ComDevices.h"
+#include "port/PortList.h"
 
 namespace RS232 {
 
@@ -94,6 +94,15 @@ std::vector<Serial> listPorts() {
     }
     ::SetupDiDestroyDeviceInfoList(set);
     return portsFromRecords(records);
+}
+
+Serial findPort(const std::string& name) {
+    std::vector<Serial> ports = listPorts();
+    for (Serial& port : ports) {
+        if (port.name() == name)
+            return std::move(port);
+    }
+    throw std::runtime_error("Not found: " + name);
 }
 
 }  // namespace RS232

@@ -75,13 +75,10 @@ public:
     bool isOpen() const;
 
     // Exclusive, raw, with the current settings; pending input and output are
-    // discarded. Throws OpenError.
+    // discarded. Throws OpenError. A port that another program has open
+    // without a lock is opened all the same (PortHolders.h names it).
     void open();
     void close();
-    // After a successful open: the other programs that have the device open
-    // without a lock, as "process 1234 (name)" (joined by ", "), or empty.
-    // Such a port is still opened; the caller says so.
-    const std::string& sharedWith() const { return sharedWith_; }
 
     // At most count bytes without waiting: count 0 when nothing is buffered.
     // A hang-up fails with kHungUp.
@@ -130,7 +127,6 @@ private:
     std::uint8_t byteSize_ = 8;
     int stopBits_ = 0;
     int parity_ = 0;
-    std::string sharedWith_;
     std::atomic<common::NativeHandle> handle_{common::kInvalidHandle};
 };
 

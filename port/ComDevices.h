@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "link/Serial.h"
+#include "port/Serial.h"
 
 namespace RS232 {
 

@@ -5,7 +5,7 @@
 
 #include <system_error>
 
-#include "link/DeviceWatcher.h"
+#include "port/DeviceWatcher.h"
 
 namespace RS232 {
 

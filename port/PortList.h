@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "link/Serial.h"
+#include "port/Serial.h"
 
 namespace RS232 {
 
 // Every present port, closed, initial settings, sorted by name in byte order.
 std::vector<Serial> listPorts();
 // The first listed port whose name equals name exactly; "Not found: " + name.
+// Lists afresh, describing only that port where the system allows it.
 Serial findPort(const std::string& name);
 
 }  // namespace RS232

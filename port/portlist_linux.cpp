@@ -15,7 +15,7 @@
 #include <utility>
 
 #include "common/Env.h"
-#include "link/PortList.h"
+#include "port/PortList.h"
 
 namespace RS232 {
 
@@ -128,9 +128,16 @@ std::string describe(const std::string& ttyFolder) {
     return text;
 }
 
-}  // namespace
+// A tty of the listing before it is described: its sysfs folder and the
+// path of its device node.
+struct Entry {
+    std::string folder;
+    std::string path;
+};
 
-std::vector<Serial> listPorts() {
+// Every tty that sits on a device (virtual terminals, ptmx and the console
+// have none), in the order the folder gives them.
+std::vector<Entry> entries() {
     const std::string classFolder = common::sysfsRoot() + "/class/tty";
     DIR* dir = ::opendir(classFolder.c_str());
     if (dir == nullptr) {
@@ -138,31 +145,55 @@ std::vector<Serial> listPorts() {
                   << std::generic_category().message(errno) << ")" << std::endl;
         throw std::runtime_error("Unable to get device info set");
     }
-    std::vector<std::string> entries;
+    std::vector<std::string> names;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         if (name != "." && name != "..")
-            entries.push_back(name);
+            names.push_back(name);
     }
     ::closedir(dir);
 
-    std::vector<Serial> ports;
-    for (const std::string& entry : entries) {
-        const std::string folder = classFolder + "/" + entry;
-        // Virtual terminals (tty1, ptmx, console) have no device behind them.
+    std::vector<Entry> found;
+    for (const std::string& name : names) {
+        const std::string folder = classFolder + "/" + name;
         if (!exists(folder + "/device"))
             continue;
         std::string node = devName(folder + "/uevent");
         if (node.empty())
-            node = entry;
-        const std::string device = realPath(folder + "/device");
-        ports.emplace_back("/dev/" + node, describe(folder),
-                           device.empty() ? std::string() : attribute(usbDeviceOf(device), "serial"));
+            node = name;
+        found.push_back(Entry{folder, "/dev/" + node});
     }
+    return found;
+}
+
+// The port of an entry with its description and USB serial number; the
+// symbolic links these take are what a listing spends its time on.
+Serial described(const Entry& entry) {
+    const std::string device = realPath(entry.folder + "/device");
+    return Serial(entry.path, describe(entry.folder),
+                  device.empty() ? std::string() : attribute(usbDeviceOf(device), "serial"));
+}
+
+}  // namespace
+
+std::vector<Serial> listPorts() {
+    std::vector<Serial> ports;
+    for (const Entry& entry : entries())
+        ports.push_back(described(entry));
     // std::string orders by unsigned bytes; a prefix sorts first.
     std::stable_sort(ports.begin(), ports.end(),
                      [](const Serial& a, const Serial& b) { return a.name() < b.name(); });
     return ports;
+}
+
+Serial findPort(const std::string& name) {
+    // The first in the listing's order: the first by name, so the first of
+    // the entries with that node.
+    for (const Entry& entry : entries()) {
+        if (entry.path == name)
+            return described(entry);
+    }
+    throw std::runtime_error("Not found: " + name);
 }
 
 }  // namespace RS232

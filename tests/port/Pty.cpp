@@ -1,4 +1,4 @@
-#include "tests/link/Pty.h"
+#include "tests/port/Pty.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <stdexcept>
 
-namespace linktest {
+namespace porttest {
 
 namespace {
 
@@ -111,4 +111,4 @@ void Pty::hangUp() {
     master_ = -1;
 }
 
-}  // namespace linktest
+}  // namespace porttest

@@ -3,9 +3,9 @@
 #include <string>
 #include <system_error>
 
-#include "link/serial_termios_linux.h"
+#include "port/serial_termios_linux.h"
 
-#include "link/Serial.h"
+#include "port/Serial.h"
 
 namespace RS232 {
 

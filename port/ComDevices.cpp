@@ -1,5 +1,5 @@
 // From device records to ports: the text rules of the Windows listing.
-#include "link/ComDevices.h"
+#include "port/ComDevices.h"
 
 #include <algorithm>
 #include <utility>

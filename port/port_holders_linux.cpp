@@ -9,10 +9,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "link/port_holders_linux.h"
+#include "port/PortHolders.h"
 
 namespace RS232 {
 
@@ -82,8 +84,8 @@ bool holdsMaster(long pid, const std::vector<std::string>& fds, long index) {
     return false;
 }
 
-}  // namespace
-
+// "process 1234 (screen)" for the process that holds a whole-file lock
+// (flock) on the device, or empty when /proc does not show one.
 std::string lockHolder(const struct stat& device) {
     // 1: FLOCK  ADVISORY  WRITE 1234 00:19:3 0 EOF
     std::ifstream locks("/proc/locks");
@@ -104,26 +106,66 @@ std::string lockHolder(const struct stat& device) {
     return {};
 }
 
-std::vector<std::string> otherOpeners(const struct stat& device) {
-    std::vector<std::string> holders;
+// For each named device, the other processes that have it open, joined by
+// ", ", in one walk over /proc; devices nobody else has open are left out.
+// This process is left out, and for a pseudo-terminal so are the processes
+// that hold its master side (they are the device's other end, not a
+// competitor). Processes whose files this user may not read are not seen.
+std::map<std::string, std::string> openersOf(const std::vector<std::pair<std::string, struct stat>>& devices,
+                                             const std::function<bool()>& stopped) {
+    std::map<std::string, std::string> found;
     const long self = static_cast<long>(::getpid());
-    const long index = ptyIndex(device);
     for (long pid : processes()) {
+        if (stopped && stopped())
+            break;
         if (pid == self)
             continue;
         const std::vector<std::string> fds = descriptors(pid);
-        bool opened = false;
+        std::vector<bool> opened(devices.size(), false);
         for (const std::string& fd : fds) {
             struct stat target {};
-            if (::stat(("/proc/" + std::to_string(pid) + "/fd/" + fd).c_str(), &target) == 0 && sameDevice(target, device)) {
-                opened = true;
-                break;
-            }
+            if (::stat(("/proc/" + std::to_string(pid) + "/fd/" + fd).c_str(), &target) != 0)
+                continue;
+            for (std::size_t i = 0; i < devices.size(); ++i)
+                opened[i] = opened[i] || sameDevice(target, devices[i].second);
         }
-        if (opened && (index < 0 || !holdsMaster(pid, fds, index)))
-            holders.push_back(processText(pid));
+        for (std::size_t i = 0; i < devices.size(); ++i) {
+            if (!opened[i])
+                continue;
+            const long index = ptyIndex(devices[i].second);
+            if (index >= 0 && holdsMaster(pid, fds, index))
+                continue;
+            std::string& text = found[devices[i].first];
+            text += (text.empty() ? "" : ", ") + processText(pid);
+        }
     }
-    return holders;
+    return found;
+}
+
+}  // namespace
+
+std::string portHolders(const std::string& portName) {
+    struct stat device {};
+    if (::stat(portName.c_str(), &device) != 0)
+        return {};
+    const std::string locker = lockHolder(device);
+    if (!locker.empty())
+        return locker;
+    const std::map<std::string, std::string> openers = openersOf({{portName, device}}, {});
+    return openers.empty() ? std::string() : openers.begin()->second;
+}
+
+std::map<std::string, std::string> sharedPorts(const std::vector<std::string>& portNames,
+                                               const std::function<bool()>& stopped) {
+    std::vector<std::pair<std::string, struct stat>> devices;
+    for (const std::string& name : portNames) {
+        struct stat device {};
+        if (::stat(name.c_str(), &device) == 0 && S_ISCHR(device.st_mode))
+            devices.emplace_back(name, device);
+    }
+    if (devices.empty())
+        return {};
+    return openersOf(devices, stopped);
 }
 
 }  // namespace RS232

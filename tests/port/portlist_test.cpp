@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "link/PortList.h"
+#include "port/PortList.h"
 #include "sim/FakeSysfs.h"
 
 namespace {
