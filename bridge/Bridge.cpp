@@ -1,5 +1,7 @@
 #include "bridge/Bridge.h"
 
+#include "client/HubConnection.h"
+
 #include <mosquitto.h>
 #include <poll.h>
 #include <unistd.h>
@@ -7,13 +9,16 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <iostream>
+#include <random>
 #include <stdexcept>
-#include <variant>
 
-#include "bridge/CommandCheck.h"
+#include "bridge/Controls.h"
 #include "client/FrameDecoder.h"
 #include "client/Protocol.h"
+#include "client/TcuClock.h"
+#include "common/VersionOption.h"
 
 namespace bridge {
 
@@ -33,40 +38,46 @@ std::string isoNow() {
     return text;
 }
 
-// The TCU's clock (its local time) minus this PC's local time, in seconds;
-// nothing when the clock object is incomplete.
-std::optional<long> clockOffset(const jsonx::json& clock) {
-    for (const char* key : {"year", "month", "day", "hour", "min", "sec"})
-        if (clock.find(key).kind() != jsonx::json::Integer && clock.find(key).kind() != jsonx::json::Unsigned)
-            return std::nullopt;
-    std::tm tcu{};
-    long year = static_cast<long>(clock.find("year").toInt());
-    if (year < 100) year += 2000;
-    tcu.tm_year = static_cast<int>(year - 1900);
-    tcu.tm_mon = static_cast<int>(clock.find("month").toInt() - 1);
-    tcu.tm_mday = static_cast<int>(clock.find("day").toInt());
-    tcu.tm_hour = static_cast<int>(clock.find("hour").toInt());
-    tcu.tm_min = static_cast<int>(clock.find("min").toInt());
-    tcu.tm_sec = static_cast<int>(clock.find("sec").toInt());
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&now, &local);
-    // Both read as the same zone's wall clock, so the zone drops out.
-    return static_cast<long>(::timegm(&tcu) - ::timegm(&local));
-}
-
 bool isInteger(const jsonx::json& v) {
     return v.kind() == jsonx::json::Integer || v.kind() == jsonx::json::Unsigned;
+}
+
+std::string randomNonce() {
+    std::random_device device;
+    return std::to_string(device()) + "-" + std::to_string(device());
+}
+
+OutMessage retainedMessage(const std::string& topic, const std::string& payload, bool coalesce = true) {
+    return OutMessage{topic, payload, 1, true, MessageClass::State, coalesce, std::nullopt};
 }
 
 }  // namespace
 
 Bridge::Bridge(const Options& options, const Credentials* credentials, const std::string& driverProgram)
-    : options_(options), topics_(options.prefix, options.site), out_(kOutBudgetBytes) {
+    : options_(options),
+      topics_(options.prefix, options.site),
+      discovery_(topics_, common::versionText()),
+      out_(kOutBudgetBytes),
+      path_(options.site, topics_.everyTcu("state"),
+            CommandPathHooks{
+                [this](const std::string& tcu) { return model_.channelOf(tcu); },
+                [this] { return driver_->queuedInputBytes(); },
+                [this](const jsonx::json& command) {
+                    driver_->send(command);
+                    driver_->writeSome();
+                },
+                [this](const Route& route, const std::string& answer) { publishAnswer(route, answer); },
+                [this](const Route& route, const std::string& progress) { publishProgress(route, progress); },
+                [this](int ch, const std::string& cmd, const jsonx::json& data, const jsonx::json& answer) {
+                    onRan(ch, cmd, data, answer);
+                }}),
+      started_(Clock::now()) {
     MqttSettings settings;
     settings.broker = options.broker;
     settings.tls = options.useTls();
     settings.caFile = options.tlsCa;
+    settings.certFile = options.tlsCert;
+    settings.keyFile = options.tlsKey;
     settings.clientId = topics_.clientId();
     if (credentials) {
         settings.username = credentials->username;
@@ -77,11 +88,15 @@ Bridge::Bridge(const Options& options, const Credentials* credentials, const std
     MqttCallbacks callbacks;
     callbacks.connected = [this] { onConnected(); };
     callbacks.disconnected = [this](const std::string& why) { onDisconnected(why); };
-    callbacks.message = [this](const IncomingMessage& m) { onCommand(m); };
+    callbacks.message = [this](const IncomingMessage& m) { onMessage(m); };
     session_ = std::make_unique<MqttSession>(settings, std::move(callbacks));
     // The session copied them into the library; no second copy stays here.
     std::fill(settings.password.begin(), settings.password.end(), '\0');
-    driver_ = std::make_unique<DriverChild>(driverProgram);
+    // varnod's driver when one runs (or the one named): the TCUs are then
+    // shared with the PC's other programs.
+    std::unique_ptr<client::HubConnection> hub;
+    if (!options.noHub) hub = client::connectToHub(options.hub.empty() ? std::nullopt : std::optional<std::string>(options.hub));
+    driver_ = hub ? std::make_unique<DriverChild>(std::move(hub)) : std::make_unique<DriverChild>(driverProgram);
 }
 
 Bridge::~Bridge() = default;
@@ -93,37 +108,124 @@ void Bridge::tryConnect() {
     session_->beginConnect();
 }
 
-void Bridge::onConnectAttemptEnded() {
-    std::string why;
-    if (session_->finishConnect(why)) return;
-    std::cerr << "VarnoBridge: cannot reach the broker " << options_.broker.host << ":" << options_.broker.port
-              << ": " << why << "; trying again in " << backoff_.count() << " ms\n";
+void Bridge::scheduleReconnect() {
     reconnectPending_ = true;
     reconnectAt_ = Clock::now() + backoff_;
     backoff_ = std::min(backoff_ * 2, kMaxBackoff);
+}
+
+void Bridge::onConnectAttemptEnded() {
+    std::string why;
+    if (session_->finishConnect(why)) return;
+    const std::string broker = options_.broker.host + ":" + std::to_string(options_.broker.port);
+    if (session_->verificationFailed() && !everConnected_) {
+        // Trying again cannot mend a certificate: say it once and end.
+        std::cerr << "VarnoBridge: cannot reach the broker " << broker << ": " << why << "\n";
+        exitCode_ = 1;
+        return;
+    }
+    std::cerr << "VarnoBridge: cannot reach the broker " << broker << ": " << why << "; trying again in "
+              << backoff_.count() << " ms\n";
+    scheduleReconnect();
 }
 
 void Bridge::onConnected() {
     backoff_ = kFirstBackoff;
+    if (everConnected_) ++reconnects_;
+    everConnected_ = true;
     std::cerr << "VarnoBridge: connected to the broker " << options_.broker.host << ":" << options_.broker.port
               << "\n";
-    session_->subscribe(topics_.commandSubscription(), 1);
-    // Availability first, ahead of whatever waited for the broker.
-    out_.unpop(OutMessage{topics_.availability(), "online", 1, true, MessageClass::State, true, std::nullopt});
-    // The broker may have lost what it held: everything retained goes out again.
-    discoverySent_.clear();
+    // A retained command comes once, when the subscription is new, not again
+    // on every reconnection of the kept session.
+    session_->subscribe(topics_.commandSubscription(), 1, true);
+    session_->subscribe(topics_.controlSubscription(), 1, true);
+    if (!sweepMarkerBack_) {
+        // What this site's TCUs left retained before: read until the marker comes back.
+        for (const char* leaf : {"state", "availability", "settings"}) session_->subscribe(topics_.everyTcu(leaf), 1);
+        session_->subscribe(topics_.sweepMarker(), 1);
+        sweepListening_ = true;
+        sweepNonce_ = randomNonce();
+    }
+    // The broker may have lost what it held: everything retained goes out again,
+    // availability first, ahead of whatever waited for the broker.
+    retained_.clear();
+    discovered_.clear();
+    retained_[topics_.availability()] = "online";
+    out_.unpop(retainedMessage(topics_.availability(), "online"));
+    for (const DiscoveryConfig& d : discovery_.forBridge()) publishRetained(d.topic, d.config.dump());
     for (const auto& [ch, tcu] : model_.channels()) {
         (void)tcu;
-        publishState(ch);
+        publishTcu(ch);
     }
+    publishTcuList();
+    publishStats();
+    if (sweepListening_) push(OutMessage{topics_.sweepMarker(), sweepNonce_, 1, false, MessageClass::Reply, false, std::nullopt});
 }
 
 void Bridge::onDisconnected(const std::string& why) {
     if (stopping_) return;
+    if (session_->verificationFailed() && !everConnected_) {
+        std::cerr << "VarnoBridge: the broker " << options_.broker.host << ":" << options_.broker.port
+                  << " was not accepted: " << why << "\n";
+        exitCode_ = 1;
+        return;
+    }
     std::cerr << "VarnoBridge: lost the broker (" << why << "); reconnecting in " << backoff_.count() << " ms\n";
-    reconnectPending_ = true;
-    reconnectAt_ = Clock::now() + backoff_;
-    backoff_ = std::min(backoff_ * 2, kMaxBackoff);
+    scheduleReconnect();
+}
+
+void Bridge::onMessage(const IncomingMessage& message) {
+    if (const std::optional<std::string> tcu = topics_.tcuOfCommand(message.topic)) {
+        path_.take(*tcu, message, Clock::now());
+        return;
+    }
+    if (const auto control = topics_.controlOf(message.topic)) {
+        onControl(control->first, control->second, message);
+        return;
+    }
+    if (message.topic == topics_.sweepMarker()) {
+        if (message.payload != sweepNonce_ || sweepMarkerBack_) return;
+        sweepMarkerBack_ = true;
+        sweepListening_ = false;
+        for (const char* leaf : {"state", "availability", "settings"}) session_->unsubscribe(topics_.everyTcu(leaf));
+        session_->unsubscribe(topics_.sweepMarker());
+        sweep();
+        return;
+    }
+    // Retained topics from before, while the sweep listens.
+    for (const char* leaf : {"state", "availability", "settings"}) {
+        if (const std::optional<std::string> tcu = topics_.tcuOf(message.topic, leaf)) {
+            if (message.retained && !message.payload.empty() && !sweepMarkerBack_) found_.insert(*tcu);
+            return;
+        }
+    }
+}
+
+void Bridge::onControl(const std::string& tcu, const std::string& name, const IncomingMessage& message) {
+    static unsigned long long count = 0;
+    // A fresh id for each use: a control pressed again is a new command.
+    const std::string id = "set-" + name + "-" + std::to_string(unixNow()) + "-" + std::to_string(++count);
+    const Route route{tcu, id, message.responseTopic, message.correlation};
+    if (!findControl(name)) {
+        path_.refuse(route, "Command refused", "no control \"" + name + "\" on " + topics_.control(tcu, "+"));
+        return;
+    }
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    const auto command = controlCommand(name, message.payload, local);
+    if (const auto* why = std::get_if<std::string>(&command)) {
+        path_.refuse(route, "Command refused", "control " + name + ": " + *why);
+        return;
+    }
+    const ControlCommand& c = std::get<ControlCommand>(command);
+    jsonx::json payload = jsonx::json::make(jsonx::json::Object);
+    payload.member("cmd") = c.cmd;
+    payload.member("id") = id;
+    if (c.data.kind() != jsonx::json::Undefined) payload.member("data") = c.data;
+    IncomingMessage asCommand = message;
+    asCommand.payload = payload.dump();
+    path_.take(tcu, asCommand, Clock::now());
 }
 
 void Bridge::push(OutMessage message) {
@@ -141,97 +243,50 @@ void Bridge::pump() {
         }
     }
     const OutBuffer::Dropped dropped = out_.takeDropped();
-    if (dropped.monitor || dropped.gauges)
-        std::cerr << "VarnoBridge: broker too slow or away: dropped " << dropped.monitor << " monitor lines and "
-                  << dropped.gauges << " gauge messages to stay within " << out_.budget() << " bytes\n";
+    dropped_.monitor += dropped.monitor;
+    dropped_.progress += dropped.progress;
+    dropped_.gauges += dropped.gauges;
+    reportDropped(false);
+}
+
+// Said at most every 10 s: a slow broker must not also flood the log.
+void Bridge::reportDropped(bool now) {
+    if (!dropped_.monitor && !dropped_.progress && !dropped_.gauges) return;
+    const auto at = Clock::now();
+    if (!now && at - droppedSaid_ < kDroppedReportInterval) return;
+    std::cerr << "VarnoBridge: broker too slow or away: dropped " << dropped_.monitor << " monitor lines, "
+              << dropped_.progress << " progress messages and " << dropped_.gauges
+              << " gauge messages to stay within " << out_.budget() << " bytes\n";
+    dropped_ = {};
+    droppedSaid_ = at;
 }
 
 bool Bridge::acceptableResponseTopic(const std::string& topic) const {
     if (topic.empty() || topic.find_first_of("+#") != std::string::npos) return false;
-    // A reply must never land on a command topic and run as a command.
-    bool matches = false;
-    mosquitto_topic_matches_sub(topics_.commandSubscription().c_str(), topic.c_str(), &matches);
-    return !matches;
+    // A reply must never land on a command or control topic and run as a command.
+    for (const std::string& sub : {topics_.commandSubscription(), topics_.controlSubscription()}) {
+        bool matches = false;
+        mosquitto_topic_matches_sub(sub.c_str(), topic.c_str(), &matches);
+        if (matches) return false;
+    }
+    return true;
 }
 
-void Bridge::reply(const std::string& tcu, const std::string& id, const std::optional<std::string>& responseTopic,
-                   const std::optional<std::string>& correlation, const jsonx::json& payload, bool final) {
-    const std::string text = payload.dump();
-    const std::string topic = id.empty() ? topics_.replyRoot(tcu) : topics_.reply(tcu, id);
-    // Progress replaces older progress while it waits; a final answer never is replaced.
-    push(OutMessage{topic, text, 1, false, MessageClass::Reply, !final, std::nullopt});
-    if (responseTopic) {
-        if (acceptableResponseTopic(*responseTopic))
-            push(OutMessage{*responseTopic, text, 1, false, MessageClass::Reply, false, correlation});
-        else
-            std::cerr << "VarnoBridge: response topic \"" << *responseTopic
-                      << "\" not used: it is no topic to publish to, or a command topic\n";
-    }
+void Bridge::publishAnswer(const Route& route, const std::string& answer) {
+    const std::string topic = route.id.empty() ? topics_.replyRoot(route.tcu) : topics_.reply(route.tcu, route.id);
+    push(OutMessage{topic, answer, 1, false, MessageClass::Reply, false, std::nullopt});
+    if (!route.responseTopic) return;
+    if (acceptableResponseTopic(*route.responseTopic))
+        push(OutMessage{*route.responseTopic, answer, 1, false, MessageClass::Reply, false, route.correlation});
+    else
+        std::cerr << "VarnoBridge: response topic \"" << *route.responseTopic
+                  << "\" not used: it is no topic to publish to, or a command topic\n";
 }
 
-void Bridge::refuse(const std::string& tcu, const std::string& id, const IncomingMessage& message,
-                    const std::string& text, const std::string& reason) {
-    jsonx::json answer = jsonx::json::make(jsonx::json::Object);
-    answer.member("exception") = text;
-    answer.member("reason") = reason;
-    answer.member("id") = id;
-    std::cerr << "VarnoBridge: command for " << tcu << " refused: " << reason << "\n";
-    reply(tcu, id, message.responseTopic, message.correlation, answer, true);
-}
-
-void Bridge::onCommand(const IncomingMessage& message) {
-    const std::optional<std::string> tcu = topics_.tcuOfCommand(message.topic);
-    if (!tcu) return;  // not a command topic of this site
-    if (stopping_) {
-        const CheckResult checked = checkCommand(message.payload);
-        const auto* command = std::get_if<CheckedCommand>(&checked);
-        const std::string id = command ? command->id : std::string();
-        refuse(*tcu, id, message, "Bridge stopping", "the bridge is shutting down: send the command again when it is back");
-        return;
-    }
-    CheckResult checked = checkCommand(message.payload);
-    if (auto* refusal = std::get_if<Refusal>(&checked)) {
-        refuse(*tcu, refusal->id, message, "Command refused", refusal->reason);
-        return;
-    }
-    CheckedCommand& command = std::get<CheckedCommand>(checked);
-    switch (pending_.seen(*tcu, command.id, message.payload)) {
-    case PendingCommands::Seen::Redelivered:
-        std::cerr << "VarnoBridge: command " << command.id << " for " << *tcu
-                  << " delivered again by the broker; it runs and is answered once\n";
-        return;
-    case PendingCommands::Seen::Reused:
-        refuse(*tcu, command.id, message, "Command refused",
-               "id \"" + command.id + "\" was used for another command: each command needs its own id");
-        return;
-    case PendingCommands::Seen::New: break;
-    }
-    const std::optional<int> ch = model_.channelOf(*tcu);
-    if (!ch) {
-        refuse(*tcu, command.id, message, "Unknown TCU",
-               "no TCU " + *tcu + " on site " + options_.site + ": see " + topics_.state("+") + " for the TCUs there");
-        return;
-    }
-    if (pending_.countFor(*ch) >= PendingCommands::kMaxPerChannel || driver_->queuedInputBytes() > kMaxDriverInput) {
-        refuse(*tcu, command.id, message, "Command queue full", "too many commands waiting for this TCU");
-        return;
-    }
-    PendingCommand entry;
-    entry.ch = *ch;
-    entry.tcu = *tcu;
-    entry.id = command.id;
-    entry.payload = message.payload;
-    entry.responseTopic = message.responseTopic;
-    entry.correlation = message.correlation;
-    entry.cmd = command.cmd;
-    const std::string driverId = pending_.add(std::move(entry));
-    jsonx::json out = jsonx::json::make(jsonx::json::Object);
-    out.member("cmd") = command.cmd;
-    out.member("ch") = *ch;
-    out.member("id") = driverId;
-    if (command.data.kind() != jsonx::json::Undefined) out.member("data") = command.data;
-    driver_->send(out);
-    driver_->writeSome();
+void Bridge::publishProgress(const Route& route, const std::string& progress) {
+    // Newer progress replaces older progress while it waits.
+    push(OutMessage{topics_.progress(route.tcu, route.id), progress, 0, false, MessageClass::Progress, true,
+                    std::nullopt});
 }
 
 // --- driver side -------------------------------------------------------------
@@ -241,7 +296,7 @@ void Bridge::onDriverMessage(const jsonx::json& message) {
     const std::string id = message.find("id").toText();
     switch (client::kindOf(message)) {
     case client::MessageKind::Progress:
-        onAnswer(message, false);
+        path_.onDriverAnswer(message, false);
         return;
     case client::MessageKind::Monitor:
         onMonitor(message);
@@ -250,12 +305,10 @@ void Bridge::onDriverMessage(const jsonx::json& message) {
         onInfo(message.find("info"));
         return;
     case client::MessageKind::Exception:
-        if (pending_.find(id)) onAnswer(message, true);
-        else onUnsolicitedException(message);
+        if (!path_.onDriverAnswer(message, true)) onUnsolicitedException(message);
         return;
     case client::MessageKind::Response:
-        if (pending_.find(id)) onAnswer(message, true);
-        else if (!id.empty() && id.rfind("vb-", 0) == 0)
+        if (!path_.onDriverAnswer(message, true) && id.rfind("vb-", 0) == 0)
             std::cerr << "VarnoBridge: a second answer for command " << id << " from the driver was not passed on\n";
         return;
     }
@@ -265,30 +318,83 @@ void Bridge::onInfo(const jsonx::json& info) {
     const std::string event = info.find("event").toText();
     const jsonx::json& data = info.find("data");
     if (event == "channels") {
-        publishStates(model_.onChannels(data));
+        publishTcus(model_.onChannels(data));
     } else if (event == "connect_indication") {
         const int ch = static_cast<int>(data.find("ch").toInt());
-        publishStates(model_.onConnect(data));
-        askClock(ch);
+        publishTcus(model_.onConnect(data));
+        readTcu(ch);
     } else if (event == "disconnect_indication") {
-        publishStates(model_.onDisconnect(data));
+        publishTcus(model_.onDisconnect(data));
     } else if (event == "init_done") {
-        publishStates(model_.onInitDone());
+        model_.onInitDone();
+        path_.startUpEnded();
+        for (const auto& [ch, tcu] : model_.channels()) {
+            (void)tcu;
+            publishTcu(ch);
+        }
+        sweep();
     }
 }
 
+// After each connection: the settings the controls show, and last the clock,
+// the bridge's last word to the TCU at start.
+void Bridge::readTcu(int ch) {
+    path_.own(ch, "getMaxBr", {}, [this, ch](const jsonx::json& answer) {
+        if (isInteger(answer.find("result")) && model_.setMaxBrightness(ch, static_cast<int>(answer.find("result").toInt())))
+            publishTcu(ch);
+    });
+    path_.own(ch, "getFixed", {}, [this, ch](const jsonx::json& answer) {
+        const jsonx::json& result = answer.find("result");
+        if (result.items().size() != 16) return;
+        std::array<int, 16> groups{};
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            const long long v = result.items()[g].toInt();
+            groups[g] = v < 0 ? -1 : static_cast<int>(v);
+        }
+        if (model_.setFixed(ch, groups)) publishTcu(ch);
+    });
+    askClock(ch);
+}
+
 void Bridge::askClock(int ch) {
-    PendingCommand entry;
-    entry.ch = ch;
-    entry.internal = true;
-    entry.cmd = "getRTC";
-    const std::string driverId = pending_.add(std::move(entry));
-    jsonx::json out = jsonx::json::make(jsonx::json::Object);
-    out.member("cmd") = "getRTC";
-    out.member("ch") = ch;
-    out.member("id") = driverId;
-    driver_->send(out);
-    driver_->writeSome();
+    path_.own(ch, "getRTC", {}, [this, ch](const jsonx::json& answer) {
+        if (client::kindOf(answer) == client::MessageKind::Exception) {
+            std::cerr << "VarnoBridge: clock check of channel " << ch
+                      << " failed: " << answer.find("exception").toText() << "\n";
+            return;
+        }
+        const jsonx::json& result = answer.find("result");
+        const jsonx::json& clock = result.find("time").kind() == jsonx::json::Object ? result.find("time") : result;
+        if (auto offset = client::clockOffsetSeconds(clock, std::time(nullptr)); offset && model_.setClockOffset(ch, *offset))
+            publishTcu(ch);
+    });
+}
+
+// A sender's command ran: what it changed shows in the TCU's state and settings.
+void Bridge::onRan(int ch, const std::string& cmd, const jsonx::json& data, const jsonx::json& answer) {
+    if (client::kindOf(answer) == client::MessageKind::Exception) return;
+    const jsonx::json& result = answer.find("result");
+    bool changed = false;
+    if (cmd == "setRTC" || cmd == "init") {
+        askClock(ch);
+    } else if (cmd == "setMaxBr" && isInteger(data)) {
+        changed = model_.setMaxBrightness(ch, static_cast<int>(data.toInt()));
+    } else if (cmd == "getMaxBr" && isInteger(result)) {
+        changed = model_.setMaxBrightness(ch, static_cast<int>(result.toInt()));
+    } else if (cmd == "setFixed" && isInteger(data.find("grNo")) && isInteger(data.find("br"))) {
+        changed = model_.setFixedGroup(ch, static_cast<int>(data.find("grNo").toInt()),
+                                       static_cast<int>(data.find("br").toInt()));
+    } else if (cmd == "getFixed" && result.items().size() == 16) {
+        std::array<int, 16> groups{};
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            const long long v = result.items()[g].toInt();
+            groups[g] = v < 0 ? -1 : static_cast<int>(v);
+        }
+        changed = model_.setFixed(ch, groups);
+    } else if (cmd == "debugOn" || cmd == "debugOff") {
+        changed = model_.setDebug(ch, cmd == "debugOn");
+    }
+    if (changed) publishTcu(ch);
 }
 
 void Bridge::onMonitor(const jsonx::json& message) {
@@ -296,7 +402,8 @@ void Bridge::onMonitor(const jsonx::json& message) {
     const int ch = isInteger(chValue) ? static_cast<int>(chValue.toInt()) : -1;
     const TcuState* tcu = model_.channel(ch);
     jsonx::json line = jsonx::json::make(jsonx::json::Object);
-    line.member("time") = isoNow();
+    const std::string now = isoNow();
+    line.member("time") = now;
     line.member("line") = message.find("monitor").text();
     const std::string topic = tcu ? topics_.monitor(tcu->id()) : topics_.bridgeMonitor();
     push(OutMessage{topic, line.dump(), 0, false, MessageClass::Monitor, false, std::nullopt});
@@ -308,6 +415,7 @@ void Bridge::onMonitor(const jsonx::json& message) {
     if (!slot.gauges.apply(*frame, (*tcu->ip)[0], (*tcu->ip)[1])) return;
     slot.dirty = true;
     slot.frameUnixS = unixNow();
+    slot.frameIso = now;
     if (!slot.sentOnce || Clock::now() - slot.lastSent >= kGaugeInterval) publishGauges(ch);
 }
 
@@ -317,46 +425,12 @@ void Bridge::publishGauges(int ch) {
     if (!slot.dirty || !tcu) return;
     jsonx::json gauges = slot.gauges.toJson();
     gauges.member("time") = isoNow();
+    gauges.member("last_frame") = slot.frameIso;
+    gauges.member("last_frame_s") = static_cast<std::int64_t>(slot.frameUnixS);
     push(OutMessage{topics_.gauges(tcu->id()), gauges.dump(), 0, false, MessageClass::Gauge, true, std::nullopt});
     slot.dirty = false;
     slot.lastSent = Clock::now();
     slot.sentOnce = true;
-    if (model_.setLastFrame(ch, slot.frameUnixS)) publishState(ch);
-}
-
-void Bridge::onAnswer(const jsonx::json& message, bool final) {
-    const std::string driverId = message.find("id").toText();
-    const PendingCommand* command = pending_.find(driverId);
-    if (!command) {
-        if (driverId.rfind("vb-", 0) == 0)
-            std::cerr << "VarnoBridge: driver message for command " << driverId
-                      << " after its final answer was not passed on\n";
-        return;
-    }
-    if (command->internal) {
-        if (!final) return;
-        const PendingCommand done = *pending_.take(driverId);
-        const jsonx::json& result = message.find("result");
-        const jsonx::json& clock = result.find("time").kind() == jsonx::json::Object ? result.find("time") : result;
-        if (client::kindOf(message) == client::MessageKind::Exception) {
-            std::cerr << "VarnoBridge: clock check of channel " << done.ch
-                      << " failed: " << message.find("exception").toText() << "\n";
-        } else if (auto offset = clockOffset(clock); offset && model_.setClockOffset(done.ch, *offset)) {
-            publishState(done.ch);
-        }
-        return;
-    }
-    jsonx::json answer = message;
-    answer.member("id") = command->id;
-    if (!final) {
-        reply(command->tcu, command->id, command->responseTopic, command->correlation, answer, false);
-        return;
-    }
-    const PendingCommand done = *pending_.take(driverId);
-    reply(done.tcu, done.id, done.responseTopic, done.correlation, answer, true);
-    // A clock that a command set is read again for the state.
-    if ((done.cmd == "setRTC" || done.cmd == "init") && client::kindOf(message) != client::MessageKind::Exception)
-        askClock(done.ch);
 }
 
 void Bridge::onUnsolicitedException(const jsonx::json& message) {
@@ -373,96 +447,132 @@ void Bridge::onUnsolicitedException(const jsonx::json& message) {
     if (!reason.empty()) line.member("reason") = reason;
     push(OutMessage{tcu ? topics_.monitor(tcu->id()) : topics_.bridgeMonitor(), line.dump(), 0, false,
                     MessageClass::Monitor, false, std::nullopt});
-    if (ch >= 0) publishStates(model_.onChannelFailure(ch, reason.empty() ? text : text + ": " + reason));
+    if (ch >= 0) publishTcus(model_.onChannelFailure(ch, reason.empty() ? text : text + ": " + reason));
 }
 
 int Bridge::onDriverEnded() {
     stopping_ = true;  // no driver to take commands any more
+    path_.stop();
     const std::optional<int> status = driver_->waitExit(2000);
     const std::string how = status ? "driver ended (exit status " + std::to_string(*status) + ")" : "driver ended";
     std::cerr << "VarnoBridge: the " << how << "\n";
-    for (PendingCommand& command : pending_.takeAll()) {
-        if (command.internal) continue;
-        jsonx::json answer = jsonx::json::make(jsonx::json::Object);
-        answer.member("exception") = "Driver ended";
-        answer.member("reason") = how;
-        answer.member("id") = command.id;
-        answer.member("ch") = command.ch;
-        reply(command.tcu, command.id, command.responseTopic, command.correlation, answer, true);
-    }
-    publishStates(model_.onDriverEnded(how));
-    push(OutMessage{topics_.availability(), "offline", 1, true, MessageClass::State, true, std::nullopt});
+    path_.endAll("Driver ended", how);
+    publishTcus(model_.onDriverEnded(how));
+    push(retainedMessage(topics_.availability(), "offline", false));
     flush(std::chrono::seconds(5));
     session_->disconnect();
     return 1;
 }
 
-// --- publishing ----------------------------------------------------------------
-
-void Bridge::publishStates(const std::vector<int>& channels) {
-    for (const int ch : channels) publishState(ch);
+int Bridge::stop() {
+    std::cerr << "VarnoBridge: stopping\n";
+    stopping_ = true;
+    path_.stop();
+    driver_->quit();
+    path_.endAll("Bridge stopping", "the bridge stopped before the TCU answered");
+    // Every TCU offline before the bridge itself, so that nothing reads as there.
+    for (const auto& [id, ch] : publishedBy_) {
+        (void)ch;
+        publishRetained(topics_.tcuAvailability(id), "offline");
+    }
+    push(retainedMessage(topics_.availability(), "offline", false));
+    flush(std::chrono::seconds(3));
+    reportDropped(true);
+    session_->disconnect();
+    return 0;
 }
 
-void Bridge::publishState(int ch) {
+// --- retained topics ---------------------------------------------------------------
+
+void Bridge::publishRetained(const std::string& topic, const std::string& payload) {
+    auto [it, inserted] = retained_.try_emplace(topic, payload);
+    if (!inserted) {
+        if (it->second == payload) return;
+        it->second = payload;
+    }
+    push(retainedMessage(topic, payload));
+}
+
+void Bridge::publishTcus(const std::vector<int>& channels) {
+    for (const int ch : channels) publishTcu(ch);
+}
+
+void Bridge::publishTcu(int ch) {
     const TcuState* tcu = model_.channel(ch);
     if (!tcu || tcu->superseded) return;
     const std::string id = tcu->id();
     auto old = publishedId_.find(ch);
     if (old != publishedId_.end() && old->second != id) {
         auto by = publishedBy_.find(old->second);
-        if (by != publishedBy_.end() && by->second == ch) {
-            // The channel's placeholder id gives way to its radio address: clear the old retained state.
-            push(OutMessage{topics_.state(old->second), "", 1, true, MessageClass::State, true, std::nullopt});
-            publishedBy_.erase(by);
-        }
+        // The channel's placeholder id gives way to its radio address: its topics go.
+        if (by != publishedBy_.end() && by->second == ch) clearTcu(old->second, false);
     }
     publishedId_[ch] = id;
     publishedBy_[id] = ch;
-    push(OutMessage{topics_.state(id), tcu->toJson().dump(), 1, true, MessageClass::State, true, std::nullopt});
-    if (tcu->mac && !discoverySent_[id]) publishDiscovery(id);
+    publishRetained(topics_.state(id), tcu->toJson().dump());
+    publishRetained(topics_.tcuAvailability(id), tcu->connected() ? "online" : "offline");
+    publishRetained(topics_.settings(id), tcu->settings.toJson().dump());
+    // A placeholder (ch<N>) is announced only once the start-up has ended:
+    // most get their address before, and a front end sees no entities come
+    // and go at every start.
+    auto known = discovered_.find(id);
+    if ((tcu->mac || path_.startUpOver()) && (known == discovered_.end() || known->second != tcu->serial)) {
+        for (const DiscoveryConfig& d : discovery_.forTcu(id, tcu->serial)) publishRetained(d.topic, d.config.dump());
+        discovered_[id] = tcu->serial;
+    }
+    publishTcuList();
 }
 
-void Bridge::publishDiscovery(const std::string& tcu) {
-    discoverySent_[tcu] = true;
-    struct Sensor {
-        const char* object;
-        const char* name;
-        bool onGauges;
-        const char* valueTemplate;
-        const char* unit;
-        const char* deviceClass;
-    };
-    static const Sensor sensors[] = {
-        {"state", "State", false, "{{ value_json.state }}", nullptr, nullptr},
-        {"clock_offset", "Clock offset", false, "{{ value_json.clock_offset_s }}", "s", "duration"},
-        {"brightness", "Brightness", true, "{{ value_json.brightness_pct }}", "%", nullptr},
-        {"signal", "Signal", true, "{{ value_json.signal_dbm }}", "dBm", "signal_strength"},
-        {"sensor_reading", "Sensor reading", true, "{{ value_json.sensor_reading }}", "%", nullptr},
-        {"sensor_state", "Sensor state", true, "{{ value_json.sensor_state }}", nullptr, nullptr},
-        {"sensor_signal", "Sensor signal", true, "{{ value_json.sensor_signal_dbm }}", "dBm", "signal_strength"},
-    };
-    const std::string node = topics_.discoveryNode(tcu);
-    for (const Sensor& s : sensors) {
-        jsonx::json config = jsonx::json::make(jsonx::json::Object);
-        config.member("name") = s.name;
-        config.member("unique_id") = node + "_" + s.object;
-        config.member("state_topic") = s.onGauges ? topics_.gauges(tcu) : topics_.state(tcu);
-        config.member("value_template") = s.valueTemplate;
-        if (s.unit) config.member("unit_of_measurement") = s.unit;
-        if (s.deviceClass) config.member("device_class") = s.deviceClass;
-        config.member("availability_topic") = topics_.availability();
-        config.member("payload_available") = "online";
-        config.member("payload_not_available") = "offline";
-        jsonx::json device = jsonx::json::make(jsonx::json::Object);
-        jsonx::json identifiers = jsonx::json::make(jsonx::json::Array);
-        identifiers.append(jsonx::json(node));
-        device.member("identifiers") = identifiers;
-        device.member("name") = "TCU " + tcu + " (" + options_.site + ")";
-        device.member("model") = "TCU";
-        config.member("device") = device;
-        push(OutMessage{topics_.discovery(tcu, s.object), config.dump(), 1, true, MessageClass::State, true,
-                        std::nullopt});
+void Bridge::publishTcuList() {
+    jsonx::json list = jsonx::json::make(jsonx::json::Array);
+    for (const auto& [ch, tcu] : model_.channels()) {
+        if (tcu.superseded) continue;
+        jsonx::json entry = jsonx::json::make(jsonx::json::Object);
+        entry.member("tcu") = tcu.id();
+        entry.member("ch") = ch;
+        entry.member("serial") = tcu.serial.empty() ? jsonx::json::make(jsonx::json::Null) : jsonx::json(tcu.serial);
+        entry.member("state") = linkStateName(tcu.state);
+        list.append(entry);
     }
+    publishRetained(topics_.tcuList(), list.dump());
+}
+
+void Bridge::publishStats() {
+    const CommandCounts& counts = path_.counts();
+    jsonx::json stats = jsonx::json::make(jsonx::json::Object);
+    stats.member("uptime_s") =
+        static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - started_).count());
+    stats.member("commands_answered") = static_cast<std::uint64_t>(counts.answered);
+    stats.member("commands_refused") = static_cast<std::uint64_t>(counts.refused);
+    stats.member("reconnects") = static_cast<std::uint64_t>(reconnects_);
+    stats.member("time") = isoNow();
+    publishRetained(topics_.stats(), stats.dump());
+    nextStats_ = Clock::now() + kStatsInterval;
+}
+
+void Bridge::clearTcu(const std::string& id, bool fromBefore) {
+    publishRetained(topics_.state(id), "");
+    publishRetained(topics_.tcuAvailability(id), "");
+    publishRetained(topics_.settings(id), "");
+    // Discovery that this run announced, or that an earlier run may have.
+    if (fromBefore || discovered_.count(id))
+        for (const std::string& topic : discovery_.topicsOf(id)) publishRetained(topic, "");
+    discovered_.erase(id);
+    publishedBy_.erase(id);
+}
+
+// Once the driver's start-up has ended and the retained topics from before
+// have all come: those of TCUs that are no longer here are cleared.
+void Bridge::sweep() {
+    if (sweepDone_ || !sweepMarkerBack_ || !path_.startUpOver()) return;
+    sweepDone_ = true;
+    for (const std::string& id : found_) {
+        if (model_.channelOf(id)) continue;
+        std::cerr << "VarnoBridge: TCU " << id << " is no longer here: its retained topics are cleared\n";
+        clearTcu(id, true);
+    }
+    found_.clear();
+    publishTcuList();
 }
 
 bool Bridge::flush(std::chrono::milliseconds bound) {
@@ -486,7 +596,12 @@ bool Bridge::flush(std::chrono::milliseconds bound) {
 int Bridge::run(int stopFd) {
     tryConnect();
     auto nextTick = Clock::now() + std::chrono::seconds(1);
+    std::optional<Clock::time_point> nextExpiry;
     for (;;) {
+        if (exitCode_) {
+            driver_->quit();
+            return *exitCode_;
+        }
         pollfd fds[5];
         nfds_t n = 0;
         fds[n++] = pollfd{stopFd, POLLIN, 0};
@@ -502,6 +617,7 @@ int Bridge::run(int stopFd) {
 
         auto wake = nextTick;
         if (reconnectPending_) wake = std::min(wake, reconnectAt_);
+        if (nextExpiry) wake = std::min(wake, *nextExpiry);
         for (const auto& [ch, slot] : gauges_)
             if (slot.dirty) wake = std::min(wake, slot.lastSent + kGaugeInterval);
         const auto now = Clock::now();
@@ -509,17 +625,7 @@ int Bridge::run(int stopFd) {
             wake <= now ? 0 : static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wake - now).count());
         if (::poll(fds, n, timeout) < 0 && errno != EINTR) throw std::runtime_error(std::string("poll: ") + std::strerror(errno));
 
-        if (fds[0].revents) {
-            std::cerr << "VarnoBridge: stopping\n";
-            stopping_ = true;
-            driver_->quit();
-            OutMessage offline{topics_.availability(), "offline", 1, true, MessageClass::State, true, std::nullopt};
-            out_.push(offline);
-            pump();
-            flush(std::chrono::seconds(3));
-            session_->disconnect();
-            return 0;
-        }
+        if (fds[0].revents) return stop();
         if (fds[connecting].revents) onConnectAttemptEnded();
         if (fds[broker].revents & (POLLIN | POLLHUP | POLLERR)) session_->onReadable();
         if (fds[broker].revents & POLLOUT) session_->onWritable();
@@ -535,10 +641,12 @@ int Bridge::run(int stopFd) {
             session_->onTick();
             nextTick = after + std::chrono::seconds(1);
         }
+        nextExpiry = path_.expire(after);
+        if (session_->connected() && after >= nextStats_) publishStats();
         session_->dispatch();
         for (auto& [ch, slot] : gauges_)
             if (slot.dirty && after - slot.lastSent >= kGaugeInterval) publishGauges(ch);
-        if (reconnectPending_ && after >= reconnectAt_) tryConnect();
+        if (reconnectPending_ && after >= reconnectAt_ && !exitCode_) tryConnect();
         pump();
         session_->dispatch();
     }

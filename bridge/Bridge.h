@@ -7,15 +7,18 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "bridge/CommandPath.h"
 #include "bridge/Credentials.h"
+#include "bridge/Discovery.h"
 #include "bridge/DriverChild.h"
 #include "bridge/Gauges.h"
 #include "bridge/MqttSession.h"
 #include "bridge/Options.h"
 #include "bridge/OutBuffer.h"
-#include "bridge/PendingCommands.h"
 #include "bridge/StateModel.h"
 #include "bridge/Topics.h"
 #include "json/jsonx.h"
@@ -29,8 +32,10 @@ inline constexpr std::chrono::milliseconds kGaugeInterval{1000};
 // Reconnection waits, doubling from the first to the last.
 inline constexpr std::chrono::milliseconds kFirstBackoff{500};
 inline constexpr std::chrono::milliseconds kMaxBackoff{30000};
-// Driver input queued beyond this refuses further commands.
-inline constexpr std::size_t kMaxDriverInput = 4 * 1024 * 1024;
+// Messages dropped for the out-buffer's budget are said at most this often.
+inline constexpr std::chrono::seconds kDroppedReportInterval{10};
+// The retained bridge/stats goes out this often.
+inline constexpr std::chrono::seconds kStatsInterval{60};
 
 class Bridge {
 public:
@@ -40,20 +45,22 @@ public:
     Bridge(const Bridge&) = delete;
     Bridge& operator=(const Bridge&) = delete;
 
-    // Runs until stopFd becomes readable (a signal: exit 0) or the driver
-    // ends (exit 1).
+    // Runs until stopFd becomes readable (a signal: exit 0), the driver ends
+    // (exit 1) or the broker's certificate fails verification before any
+    // connection succeeded (exit 1: retrying cannot mend it).
     int run(int stopFd);
 
 private:
-    using Clock = std::chrono::steady_clock;
-
     // Broker side.
     void tryConnect();
     void onConnectAttemptEnded();
     void onConnected();
     void onDisconnected(const std::string& why);
-    void onCommand(const IncomingMessage& message);
+    void scheduleReconnect();
+    void onMessage(const IncomingMessage& message);
+    void onControl(const std::string& tcu, const std::string& name, const IncomingMessage& message);
     void pump();
+    void reportDropped(bool now);
     void push(OutMessage message);
     bool flush(std::chrono::milliseconds bound);
 
@@ -61,47 +68,74 @@ private:
     void onDriverMessage(const jsonx::json& message);
     void onInfo(const jsonx::json& info);
     void onMonitor(const jsonx::json& message);
-    void onAnswer(const jsonx::json& message, bool final);
     void onUnsolicitedException(const jsonx::json& message);
+    void onRan(int ch, const std::string& cmd, const jsonx::json& data, const jsonx::json& answer);
     int onDriverEnded();
+    void readTcu(int ch);
     void askClock(int ch);
 
-    // Publishing.
-    void publishState(int ch);
-    void publishStates(const std::vector<int>& channels);
-    void publishDiscovery(const std::string& tcu);
+    // Retained topics.
+    void publishRetained(const std::string& topic, const std::string& payload);
+    void publishTcu(int ch);
+    void publishTcus(const std::vector<int>& channels);
+    void publishTcuList();
+    void publishStats();
+    // fromBefore: the id may have retained topics of an earlier run.
+    void clearTcu(const std::string& id, bool fromBefore);
+    void sweep();
     void publishGauges(int ch);
-    void reply(const std::string& tcu, const std::string& id, const std::optional<std::string>& responseTopic,
-               const std::optional<std::string>& correlation, const jsonx::json& payload, bool final);
-    void refuse(const std::string& tcu, const std::string& id, const IncomingMessage& message,
-                const std::string& text, const std::string& reason);
+    void publishAnswer(const Route& route, const std::string& answer);
+    void publishProgress(const Route& route, const std::string& progress);
     bool acceptableResponseTopic(const std::string& topic) const;
+    int stop();
+
+    using Clock = std::chrono::steady_clock;
 
     Options options_;
     TopicBuilder topics_;
+    Discovery discovery_;
     StateModel model_;
     OutBuffer out_;
-    PendingCommands pending_;
     std::unique_ptr<MqttSession> session_;
     std::unique_ptr<DriverChild> driver_;
+    CommandPath path_;
 
-    std::map<int, std::string> publishedId_;      // channel -> TCU id its state went out under
-    std::map<std::string, int> publishedBy_;      // TCU id -> channel whose state is there
-    std::map<std::string, bool> discoverySent_;   // TCU id -> discovery sent on this connection
+    // What each retained topic was last given on this connection: the same
+    // text again is not written, and a new connection writes everything again.
+    std::map<std::string, std::string> retained_;
+    std::map<int, std::string> publishedId_;         // channel -> TCU id its topics went out under
+    std::map<std::string, int> publishedBy_;         // TCU id -> channel whose topics are there
+    std::map<std::string, std::string> discovered_;  // TCU id -> serial its discovery went out with
+
+    // The sweep at start: TCU ids with retained topics from before, cleared
+    // once the driver's start-up has ended unless they are here.
+    std::set<std::string> found_;
+    std::string sweepNonce_;
+    bool sweepListening_ = false;
+    bool sweepMarkerBack_ = false;
+    bool sweepDone_ = false;
 
     struct GaugeSlot {
         Gauges gauges;
         bool dirty = false;  // a frame came since the last publication
         long long frameUnixS = 0;
+        std::string frameIso;
         Clock::time_point lastSent{};
         bool sentOnce = false;
     };
     std::map<int, GaugeSlot> gauges_;
 
+    OutBuffer::Dropped dropped_;  // since it was last said
+    Clock::time_point droppedSaid_{};
+    Clock::time_point started_;
+    Clock::time_point nextStats_{};
+    unsigned long long reconnects_ = 0;
+    bool everConnected_ = false;
     Clock::time_point reconnectAt_{};
     std::chrono::milliseconds backoff_{kFirstBackoff};
     bool reconnectPending_ = true;
     bool stopping_ = false;
+    std::optional<int> exitCode_;  // set when the loop is to end
 };
 
 }  // namespace bridge

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "protocol/Commands.h"
+#include "protocol/TextChecks.h"
 
 namespace bridge {
 
@@ -35,7 +36,8 @@ CheckResult checkCommand(const std::string& payload) {
     }
     jsonx::json value;
     try {
-        value = jsonx::json::parse(payload);
+        // One object and nothing after it: bytes past it would pass unseen.
+        value = jsonx::json::parseWhole(payload);
     } catch (const std::exception& e) {
         return Refusal{"", std::string("not valid JSON: ") + e.what()};
     }
@@ -64,7 +66,11 @@ CheckResult checkCommand(const std::string& payload) {
     if (known->endsDriver)
         return Refusal{id, "command \"" + cmd + "\" is not accepted from the broker: it would end the driver"};
 
-    return CheckedCommand{cmd, id, value.find("data")};
+    // Texts the TCU would get garbled or cut: as every host checks them.
+    const jsonx::json& data = value.find("data");
+    if (std::optional<std::string> why = protocol::dataRefusal(data)) return Refusal{id, *why};
+
+    return CheckedCommand{cmd, id, data};
 }
 
 }  // namespace bridge

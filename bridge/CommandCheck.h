@@ -33,9 +33,10 @@ using CheckResult = std::variant<CheckedCommand, Refusal>;
 // becomes a topic level of the reply).
 bool usableId(const std::string& text);
 
-// Checks payload: a JSON object whose only members are "cmd" (a string
-// naming a driver command other than "quit", which would end the bridge's
-// driver), "id" (a usable id) and optionally "data". "ch" is refused: the
+// Checks payload: one JSON object and nothing after it, whose only members
+// are "cmd" (a string naming a driver command other than "quit", which would
+// end the bridge's driver), "id" (a usable id) and optionally "data", whose
+// texts are valid UTF-8 without control characters. "ch" is refused: the
 // topic names the TCU.
 CheckResult checkCommand(const std::string& payload);
 

@@ -45,7 +45,14 @@ Credentials readCredentials(const std::string& path) {
     const std::string what = "credentials file " + path;
     // O_NOFOLLOW: the checks below must concern the file that is read.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) throw std::runtime_error(what + ": " + std::strerror(errno));
+    if (fd < 0) {
+        const int e = errno;
+        struct stat link {};
+        if (e == ELOOP && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+            throw std::runtime_error(what + " is a symbolic link: the bridge reads only the file itself, so that the "
+                                            "checks of its owner and mode concern what is read; give the path of the file");
+        throw std::runtime_error(what + ": " + std::strerror(e));
+    }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         const int e = errno;

@@ -15,8 +15,8 @@ struct Credentials {
 
 // The file holds the user name on its first line and the password on its
 // second (line ends LF or CR LF; the password may be absent). Throws
-// std::runtime_error naming the file and what to do: missing, not a regular
-// file, owned by someone else, readable or writable by group or others,
+// std::runtime_error naming the file and what to do: missing, a symbolic
+// link, not a regular file, owned by someone else, readable or writable by group or others,
 // empty user name. The error text never contains the file's content.
 Credentials readCredentials(const std::string& path);
 

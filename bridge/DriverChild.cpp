@@ -24,6 +24,10 @@ client::PolledDriver start(const std::string& program) {
 
 DriverChild::DriverChild(const std::string& program) : driver_(start(program)) {}
 
+DriverChild::DriverChild(std::unique_ptr<client::HubConnection> hub)
+    : driver_(std::move(hub), client::MessageSplitter::Form::Trimmed,
+              [](const std::string& line) { std::cerr << "VarnoBridge: " << line << "\n"; }) {}
+
 DriverChild::~DriverChild() { quit(); }
 
 void DriverChild::send(const jsonx::json& command) { driver_.send(client::frameCommand(command)); }

@@ -1,9 +1,10 @@
-// The bridge's side of the driver process: the client's PolledDriver with
-// each message parsed, and its troubles on the bridge's standard error, as
-// is the driver's own. The bridge's one loop polls these descriptors beside
-// the broker's socket.
+// The bridge's side of the driver: the client's PolledDriver (a driver of
+// its own, or varnod's on a connection) with each message parsed, and its
+// troubles on the bridge's standard error, as is the driver's own. The
+// bridge's one loop polls these descriptors beside the broker's socket.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,9 @@ class DriverChild {
 public:
     // Throws std::runtime_error when the program cannot be started.
     explicit DriverChild(const std::string& program);
+    // varnod's driver on this connection: the bridge's quit ends the
+    // connection alone, and the connection's end is the driver's.
+    explicit DriverChild(std::unique_ptr<client::HubConnection> hub);
     ~DriverChild();  // quit(), when not done yet
     DriverChild(const DriverChild&) = delete;
     DriverChild& operator=(const DriverChild&) = delete;
@@ -24,6 +28,8 @@ public:
     int outputFd() const { return driver_.outputFd(); }
     int inputFd() const { return driver_.inputFd(); }
     int pid() const { return driver_.pid(); }
+    bool shared() const { return driver_.shared(); }
+    std::string describe() const { return driver_.describe(); }
 
     // Queues the command's compact text, 0x02 and 0x0A, and writes what the
     // pipe takes now.

@@ -1,6 +1,7 @@
 #include "bridge/MqttSession.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <mosquitto.h>
 #include <mqtt_protocol.h>
 #include <unistd.h>
@@ -49,6 +50,11 @@ MqttSession::MqttSession(const MqttSettings& settings, MqttCallbacks callbacks)
     check(mosquitto_int_option(mosq_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5), "MQTT version 5");
     // Small messages go out at once rather than waiting for the peer's delayed acknowledgement.
     check(mosquitto_int_option(mosq_, MOSQ_OPT_TCP_NODELAY, 1), "TCP_NODELAY");
+    // The broker may hand over every queued command without waiting for
+    // acknowledgements: with the library's 20 it keeps the rest in its own
+    // queue, which drops what is past its bound (1000 by default), and the
+    // bridge answers what it cannot take itself.
+    check(mosquitto_int_option(mosq_, MOSQ_OPT_RECEIVE_MAXIMUM, kReceiveMaximum), "receive maximum");
     mosquitto_connect_v5_callback_set(mosq_, &MqttSession::onConnect);
     mosquitto_disconnect_v5_callback_set(mosq_, &MqttSession::onDisconnect);
     mosquitto_publish_v5_callback_set(mosq_, &MqttSession::onPublish);
@@ -64,13 +70,27 @@ MqttSession::MqttSession(const MqttSettings& settings, MqttCallbacks callbacks)
     std::fill(settings_.password.begin(), settings_.password.end(), '\0');
     settings_.password.clear();
     if (settings_.tls) {
-        const char* caFile = settings_.caFile.empty() ? nullptr : settings_.caFile.c_str();
-        const char* caPath = settings_.caFile.empty() ? "/etc/ssl/certs" : nullptr;
-        check(mosquitto_tls_set(mosq_, caFile, caPath, nullptr, nullptr, nullptr), "TLS CA");
-        // The broker's certificate is verified and its name must match the host.
-        check(mosquitto_tls_opts_set(mosq_, 1, nullptr, nullptr), "TLS options");
-        check(mosquitto_tls_insecure_set(mosq_, false), "TLS host check");
+        try {
+            tls_ = std::make_unique<TlsContext>(
+                TlsSettings{settings_.broker.host, settings_.caFile, settings_.certFile, settings_.keyFile});
+        } catch (...) {
+            mosquitto_destroy(mosq_);
+            mosq_ = nullptr;
+            throw;
+        }
+        // The broker's certificate is verified against the CA and must name the host.
+        check(mosquitto_void_option(mosq_, MOSQ_OPT_SSL_CTX, tls_->get()), "TLS context");
+        // The context is complete as it is: the library adds none of its own settings.
+        check(mosquitto_int_option(mosq_, MOSQ_OPT_SSL_CTX_WITH_DEFAULTS, 0), "TLS context as given");
     }
+}
+
+std::string MqttSession::failure(int rc) {
+    if (rc == MOSQ_ERR_TLS && tls_ && tls_->verificationFailed()) {
+        verificationFailed_ = true;
+        return "TLS: " + tls_->problem();
+    }
+    return mosquitto_strerror(rc);
 }
 
 MqttSession::~MqttSession() {
@@ -93,6 +113,8 @@ void MqttSession::beginConnect() {
     if (connectPipe_[0] < 0 && ::pipe2(connectPipe_, O_CLOEXEC) != 0)
         throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
     connecting_ = true;
+    verificationFailed_ = false;
+    if (tls_) tls_->reset();
     connector_ = std::thread([this] {
         Properties props;
         mosquitto_property_add_int32(&props.list, MQTT_PROP_SESSION_EXPIRY_INTERVAL, settings_.sessionExpiryS);
@@ -113,8 +135,7 @@ bool MqttSession::finishConnect(std::string& why) {
     connector_.join();
     connecting_ = false;
     if (connectRc_ != MOSQ_ERR_SUCCESS) {
-        why = connectRc_ == MOSQ_ERR_ERRNO ? std::string(std::strerror(connectErrno_))
-                                           : std::string(mosquitto_strerror(connectRc_));
+        why = connectRc_ == MOSQ_ERR_ERRNO ? std::string(std::strerror(connectErrno_)) : failure(connectRc_);
         return false;
     }
     socketOpen_ = true;
@@ -151,20 +172,30 @@ void MqttSession::lost(const std::string& why) {
 
 void MqttSession::onReadable() {
     if (!socketOpen_) return;
-    const int rc = mosquitto_loop_read(mosq_, 16);
-    if (rc != MOSQ_ERR_SUCCESS && socketOpen_) lost(mosquitto_strerror(rc));
+    // The library reads one packet a call when nothing of ours is in flight:
+    // all that is there is read now, up to a bound that keeps the loop turning.
+    for (int packets = 0; packets < kReadsPerWakeUp && socketOpen_; ++packets) {
+        const int rc = mosquitto_loop_read(mosq_, 1);
+        if (rc != MOSQ_ERR_SUCCESS) {
+            if (socketOpen_) lost(failure(rc));
+            return;
+        }
+        // (The library itself reads on while TLS holds decrypted bytes.)
+        pollfd more{mosquitto_socket(mosq_), POLLIN, 0};
+        if (::poll(&more, 1, 0) <= 0 || !(more.revents & POLLIN)) return;
+    }
 }
 
 void MqttSession::onWritable() {
     if (!socketOpen_) return;
     const int rc = mosquitto_loop_write(mosq_, 16);
-    if (rc != MOSQ_ERR_SUCCESS && socketOpen_) lost(mosquitto_strerror(rc));
+    if (rc != MOSQ_ERR_SUCCESS && socketOpen_) lost(failure(rc));
 }
 
 void MqttSession::onTick() {
     if (!socketOpen_) return;
     const int rc = mosquitto_loop_misc(mosq_);
-    if (rc != MOSQ_ERR_SUCCESS && socketOpen_) lost(mosquitto_strerror(rc));
+    if (rc != MOSQ_ERR_SUCCESS && socketOpen_) lost(failure(rc));
 }
 
 void MqttSession::dispatch() {
@@ -206,8 +237,18 @@ bool MqttSession::publish(const OutMessage& message) {
     return true;
 }
 
-bool MqttSession::subscribe(const std::string& pattern, int qos) {
-    const int rc = mosquitto_subscribe_v5(mosq_, nullptr, pattern.c_str(), qos, 0, nullptr);
+bool MqttSession::subscribe(const std::string& pattern, int qos, bool newOnly) {
+    const int options = newOnly ? MQTT_SUB_OPT_SEND_RETAIN_NEW : 0;
+    const int rc = mosquitto_subscribe_v5(mosq_, nullptr, pattern.c_str(), qos, options, nullptr);
+    if (rc != MOSQ_ERR_SUCCESS) {
+        lost(mosquitto_strerror(rc));
+        return false;
+    }
+    return true;
+}
+
+bool MqttSession::unsubscribe(const std::string& pattern) {
+    const int rc = mosquitto_unsubscribe_v5(mosq_, nullptr, pattern.c_str(), nullptr);
     if (rc != MOSQ_ERR_SUCCESS) {
         lost(mosquitto_strerror(rc));
         return false;
@@ -239,6 +280,7 @@ void MqttSession::onMessage(mosquitto*, void* self, const mosquitto_message* mes
     if (!s->callbacks_.message) return;
     IncomingMessage in;
     in.topic = message->topic ? message->topic : "";
+    in.retained = message->retain;
     if (message->payload && message->payloadlen > 0)
         in.payload.assign(static_cast<const char*>(message->payload), static_cast<std::size_t>(message->payloadlen));
     in.responseTopic = readString(props, MQTT_PROP_RESPONSE_TOPIC);

@@ -1,12 +1,13 @@
 // One MQTT 5 client connection to the broker, driven by the bridge's own
 // loop (no library thread; only the TCP and TLS connect, which the library
 // does blocking, runs on a helper thread that owns the client meanwhile, so
-// an unreachable broker never stalls the driver's side): connect with a last will and a kept session,
-// read and write when the socket is ready, publish with a bound on what is
+// an unreachable broker never stalls the driver's side): connect with a last
+// will and a kept session, read and write when the socket is ready, publish with a bound on what is
 // in flight, and report connection changes and commands through callbacks.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "bridge/OutBuffer.h"
 #include "bridge/Options.h"
+#include "bridge/TlsContext.h"
 
 struct mosquitto;
 struct mosquitto_message;
@@ -25,6 +27,7 @@ namespace bridge {
 struct IncomingMessage {
     std::string topic;
     std::string payload;
+    bool retained = false;  // held by the broker from before the subscription
     std::optional<std::string> responseTopic;  // MQTT 5 request/response
     std::optional<std::string> correlation;
 };
@@ -33,6 +36,7 @@ struct MqttSettings {
     BrokerAddress broker;
     bool tls = false;
     std::string caFile;  // empty with tls: the system's CA store
+    std::string certFile, keyFile;  // a client certificate and its key, when the broker asks for one
     std::string clientId;
     std::string username;  // empty: none
     std::string password;
@@ -67,6 +71,9 @@ public:
     bool connecting() const { return connecting_; }
     int connectFd() const { return connecting_ ? connectPipe_[0] : -1; }
     bool finishConnect(std::string& why);
+    // Whether the last failure (of an attempt or of the connection) was the
+    // broker's certificate failing verification: no retry mends that.
+    bool verificationFailed() const { return verificationFailed_; }
     // Ends the connection cleanly (no last will).
     void disconnect();
 
@@ -87,8 +94,10 @@ public:
     bool publish(const OutMessage& message);
     bool canPublish() const;
     std::size_t inFlight() const { return inFlight_.size(); }
-    // Publishes directly to a topic given by a sender (response topic).
-    bool subscribe(const std::string& pattern, int qos);
+    // newOnly: retained messages come only when the subscription is new to
+    // the broker (not again on each reconnection of a kept session).
+    bool subscribe(const std::string& pattern, int qos, bool newOnly = false);
+    bool unsubscribe(const std::string& pattern);
 
 private:
     static void onConnect(mosquitto*, void* self, int rc, int flags, const mosquitto_property* props);
@@ -96,11 +105,15 @@ private:
     static void onPublish(mosquitto*, void* self, int mid, int reason, const mosquitto_property* props);
     static void onMessage(mosquitto*, void* self, const mosquitto_message* message, const mosquitto_property* props);
     void lost(const std::string& why);
+    // The library's reason for rc, or the verification failure behind a TLS error.
+    std::string failure(int rc);
     void defer(std::function<void()> call) { deferred_.push_back(std::move(call)); }
     void check(int rc, const char* what);
 
     MqttSettings settings_;
     MqttCallbacks callbacks_;
+    std::unique_ptr<TlsContext> tls_;
+    bool verificationFailed_ = false;
     mosquitto* mosq_ = nullptr;
     bool connected_ = false;
     bool socketOpen_ = false;
@@ -117,5 +130,9 @@ private:
 
 // The bound on QoS 1 messages handed to the library and not yet acknowledged.
 inline constexpr std::size_t kMaxInFlight = 64;
+// QoS 1 messages the broker may send before the bridge acknowledges them.
+inline constexpr int kReceiveMaximum = 65535;
+// Packets read at most each time the socket is readable.
+inline constexpr int kReadsPerWakeUp = 256;
 
 }  // namespace bridge

@@ -2,8 +2,11 @@
 
 #include <CLI/CLI.hpp>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
+#include "bridge/ConfigFile.h"
 #include "bridge/Topics.h"
 #include "common/VersionOption.h"
 
@@ -60,29 +63,102 @@ BrokerAddress parseBrokerAddress(const std::string& url) {
     return address;
 }
 
+namespace {
+
+// The file named by --config FILE or --config=FILE, if any; throws
+// std::invalid_argument when it is named twice or without a file.
+std::optional<std::string> configFileOf(const std::vector<std::string>& args) {
+    std::optional<std::string> file;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::optional<std::string> named;
+        if (args[i] == "--config") {
+            if (i + 1 >= args.size()) throw std::invalid_argument("--config needs a file name");
+            named = args[++i];
+        } else if (args[i].rfind("--config=", 0) == 0) {
+            named = args[i].substr(9);
+        }
+        if (!named) continue;
+        if (file) throw std::invalid_argument("--config is given twice");
+        file = named;
+    }
+    return file;
+}
+
+bool givenOnCommandLine(const std::vector<std::string>& args, const std::string& option) {
+    for (const std::string& a : args)
+        if (a == option || a.rfind(option + "=", 0) == 0) return true;
+    return false;
+}
+
+// The file's settings as options, ahead of the command line's own, leaving
+// out those the command line gives itself.
+std::vector<std::string> settingsAsOptions(CLI::App& app, const std::string& file,
+                                           const std::vector<std::string>& commandLine) {
+    std::vector<std::string> out;
+    for (const ConfigEntry& entry : readConfigFile(file)) {
+        const std::string where = file + ":" + std::to_string(entry.line) + ": ";
+        const std::string option = "--" + entry.name;
+        const CLI::Option* known = app.get_option_no_throw(option);
+        if (!known || entry.name == "help" || entry.name == "version" || entry.name == "config")
+            throw std::invalid_argument(where + "unknown setting \"" + entry.name +
+                                        "\"; the settings are the long options without \"--\" (broker, site, "
+                                        "prefix, tls-ca, tls-cert, tls-key, credentials, driver)");
+        if (givenOnCommandLine(commandLine, option)) continue;
+        if (entry.value.empty()) throw std::invalid_argument(where + "\"" + entry.name + "\" has no value");
+        out.push_back(option);
+        out.push_back(entry.value);
+    }
+    return out;
+}
+
+}  // namespace
+
 ParsedCommandLine parseCommandLine(int argc, char** argv) {
     CLI::App app{
-        "VarnoBridge runs VarnoTCU and publishes every TCU it drives to an MQTT broker: retained state,\n"
-        "availability by last will, gauges, monitor lines and Home Assistant discovery; commands sent\n"
-        "to <prefix>/<site>/<tcu>/cmd run on that TCU and are answered on <prefix>/<site>/<tcu>/reply/<id>.\n"
+        "VarnoBridge runs VarnoTCU and publishes every TCU it drives to an MQTT broker: retained state and\n"
+        "availability, gauges, monitor lines and Home Assistant discovery; commands sent to\n"
+        "<prefix>/<site>/<tcu>/cmd run on that TCU and are answered on <prefix>/<site>/<tcu>/reply/<id>.\n"
         "See VarnoBridge(1).",
         "VarnoBridge"};
     std::string broker;
     Options options;
+    app.add_option("--config", options.config,
+                   "File of settings, one \"name = value\" a line (the long option names); the command line wins");
     app.add_option("--broker", broker, "Broker address, mqtt://HOST:PORT or mqtts://HOST:PORT")->required();
     app.add_option("--site", options.site, "Name of this site, one topic level")->required();
     app.add_option("--prefix", options.prefix, "First topic levels (default varno)");
     app.add_option("--tls-ca", options.tlsCa, "CA certificate file (PEM) that the broker's certificate must chain to; turns TLS on")
         ->check(CLI::ExistingFile);
+    app.add_option("--tls-cert", options.tlsCert, "Client certificate file (PEM) for a broker that asks for one; with --tls-key")
+        ->check(CLI::ExistingFile);
+    app.add_option("--tls-key", options.tlsKey, "The client certificate's private key (PEM, not encrypted)")
+        ->check(CLI::ExistingFile);
     app.add_option("--credentials", options.credentials,
                    "File with the broker user name (first line) and password (second line); mode 0600");
     app.add_option("--driver", options.driver, "The driver program (default: VarnoTCU beside VarnoBridge, else on PATH)");
+    CLI::Option* hub = app.add_option("--hub", options.hub,
+                                      "varnod's socket (default: varnod's own when it runs, else a driver of the bridge's own)");
+    app.add_flag("--no-hub", options.noHub, "Start a driver of the bridge's own even when varnod runs")->excludes(hub);
     app.set_version_flag("--version", std::string("VarnoBridge ") + common::versionText());
 
     ParsedCommandLine result;
     try {
-        app.parse(argc, argv);
+        const std::vector<std::string> commandLine(argv + (argc > 0 ? 1 : 0), argv + argc);
+        std::vector<std::string> args;
+        if (const std::optional<std::string> file = configFileOf(commandLine)) {
+            try {
+                args = settingsAsOptions(app, *file, commandLine);
+            } catch (const std::runtime_error& e) {
+                throw std::invalid_argument(e.what());
+            }
+        }
+        args.insert(args.end(), commandLine.begin(), commandLine.end());
+        // CLI11 takes a vector last argument first.
+        std::vector<std::string> reversed(args.rbegin(), args.rend());
+        app.parse(reversed);
         options.broker = parseBrokerAddress(broker);
+        if (options.tlsCert.empty() != options.tlsKey.empty())
+            throw std::invalid_argument("--tls-cert and --tls-key go together: the certificate and its private key");
         TopicBuilder check(options.prefix, options.site);  // throws on a bad prefix or site
         (void)check;
     } catch (const CLI::ParseError& e) {

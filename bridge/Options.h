@@ -21,13 +21,20 @@ struct Options {
     std::string site;
     std::string prefix = "varno";
     std::string tlsCa;        // CA file; its presence turns TLS on
+    std::string tlsCert;      // client certificate (PEM), with tlsKey; turns TLS on
+    std::string tlsKey;
     std::string credentials;  // file with user name and password
     std::string driver;       // the driver program; empty: found as VarnoPad finds it
-    bool useTls() const { return broker.tls || !tlsCa.empty(); }
+    std::string hub;          // --hub: varnod's socket; empty: varnod's when one runs
+    bool noHub = false;       // --no-hub: a driver of its own even when varnod runs
+    std::string config;       // the configuration file the settings came from, if any
+    bool useTls() const { return broker.tls || !tlsCa.empty() || !tlsCert.empty(); }
 };
 
 // The outcome of parsing: options to run with, or an exit code with the text
-// already printed (--help, --version: 0; a usage error: 2).
+// already printed (--help, --version: 0; a usage error: 2). --config FILE
+// reads settings from FILE (see ConfigFile.h); an option on the command line
+// wins over the same setting in the file.
 struct ParsedCommandLine {
     std::optional<Options> options;
     int exitCode = 0;

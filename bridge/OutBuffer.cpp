@@ -55,6 +55,8 @@ void OutBuffer::push(OutMessage message) {
     while (bytes_ > budget_) {
         if (dropOldest(MessageClass::Monitor)) {
             ++dropped_.monitor;
+        } else if (dropOldest(MessageClass::Progress)) {
+            ++dropped_.progress;
         } else if (dropOldest(MessageClass::Gauge)) {
             ++dropped_.gauges;
         } else {

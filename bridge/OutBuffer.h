@@ -1,6 +1,7 @@
-// The messages waiting for the broker, within a byte budget: state and
-// gauges replace their own older copy, monitor lines are dropped first and
-// gauges next when the budget is spent; replies are never dropped.
+// The messages waiting for the broker, within a byte budget: state, gauges
+// and progress replace their own older copy; when the budget is spent,
+// monitor lines are dropped first, then progress, then gauges; retained
+// state and replies are never dropped.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +12,7 @@
 
 namespace bridge {
 
-enum class MessageClass { State, Gauge, Reply, Monitor };
+enum class MessageClass { State, Gauge, Reply, Progress, Monitor };
 
 struct OutMessage {
     std::string topic;
@@ -42,6 +43,7 @@ public:
     // Messages dropped for the budget since the last call, by class.
     struct Dropped {
         std::size_t monitor = 0;
+        std::size_t progress = 0;
         std::size_t gauges = 0;
     };
     Dropped takeDropped();

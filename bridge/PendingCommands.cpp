@@ -1,13 +1,38 @@
 #include "bridge/PendingCommands.h"
 
-#include <functional>
-
 namespace bridge {
+
+void PendingCommands::index(const PendingCommand& command) {
+    if (!command.own) open_[{command.route.tcu, command.route.id}] = command.payloadHash;
+}
+
+void PendingCommands::unindex(const PendingCommand& command) {
+    if (!command.own) open_.erase({command.route.tcu, command.route.id});
+}
+
+void PendingCommands::wait(PendingCommand command) {
+    index(command);
+    waiting_.push_back(std::move(command));
+}
+
+std::vector<PendingCommand> PendingCommands::takeWaiting(std::optional<Clock::time_point> cutoff) {
+    std::vector<PendingCommand> taken;
+    while (!waiting_.empty() && (!cutoff || waiting_.front().arrived <= *cutoff)) {
+        unindex(waiting_.front());
+        taken.push_back(std::move(waiting_.front()));
+        waiting_.pop_front();
+    }
+    return taken;
+}
+
+std::optional<Clock::time_point> PendingCommands::oldestWaiting() const {
+    if (waiting_.empty()) return std::nullopt;
+    return waiting_.front().arrived;
+}
 
 std::string PendingCommands::add(PendingCommand command) {
     const std::string driverId = "vb-" + std::to_string(next_++);
-    if (!command.internal) remember(command.tcu, command.id, command.payload);
-    command.payload.clear();  // only its hash is needed from now on
+    index(command);
     ++perChannel_[command.ch];
     byDriverId_.emplace(driverId, std::move(command));
     return driverId;
@@ -24,6 +49,7 @@ std::optional<PendingCommand> PendingCommands::take(const std::string& driverId)
     PendingCommand command = std::move(it->second);
     byDriverId_.erase(it);
     if (--perChannel_[command.ch] == 0) perChannel_.erase(command.ch);
+    unindex(command);
     return command;
 }
 
@@ -33,28 +59,18 @@ std::size_t PendingCommands::countFor(int ch) const {
 }
 
 std::vector<PendingCommand> PendingCommands::takeAll() {
-    std::vector<PendingCommand> all;
+    std::vector<PendingCommand> all = takeWaiting();
     for (auto& [id, command] : byDriverId_) all.push_back(std::move(command));
     byDriverId_.clear();
     perChannel_.clear();
+    open_.clear();
     return all;
 }
 
-PendingCommands::Seen PendingCommands::seen(const std::string& tcu, const std::string& id,
-                                            const std::string& payload) const {
-    auto it = recent_.find({tcu, id});
-    if (it == recent_.end()) return Seen::New;
-    return it->second == std::hash<std::string>{}(payload) ? Seen::Redelivered : Seen::Reused;
-}
-
-void PendingCommands::remember(const std::string& tcu, const std::string& id, const std::string& payload) {
-    auto key = std::make_pair(tcu, id);
-    if (recent_.count(key) == 0) recentOrder_.push_back(key);
-    recent_[key] = std::hash<std::string>{}(payload);
-    while (recentOrder_.size() > kRemembered) {
-        recent_.erase(recentOrder_.front());
-        recentOrder_.pop_front();
-    }
+std::optional<std::size_t> PendingCommands::openWith(const std::string& tcu, const std::string& id) const {
+    auto it = open_.find({tcu, id});
+    if (it == open_.end()) return std::nullopt;
+    return it->second;
 }
 
 }  // namespace bridge

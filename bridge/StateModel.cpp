@@ -23,6 +23,7 @@ jsonx::json TcuState::toJson() const {
     jsonx::json out = jsonx::json::make(jsonx::json::Object);
     out.member("ch") = ch;
     out.member("port") = port;
+    out.member("serial") = serial.empty() ? jsonx::json::make(jsonx::json::Null) : jsonx::json(serial);
     out.member("ip") = ip ? jsonx::json(std::to_string((*ip)[0]) + "." + std::to_string((*ip)[1]))
                           : jsonx::json::make(jsonx::json::Null);
     out.member("mac") = mac ? jsonx::json(id()) : jsonx::json::make(jsonx::json::Null);
@@ -30,8 +31,21 @@ jsonx::json TcuState::toJson() const {
     out.member("state") = linkStateName(state);
     out.member("clock_offset_s") =
         clockOffsetS ? jsonx::json(static_cast<std::int64_t>(*clockOffsetS)) : jsonx::json::make(jsonx::json::Null);
-    out.member("last_frame_s") = lastFrameS ? jsonx::json(static_cast<std::int64_t>(*lastFrameS)) : jsonx::json::make(jsonx::json::Null);
     if ((state == LinkState::Lost || state == LinkState::GivenUp) && !reason.empty()) out.member("reason") = reason;
+    return out;
+}
+
+jsonx::json TcuSettings::toJson() const {
+    jsonx::json out = jsonx::json::make(jsonx::json::Object);
+    out.member("max_brightness_pct") = maxBrightnessPct ? jsonx::json(*maxBrightnessPct) : jsonx::json::make(jsonx::json::Null);
+    if (fixedPct) {
+        jsonx::json groups = jsonx::json::make(jsonx::json::Array);
+        for (const int percent : *fixedPct) groups.append(jsonx::json(percent));
+        out.member("fixed_pct") = groups;
+    } else {
+        out.member("fixed_pct") = jsonx::json::make(jsonx::json::Null);
+    }
+    out.member("debug") = debug ? jsonx::json(*debug) : jsonx::json::make(jsonx::json::Null);
     return out;
 }
 
@@ -52,6 +66,7 @@ std::vector<int> StateModel::onChannels(const jsonx::json& data) {
         TcuState& tcu = at(ch);
         const TcuState before = tcu;
         tcu.port = entry.find("port").find("name").toText();
+        tcu.serial = entry.find("port").find("serial").toText();
         if (entry.find("lost").kind() == jsonx::json::Boolean && entry.find("lost").toBool()) {
             if (tcu.state != LinkState::Lost) tcu.reason = "lost";
             tcu.state = LinkState::Lost;
@@ -145,10 +160,34 @@ bool StateModel::setClockOffset(int ch, long seconds) {
     return true;
 }
 
-bool StateModel::setLastFrame(int ch, long long unixSeconds) {
+bool StateModel::setMaxBrightness(int ch, int percent) {
     auto it = channels_.find(ch);
-    if (it == channels_.end() || it->second.lastFrameS == unixSeconds) return false;
-    it->second.lastFrameS = unixSeconds;
+    if (it == channels_.end() || it->second.settings.maxBrightnessPct == percent) return false;
+    it->second.settings.maxBrightnessPct = percent;
+    return true;
+}
+
+bool StateModel::setFixed(int ch, const std::array<int, 16>& percent) {
+    auto it = channels_.find(ch);
+    if (it == channels_.end() || it->second.settings.fixedPct == percent) return false;
+    it->second.settings.fixedPct = percent;
+    return true;
+}
+
+bool StateModel::setFixedGroup(int ch, int group, int percent) {
+    auto it = channels_.find(ch);
+    if (it == channels_.end() || group < 1 || group > 16 || !it->second.settings.fixedPct) return false;
+    int& value = (*it->second.settings.fixedPct)[static_cast<std::size_t>(group - 1)];
+    const int now = percent < 0 ? -1 : percent;
+    if (value == now) return false;
+    value = now;
+    return true;
+}
+
+bool StateModel::setDebug(int ch, bool on) {
+    auto it = channels_.find(ch);
+    if (it == channels_.end() || it->second.settings.debug == on) return false;
+    it->second.settings.debug = on;
     return true;
 }
 

@@ -1,6 +1,6 @@
 // The subcommands of varno: each checks its arguments (before the driver
-// starts) and returns the work to do with the driver, which runs the
-// driver command and prints its result.
+// starts) and returns its plan, the work to do with the driver, which runs
+// the driver command and prints its result.
 #pragma once
 
 #include <functional>
@@ -9,16 +9,9 @@
 
 #include "cli/Monitor.h"
 #include "cli/Session.h"
+#include "cli/Units.h"
 
 namespace cli {
-
-struct Plan {
-    Needs needs = Needs::Tcu;
-    std::function<int(Session&)> run;
-    // The exit code when the reader of standard output goes away: a failure
-    // for a result that was not delivered, the normal end for a monitor.
-    int outputClosed = 1;
-};
 
 Plan portsPlan();
 Plan ipPlan();
@@ -44,5 +37,7 @@ Plan sceneryUploadPlan(const std::string& file);
 // A "ch" in the command object picks the channel as --ch does.
 Plan rawPlan(const std::string& json, GlobalOptions& options);
 Plan monitorPlan(bool timestamps, bool decode, const std::string& file);
+// seconds and quietAfter as given (empty: the defaults).
+Plan unitsPlan(const std::string& seconds, bool sinceStart, const std::string& quietAfter, const GlobalOptions& options);
 
 }  // namespace cli

@@ -41,19 +41,17 @@ std::string differenceText(long long seconds) {
 }  // namespace
 
 std::string addressText(const jsonx::json& ip) {
-    std::string text;
-    for (const jsonx::json& n : ip.items()) text += (text.empty() ? "" : ".") + n.toText();
-    return text;
+    const jsonx::array_t& n = ip.items();
+    if (n.size() == 2) return client::networkAddressText({static_cast<int>(n[0].toInt()), static_cast<int>(n[1].toInt())});
+    return ip.dump();  // not an address: shown as it came
 }
 
 std::string radioAddressText(const jsonx::json& mac) {
-    std::string text;
-    for (const jsonx::json& n : mac.items()) {
-        char b[24];
-        std::snprintf(b, sizeof b, "%02lld", static_cast<long long>(n.toInt()));
-        text += (text.empty() ? "" : "-") + std::string(b);
-    }
-    return text;
+    const jsonx::array_t& n = mac.items();
+    if (n.size() == 4)
+        return client::radioAddressText({static_cast<int>(n[0].toInt()), static_cast<int>(n[1].toInt()),
+                                         static_cast<int>(n[2].toInt()), static_cast<int>(n[3].toInt())});
+    return mac.dump();
 }
 
 std::optional<long long> clockOffset(const jsonx::json& c, std::time_t now) {

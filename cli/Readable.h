@@ -12,9 +12,9 @@
 
 namespace cli {
 
-// "10.1"
+// getIP's and getMAC's results in client/Identity's forms, "10.1" and
+// "01-02-03-04"; anything else as the JSON it is.
 std::string addressText(const jsonx::json& ip);
-// "01-02-03-04", as the TCU writes its radio address.
 std::string radioAddressText(const jsonx::json& mac);
 // getMode's result: "R" or "D".
 std::string modeText(bool rm);

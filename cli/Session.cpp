@@ -86,13 +86,16 @@ jsonx::json Session::call(jsonx::json command, const Transfer& transfer) {
     return response.find("result");
 }
 
-int runSession(const GlobalOptions& options, Needs needs, const std::function<int(Session&)>& body, int outputClosed) {
+int runSession(const GlobalOptions& options, const Plan& plan) {
+    const Needs needs = plan.needs;
+    const int outputClosed = plan.outputClosed;
     int channel = -1;
     try {
         client::InterruptSignals signals;
-        // A reader of the output that goes away ends every wait, as Ctrl-C
-        // does, so that the driver quits and frees the port at once.
-        signals.watchHangUp(STDOUT_FILENO);
+        // For a monitor, a reader of the output that goes away ends every
+        // wait, as Ctrl-C does, so that the driver quits and frees the port
+        // at once.
+        if (plan.followsReader) signals.watchHangUp(STDOUT_FILENO);
         client::DriverOptions driverOptions;
         driverOptions.program = driverProgram(options);
         driverOptions.args = driverArguments();
@@ -132,7 +135,7 @@ int runSession(const GlobalOptions& options, Needs needs, const std::function<in
                              (c.reason.empty() ? std::string() : " (" + c.reason + ")"));
         }
         Session session(options, *driver, channel);
-        int rc = body(session);
+        int rc = plan.run(session);
         const int driverExit = driver->quit();
         if (driverExit != 0) {
             complain("the driver ended with " + client::exitText(driverExit));

@@ -48,10 +48,24 @@ private:
 // real offset and `varno rtc set` lasts).
 const std::vector<std::string>& driverArguments();
 
-// Runs body with a started driver and returns the exit code. Every failure
-// ends here: its message goes to standard error. A reader of standard
-// output that goes away ends the run quietly, with the exit code outputClosed.
-int runSession(const GlobalOptions& options, Needs needs, const std::function<int(Session&)>& body, int outputClosed);
+// What a subcommand does with the driver.
+struct Plan {
+    Needs needs = Needs::Tcu;
+    std::function<int(Session&)> run;
+    // Output that goes on until its reader goes (the monitor): a reader that
+    // goes away ends the run at once, even while nothing is written. Any
+    // other command runs to its end, so that a change to the TCU is never
+    // cut short by a closed pipe, and finds the reader gone when it writes.
+    bool followsReader = false;
+    // The exit code when the reader of standard output has gone: a failure
+    // for a result that was not delivered, the normal end for a monitor.
+    int outputClosed = 1;
+};
+
+// Runs the plan with a started driver and returns the exit code. Every
+// failure ends here: its message goes to standard error. A reader of
+// standard output that has gone ends the run quietly, with outputClosed.
+int runSession(const GlobalOptions& options, const Plan& plan);
 
 // "varno: " + text on standard error.
 void complain(const std::string& text);

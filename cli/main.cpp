@@ -44,7 +44,7 @@ int run(const std::vector<std::string>& args) {
         cli::complain(e.what());
         return cli::kUsage;
     }
-    return cli::runSession(line.options, plan.needs, plan.run, plan.outputClosed);
+    return cli::runSession(line.options, plan);
 }
 
 }  // namespace

@@ -241,8 +241,10 @@ ChildProcess::ChildProcess(ChildOptions options) : options_(std::move(options)) 
         for (int fd : {in_, out_, err_})
             if (fd >= 0) setNonBlocking(fd, program);
         if (options_.processDescriptor) {
+            // No such call (before Linux 5.3), or one a sandbox refuses:
+            // waitExit then looks for the end with waitpid.
             exitFd_ = pidfdOpen(pid_);
-            if (exitFd_ < 0 && errno != ENOSYS)
+            if (exitFd_ < 0 && errno != ENOSYS && errno != EPERM)
                 throw ChildError("cannot watch " + program + ": no process descriptor: " + reason(errno));
         }
     } catch (...) {

@@ -8,6 +8,9 @@
 
 namespace client {
 
+// A second address number from this one up marks a brightness sensor.
+inline constexpr int kFirstSensorNumber = 100;
+
 struct FrameRecord {
     int channel = 0;             // the driver channel of the monitor line ("RX[n]")
     std::string direction;       // "TX", "RX" or any other two characters
@@ -17,7 +20,7 @@ struct FrameRecord {
     bool hasRssi = false;        // RX frames carry a signal strength
     int rssi = -1;               // -1: none given, or unreadable
 
-    bool isSensor() const { return ip[1] >= 100; }
+    bool isSensor() const { return ip[1] >= kFirstSensorNumber; }
 };
 
 // Longer lines are never decoded: a frame line is about 100 characters, and

@@ -1,16 +1,19 @@
 // The driver as a child of a program with one poll loop (varnod, the
-// bridge): commands queued for its input and written as it takes them, its
-// output cut into messages as it comes; only quit waits, and boundedly. The
-// pollable face of ChildProcess, as DriverProcess is the blocking one.
+// bridge), or varnod's driver on a connection to it (the bridge): commands
+// queued for its input and written as it takes them, its output cut into
+// messages as it comes; only quit waits, and boundedly. The pollable face of
+// ChildProcess and HubConnection, as DriverProcess is the blocking one.
 #pragma once
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "client/ChildProcess.h"
+#include "client/HubConnection.h"
 #include "client/Protocol.h"
 
 namespace client {
@@ -23,15 +26,24 @@ public:
     // told). Throws ChildError when the program cannot be started.
     PolledDriver(const std::string& program, const std::vector<std::string>& args, MessageSplitter::Form form,
                  std::function<void(const std::string&)> diagnostic);
+    // varnod's driver on this connection: its quit ends the connection
+    // alone, and the connection's end is its end (exit code 0).
+    PolledDriver(std::unique_ptr<HubConnection> hub, MessageSplitter::Form form,
+                 std::function<void(const std::string&)> diagnostic);
     PolledDriver(const PolledDriver&) = delete;
     PolledDriver& operator=(const PolledDriver&) = delete;
 
-    int pid() const { return child_.pid(); }
-    int outputFd() const { return child_.outputFd(); }
+    // -1 for varnod's driver.
+    int pid() const { return child_ ? child_->pid() : -1; }
+    int outputFd() const { return child_ ? child_->outputFd() : hub_->fd(); }
     // The input while bytes wait for it, else -1: poll it for POLLOUT.
-    int inputFd() const { return queued() > 0 ? child_.inputFd() : -1; }
-    // Readable once the driver has ended; -1 where the kernel cannot say.
-    int exitFd() const { return child_.exitFd(); }
+    int inputFd() const { return queued() > 0 ? openInput() : -1; }
+    // Readable once the driver has ended; -1 where the kernel cannot say,
+    // and for varnod's driver (its output's end says it).
+    int exitFd() const { return child_ ? child_->exitFd() : -1; }
+    // True for varnod's driver; in words "own driver PROGRAM" or "varnod at PATH".
+    bool shared() const { return hub_ != nullptr; }
+    std::string describe() const { return child_ ? "own driver " + child_->program() : hub_->describe(); }
 
     // Queues bytes for the driver's input and writes what it takes now.
     void send(const std::string& bytes);
@@ -46,7 +58,7 @@ public:
     bool outputEnded() const { return ended_; }
 
     // The exit code once the driver has ended, without waiting.
-    std::optional<int> tryWait() { return child_.tryWait(); }
+    std::optional<int> tryWait();
     // Up to deadline for the end; its exit code, or nothing.
     std::optional<int> waitExit(Clock::time_point deadline);
     // Quits it: the quit command, then up to bound for its end, else it is
@@ -58,8 +70,12 @@ public:
 
 private:
     void tell(const std::string& line) const;
+    int openInput() const { return child_ ? child_->inputFd() : hub_->fd(); }
+    std::size_t writeStep(const char* data, std::size_t size);
+    void closeInput();
 
-    ChildProcess child_;
+    std::unique_ptr<ChildProcess> child_;  // one of these two
+    std::unique_ptr<HubConnection> hub_;
     MessageSplitter splitter_;
     std::function<void(const std::string&)> diagnostic_;
     std::string input_;

@@ -43,22 +43,22 @@ std::string rangeText(const SceneryField& f) {
 }  // namespace
 
 bool parseSceneryField(const SceneryField& f, std::string_view text, int& value, std::string& problem) {
-    std::string_view digits = text;
+    // On raw pointers: a table of a million rows is read at the speed of
+    // its bytes, also in the sanitizer builds.
+    const char* p = text.data();
+    const char* const end = p + text.size();
     int base = 10;
     bool negative = false;
-    if (f.hex && text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        digits.remove_prefix(2);
+    if (f.hex && end - p >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+        p += 2;
         base = 16;
-    } else if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) {
-        negative = digits[0] == '-';
-        digits.remove_prefix(1);
+    } else if (p < end && (*p == '-' || *p == '+')) {
+        negative = *p == '-';
+        ++p;
     }
-    bool ok = !digits.empty();
-    for (const char c : digits) {
-        const bool decimal = c >= '0' && c <= '9';
-        const bool hexLetter = (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-        ok = ok && (decimal || (base == 16 && hexLetter));
-    }
+    bool ok = p < end;
+    for (const char* c = p; ok && c < end; ++c)
+        ok = (*c >= '0' && *c <= '9') || (base == 16 && ((*c >= 'a' && *c <= 'f') || (*c >= 'A' && *c <= 'F')));
     if (!ok) {
         problem = (text.empty() ? std::string("empty") : "\"" + std::string(text) + "\" is not a number") + ", expected " +
                   (f.hex ? "0x followed by hexadecimal digits, or decimal, " : "a decimal number ") + rangeText(f);
@@ -66,16 +66,13 @@ bool parseSceneryField(const SceneryField& f, std::string_view text, int& value,
     }
     // Leading zeros aside, a number of more digits than a long holds is
     // out of every field's range.
-    const std::size_t first = std::min(digits.find_first_not_of('0'), digits.size());
-    if (digits.size() - first > 9) {
+    while (p < end && *p == '0') ++p;
+    if (end - p > 9) {
         problem = std::string(text) + " is out of range " + rangeText(f);
         return false;
     }
     long v = 0;
-    for (std::size_t i = first; i < digits.size(); ++i) {
-        const char c = digits[i];
-        v = v * base + (c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
-    }
+    for (; p < end; ++p) v = v * base + (*p <= '9' ? *p - '0' : (*p | 0x20) - 'a' + 10);
     if (negative) v = -v;
     if (v < 0 || v > f.max) {
         problem = std::string(text) + " is out of range " + rangeText(f);
@@ -94,30 +91,31 @@ std::string sceneryFieldText(const SceneryField& field, int value) {
 
 namespace {
 
-std::string_view trimmedView(std::string_view text) {
-    const char* space = " \t\r";
-    const std::size_t first = text.find_first_not_of(space);
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(space) - first + 1);
-}
-
-// A cell without the blanks around it, and without the quotes that
-// spreadsheets put around some cells.
-std::string_view cellText(std::string_view raw) {
-    std::string_view text = trimmedView(raw);
-    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = trimmedView(text.substr(1, text.size() - 2));
-    return text;
+// The bytes [begin, end) without the blanks around them.
+void trimBlanks(const char*& begin, const char*& end) {
+    while (begin < end && (*begin == ' ' || *begin == '\t' || *begin == '\r')) ++begin;
+    while (end > begin && (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\r')) --end;
 }
 
 // The cells of a line, into cells (reused from line to line, so that a long
-// file is read without an allocation a line).
-void splitCells(std::string_view line, std::vector<std::string_view>& cells) {
+// file is read without an allocation a line): each without the blanks around
+// it, and without the quotes that spreadsheets put around some cells.
+void splitCells(const char* line, const char* end, std::vector<std::string_view>& cells) {
     cells.clear();
     for (;;) {
-        const std::size_t comma = line.find(',');
-        cells.push_back(cellText(line.substr(0, comma)));
-        if (comma == std::string_view::npos) return;
-        line.remove_prefix(comma + 1);
+        const char* comma = line;
+        while (comma < end && *comma != ',') ++comma;
+        const char* b = line;
+        const char* e = comma;
+        trimBlanks(b, e);
+        if (e - b >= 2 && *b == '"' && e[-1] == '"') {
+            ++b;
+            --e;
+            trimBlanks(b, e);
+        }
+        cells.emplace_back(b, static_cast<std::size_t>(e - b));
+        if (comma == end) return;
+        line = comma + 1;
     }
 }
 
@@ -127,13 +125,19 @@ std::vector<SceneryEntry> parseCsv(std::string_view text, const std::string& fil
     const auto& fields = sceneryFields();
     int number = 0;
     bool header = false;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        const std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    const char* at = text.data();
+    const char* const stop = at + text.size();
+    while (at < stop) {
+        const char* end = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(stop - at)));
+        if (end == nullptr) end = stop;
+        const char* line = at;
+        at = end == stop ? stop : end + 1;
         ++number;
-        if (trimmedView(line).empty()) continue;
-        splitCells(line, cells);
+        const char* first = line;
+        const char* last = end;
+        trimBlanks(first, last);
+        if (first == last) continue;
+        splitCells(line, end, cells);
         if (!header) {
             std::string joined;
             for (std::size_t i = 0; i < cells.size(); ++i) joined += (i ? "," : "") + std::string(cells[i]);

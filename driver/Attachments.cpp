@@ -6,6 +6,16 @@
 
 namespace driver {
 
+namespace {
+
+// The serial number that tells devices apart: the CP210x's factory default
+// ("0001"), which many bridges carry, tells none apart and counts as none.
+std::string identity(const ListedPort& port) {
+    return port.serial == kFactorySerial ? std::string() : port.serial;
+}
+
+}  // namespace
+
 bool isCp210x(const std::string& description) {
     std::string lower;
     lower.reserve(description.size());
@@ -49,8 +59,9 @@ ListedPort Attachments::port(int channel) const {
 }
 
 bool Attachments::sameDevice(const Record& record, const ListedPort& listed) {
-    if (!record.port.serial.empty() || !listed.serial.empty())
-        return record.port.serial == listed.serial;
+    const std::string recorded = identity(record.port), seen = identity(listed);
+    if (!recorded.empty() || !seen.empty())
+        return recorded == seen;
     return record.port.name == listed.name;
 }
 
@@ -94,8 +105,8 @@ PortChanges Attachments::compare(const std::vector<ListedPort>& all) {
             if (!lost || record.refused || returning.count(channel) != 0)
                 continue;
             // Without a serial number only the same name tells the device.
-            if (!port.serial.empty() ? record.port.serial == port.serial
-                                     : record.port.serial.empty() && record.port.name == port.name) {
+            const std::string seen = identity(port), recorded = identity(record.port);
+            if (!seen.empty() ? recorded == seen : recorded.empty() && record.port.name == port.name) {
                 match = channel;
                 break;
             }

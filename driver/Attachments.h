@@ -1,8 +1,8 @@
 // Which device each channel is attached to, and what a new listing of the
 // ports means for the channels: a channel whose port has gone is lost; a
 // lost channel's device that is listed again (the same USB serial number
-// where the device has one, else the same port name) comes back to it; any
-// other CP210x port is a new TCU. Main thread only.
+// where the device has one of its own, else the same port name) comes back
+// to it; any other CP210x port is a new TCU. Main thread only.
 #pragma once
 
 #include <map>
@@ -26,6 +26,11 @@ struct PortChanges {
 };
 
 bool isCp210x(const std::string& description);
+
+// The serial number a CP210x leaves the factory with; many bridges keep it,
+// so it tells no device apart (the udev rule names such a port after its
+// USB path for the same reason).
+inline constexpr const char* kFactorySerial = "0001";
 
 class Attachments {
 public:

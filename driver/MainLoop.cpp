@@ -8,7 +8,8 @@
 #include "common/Env.h"
 #include "driver/Messages.h"
 #include "jobs/JobOwner.h"
-#include "link/PortList.h"
+#include "port/PortHolders.h"
+#include "port/PortList.h"
 #include "jobs/FixedTexts.h"
 #include "jobs/Payloads.h"
 #include "protocol/FixedTexts.h"
@@ -25,9 +26,13 @@ MainLoopSetup withDefaults(MainLoopSetup setup) {
     if (!setup.listPorts) {
         setup.listPorts = [] { return RS232::listPorts(); };
         setup.watchPorts = true;
+        if (!setup.sharedPorts)
+            setup.sharedPorts = RS232::sharedPorts;
     }
     if (!setup.openChannel)
-        setup.openChannel = [](tcu::TCU_Thread& channel, const std::string& port) { return channel.open(port); };
+        setup.openChannel = [](tcu::TCU_Thread& channel, const ListedPort& port) {
+            return channel.open(RS232::Serial(port.name, port.description, port.serial));
+        };
     if (!setup.startTimer)
         setup.startTimer = [](tcu::TCU_Thread& channel, std::int64_t ms, std::function<void()> callback,
                               bool singleShot) { channel.startTimer(ms, std::move(callback), singleShot); };
@@ -60,7 +65,8 @@ MainLoop::MainLoop(MainLoopSetup setup)
       commands_(*setup_.commands),
       divisor_(setup_.timeoutDivisor > 0 ? setup_.timeoutDivisor : common::timeoutDivisor()),
       defaultChannel_(-1, [this](tcu::Event event) { post(std::move(event)); }),
-      init_(output_, commands_, table_, setup_.keepClock) {
+      init_(output_, commands_, table_, setup_.keepClock),
+      holders_(setup_.sharedPorts) {
     init_.onGivenUp([this](tcu::TCU_Thread& channel) { givenUp(channel); });
 }
 
@@ -155,6 +161,7 @@ void MainLoop::startup() {
 
 bool MainLoop::searchPorts() {
     bool ok = true;
+    std::vector<HolderScan::Opened> opened;
     try {
         for (const RS232::Serial& port : setup_.listPorts()) {
             if (!isCp210x(port.description()))
@@ -164,9 +171,11 @@ bool MainLoop::searchPorts() {
                 number, [this](tcu::Event event) { post(std::move(event)); });
             tcu::TCU_Thread& added = table_.add({std::move(channel), port.name(), port.description()});
             attachments_.attach(number, listed(port));
-            const bool opened = setup_.openChannel(added, port.name());
-            init_.track(added, opened);
-            if (!opened) {
+            const bool open = setup_.openChannel(added, listed(port));
+            init_.track(added, open);
+            if (open) {
+                opened.push_back({&added, port.name()});
+            } else {
                 ok = false;
                 noteOpenFailure(added);
             }
@@ -182,6 +191,7 @@ bool MainLoop::searchPorts() {
         output_.unflushed(failure);
         ok = false;
     }
+    holders_.request(opened);
     return ok;
 }
 
@@ -373,6 +383,7 @@ void MainLoop::quit() {
     if (reader_)
         reader_->stop();
     watcher_.reset();
+    holders_.stop();
     std::vector<ChannelTable::Entry> channels = table_.takeAll();
     // Stopping a channel drops its queue: what waits there is taken first.
     std::vector<std::vector<jsonx::json>> waiting;
@@ -450,19 +461,26 @@ void MainLoop::portsChanged() {
     for (int number : changes.lost)
         if (tcu::TCU_Thread* channel = table_.at(static_cast<std::size_t>(number)))
             markLost(*channel, "device removed", false);
+    // The channels this listing opened, for one look at their holders.
+    std::vector<HolderScan::Opened> opened;
     for (const auto& [number, port] : changes.back)
         if (tcu::TCU_Thread* channel = table_.at(static_cast<std::size_t>(number)))
-            reattach(*channel, port);
-    if (changes.added.empty())
-        return;
-    std::vector<tcu::TCU_Thread*> added;
-    for (const ListedPort& port : changes.added)
-        added.push_back(addChannel(port));
-    // The grown table, then the new channels' initialisation.
-    output_.message(channelsEvent(portEntries()));
-    for (tcu::TCU_Thread* channel : added)
-        if (!attachments_.isLost(channel->number()))
+            if (reattach(*channel, port))
+                opened.push_back({channel, port.name});
+    if (!changes.added.empty()) {
+        std::vector<std::pair<tcu::TCU_Thread*, std::string>> added;
+        for (const ListedPort& port : changes.added)
+            added.emplace_back(addChannel(port), port.name);
+        // The grown table, then the new channels' initialisation.
+        output_.message(channelsEvent(portEntries()));
+        for (const auto& [channel, port] : added) {
+            if (attachments_.isLost(channel->number()))
+                continue;
             init_.attachLater(*channel);
+            opened.push_back({channel, port});
+        }
+    }
+    holders_.request(opened);
 }
 
 void MainLoop::channelLost(tcu::TCU_Thread& channel, const jsonx::json& payload) {
@@ -487,7 +505,7 @@ void MainLoop::markLost(tcu::TCU_Thread& channel, const std::string& reason, boo
             worker->failure(reason);
     }
     channel.close();
-    output_.message(disconnectIndication(number, attachments_.port(number).name, reason));
+    output_.message(disconnectIndication(number, attachments_.port(number).name, unpluggedReason(reason)));
     failQueued(channel);
     init_.lose(channel);
 }
@@ -501,16 +519,17 @@ void MainLoop::failQueued(tcu::TCU_Thread& channel) {
         forward(channel, jobs::exceptionPayload(channel.number(), kNotConnected, command.find("id").toText()));
 }
 
-void MainLoop::reattach(tcu::TCU_Thread& channel, const ListedPort& port) {
+bool MainLoop::reattach(tcu::TCU_Thread& channel, const ListedPort& port) {
     attachments_.attach(channel.number(), port);
-    if (!setup_.openChannel(channel, port.name)) {
+    if (!setup_.openChannel(channel, port)) {
         // Still lost: the next change of the ports tries again (a new
         // node may need a moment before its owner lets us open it).
         attachments_.lose(channel.number());
         forward(channel, jobs::exceptionPayload(channel.number(), "Unable to connect", ""));
-        return;
+        return false;
     }
     init_.attachLater(channel);
+    return true;
 }
 
 tcu::TCU_Thread* MainLoop::addChannel(const ListedPort& port) {
@@ -519,7 +538,7 @@ tcu::TCU_Thread* MainLoop::addChannel(const ListedPort& port) {
     auto made = std::make_unique<tcu::TCU_Thread>(number, [this](tcu::Event event) { post(std::move(event)); });
     tcu::TCU_Thread& channel = table_.add({std::move(made), port.name, port.description});
     attachments_.attach(number, port);
-    if (!setup_.openChannel(channel, port.name)) {
+    if (!setup_.openChannel(channel, port)) {
         attachments_.lose(number);
         init_.lose(channel);
     }

@@ -18,13 +18,14 @@
 #include "common/Semaphore.h"
 #include "driver/Attachments.h"
 #include "driver/ChannelTable.h"
+#include "driver/HolderScan.h"
 #include "driver/Initialisation.h"
 #include "driver/Output.h"
 #include "driver/StdinReader.h"
 #include "jobs/CommandTable.h"
-#include "link/DeviceWatcher.h"
+#include "port/DeviceWatcher.h"
 #include "link/Event.h"
-#include "link/Serial.h"
+#include "port/Serial.h"
 #include "link/TCU_Thread.h"
 
 namespace driver {
@@ -40,8 +41,13 @@ struct MainLoopSetup {
     // Lists the ports again whenever the device watcher sees ports come or
     // go; on by default with the default listing, off with a given one.
     bool watchPorts = false;
-    // Opens a channel on a port; default: TCU_Thread::open.
-    std::function<bool(tcu::TCU_Thread&, const std::string& port)> openChannel;
+    // Looks for other programs that have ports open without a lock (off the
+    // main thread, once per port search); default with the default
+    // listing: RS232::sharedPorts, none with a given listing.
+    HolderScan::Scan sharedPorts;
+    // Opens a channel on a port as the listing gave it; default:
+    // TCU_Thread::open with the listed port (not listed again).
+    std::function<bool(tcu::TCU_Thread&, const ListedPort& port)> openChannel;
     // Starts a channel's job timer; default: TCU_Thread::startTimer.
     std::function<void(tcu::TCU_Thread&, std::int64_t ms, std::function<void()>, bool singleShot)> startTimer;
     // Divides every timer interval (after the "rm" allowance); 0: from the
@@ -94,7 +100,8 @@ private:
     void portsChanged();
     void channelLost(tcu::TCU_Thread& channel, const jsonx::json& payload);
     void markLost(tcu::TCU_Thread& channel, const std::string& reason, bool linkSawIt);
-    void reattach(tcu::TCU_Thread& channel, const ListedPort& port);
+    // False when the port did not open.
+    bool reattach(tcu::TCU_Thread& channel, const ListedPort& port);
     tcu::TCU_Thread* addChannel(const ListedPort& port);
     void givenUp(tcu::TCU_Thread& channel);
     void failQueued(tcu::TCU_Thread& channel);
@@ -129,6 +136,8 @@ private:
     std::atomic<bool> portsChangeQueued_{false};
     // An entry went since the last listing.
     std::atomic<bool> portRemoved_{false};
+    // After the channel table: it reports on the channels until it stops.
+    HolderScan holders_;
     // Last: it posts into the queue until it is gone.
     std::unique_ptr<RS232::DeviceWatcher> watcher_;
 };

@@ -93,6 +93,16 @@ jsonx::json disconnectIndication(int channel, const std::string& port, const std
     return message;
 }
 
+std::string unpluggedReason(const std::string& cause) {
+    if (cause.empty())
+        return "unplugged";
+    std::string words = cause;
+    // The system's texts begin with a capital ("Input/output error").
+    if (words[0] >= 'A' && words[0] <= 'Z')
+        words[0] = static_cast<char>(words[0] - 'A' + 'a');
+    return "unplugged (" + words + ")";
+}
+
 jsonx::json forwarded(jsonx::json payload, int channel) {
     std::string& id = payload.member("id").asText();
     if (id.empty())

@@ -48,6 +48,9 @@ jsonx::json initDone();
 jsonx::json connectIndication(const ChannelIdentity& identity);
 // The channel's device has gone: {"ch", "port", "reason"} in "data".
 jsonx::json disconnectIndication(int channel, const std::string& port, const std::string& reason);
+// A lost device's "reason" in words: "unplugged (input/output error)" for
+// the system's "Input/output error", "unplugged (device removed)".
+std::string unpluggedReason(const std::string& cause);
 
 // A channel's exception, monitor or progress payload as the host gets it:
 // an empty or missing "id" becomes the event identifier, "ch" the channel.

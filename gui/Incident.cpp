@@ -26,12 +26,17 @@ QString processErrorWords(int code) {
 
 }  // namespace
 
-QString plainWords(const QString& exceptionText) {
+bool meansDeviceGone(const QString& exceptionText) {
     const QString text = exceptionText.trimmed();
     // The system's words for a device that has gone away.
-    if (text.compare(QLatin1String("Input/output error"), Qt::CaseInsensitive) == 0 ||
-        text.compare(QLatin1String("No such device"), Qt::CaseInsensitive) == 0 ||
-        text.compare(QLatin1String("No such device or address"), Qt::CaseInsensitive) == 0)
+    return text.compare(QLatin1String("Input/output error"), Qt::CaseInsensitive) == 0 ||
+           text.compare(QLatin1String("No such device"), Qt::CaseInsensitive) == 0 ||
+           text.compare(QLatin1String("No such device or address"), Qt::CaseInsensitive) == 0;
+}
+
+QString plainWords(const QString& exceptionText) {
+    const QString text = exceptionText.trimmed();
+    if (meansDeviceGone(text))
         return text.left(1).toLower() + text.mid(1) + QCoreApplication::translate("Incident", " — unplugged?");
     if (text.isEmpty()) return QCoreApplication::translate("Incident", "unknown failure");
     // "TCU ..." or "COM ...": a leading abbreviation keeps its capitals.
@@ -84,6 +89,7 @@ QByteArray Incident::toJson() const {
     obj.insert(QStringLiteral("text"), text);
     obj.insert(QStringLiteral("details"), details);
     obj.insert(QStringLiteral("ch"), channel);
+    if (!textIfLost.isEmpty()) obj.insert(QStringLiteral("textIfLost"), textIfLost);
     return QJsonDocument(obj).toJson(QJsonDocument::Compact);
 }
 
@@ -96,6 +102,7 @@ Incident Incident::fromJson(const QByteArray& json) {
     incident.text = obj.value(QStringLiteral("text")).toString();
     incident.details = obj.value(QStringLiteral("details")).toString();
     incident.channel = obj.value(QStringLiteral("ch")).toInt(-1);
+    incident.textIfLost = obj.value(QStringLiteral("textIfLost")).toString();
     return incident;
 }
 

@@ -17,6 +17,9 @@ struct Incident {
     QString text;        // the box's sentence
     QString details;     // the raw lines, under "Show details"
     int channel = -1;    // the TCU it concerns; -1 when none
+    // The sentence when its TCU turns out to be lost by the time the box
+    // opens; empty: the loss's own notice tells it, no box.
+    QString textIfLost;
 
     // The incident as the main window's message queue carries it.
     QByteArray toJson() const;
@@ -34,5 +37,8 @@ std::optional<Incident> describe(const DriverFailure& failure, const PortOfChann
 // An exception's own text as part of a sentence: a known text in plain
 // words, otherwise the text with its first letter in lower case.
 QString plainWords(const QString& exceptionText);
+// Whether an exception's text says that the device has gone (unplugged,
+// hung up), as the system words it.
+bool meansDeviceGone(const QString& exceptionText);
 
 }  // namespace gui

@@ -1,6 +1,13 @@
 #include "gui/MainWindow.h"
 
+#include "client/HubConnection.h"
+
 #include <QCloseEvent>
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QShortcut>
+#include <QStatusBar>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QJsonArray>
@@ -15,6 +22,7 @@
 #include "gui/driver/JsonValues.h"
 #include "gui/monitor/LogView.h"
 #include "gui/MainWindowForm.h"
+#include "gui/widgets/FocusFrame.h"
 #include "gui/PadTab.h"
 #include "gui/startup/Settings.h"
 #include "gui/TcuTable.h"
@@ -41,11 +49,11 @@ QString systemReason(const QString& reason) {
     return reason;
 }
 
-// The version the title bar shows after the form's title. It is the
-// window's own, fixed with its form, and does not follow the project's
-// version; the title stays as operators know it.
-constexpr const char* kWindowVersion = "1.0.2";
-
+// A saved geometry is kept when this much of the title bar is on a screen.
+constexpr int kTitleStrip = 24;
+constexpr int kVisibleTitle = 120;
+// How long a note in the status bar (the log saved) stays.
+constexpr int kStatusMessageMs = 15000;
 // How long after the window's own warning about an info message its queue
 // is worked off (a plain post arms the timer sooner).
 constexpr int kQueueDelayMs = 100;
@@ -74,7 +82,7 @@ MainWindow::MainWindow(QWidget* parent)
       queue_(&infoTimer_),
       monitor_(this, &queue_) {
     ui_->setupUi(this);
-    setWindowTitle(windowTitle() + QStringLiteral(" ") + QLatin1String(kWindowVersion));
+    new FocusFrame(this);
 
     infoTimer_.setSingleShot(true);
     connect(&infoTimer_, &QTimer::timeout, this, &MainWindow::workOffQueue);
@@ -104,6 +112,17 @@ MainWindow::MainWindow(QWidget* parent)
     });
     connect(ui_->tcuTable, &TcuTable::channelChosen, this, &MainWindow::selectChannel);
     connect(ui_->exitButton, &QPushButton::clicked, this, &MainWindow::close);
+    connect(ui_->logView, &LogView::saved, this, [this](const QString& path, int lines) {
+        statusBar()->showMessage(tr("Log saved to %1 (%n lines)", nullptr, lines).arg(QDir::toNativeSeparators(path)),
+                                 kStatusMessageMs);
+    });
+    // Window-wide keys: whichever tab is in front.
+    auto* readKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    connect(readKey, &QShortcut::activated, this, &MainWindow::readCurrentTab);
+    auto* findKey = new QShortcut(QKeySequence::Find, this);
+    connect(findKey, &QShortcut::activated, this, &MainWindow::searchLog);
+    auto* saveKey = new QShortcut(QKeySequence::Save, this);
+    connect(saveKey, &QShortcut::activated, ui_->logView, &LogView::save);
     refreshTcus();
     // The commissioning tabs, for the TCU selected in the list.
     addTab(new TcuTab);
@@ -124,6 +143,33 @@ void MainWindow::setSettings(Settings* settings) {
     if (!settings_->winGeometry.isEmpty())
         restoreGeometry(QByteArray::fromBase64(settings_->winGeometry.toLatin1()));
     if (!settings_->winState.isEmpty()) restoreState(QByteArray::fromBase64(settings_->winState.toLatin1()), 0);
+    keepOnScreen();
+}
+
+void MainWindow::keepOnScreen() {
+    const QRect frame = frameGeometry();
+    // The title bar must be reachable, its start (the window's menu) too:
+    // the top left corner and a strip of the title on some screen.
+    const QRect titleBar(frame.left(), frame.top(), frame.width(), kTitleStrip);
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect available = screen->availableGeometry();
+        const QRect seen = available.intersected(titleBar);
+        if (available.contains(frame.topLeft()) && seen.width() >= std::min(kVisibleTitle, frame.width()) &&
+            seen.height() >= kTitleStrip / 2)
+            return;
+    }
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    // Saved on a screen that is gone, or pushed off: back on the primary
+    // screen, as large as fits there.
+    const QRect available = screen->availableGeometry();
+    const QSize margins = frame.size() - size();
+    const QSize fits = (available.size() - margins).expandedTo(minimumSizeHint());
+    if (isMaximized() || isFullScreen()) showNormal();
+    resize(size().boundedTo(fits));
+    const QSize outer = size() + margins;
+    move(available.left() + std::max(0, (available.width() - outer.width()) / 2),
+         available.top() + std::max(0, (available.height() - outer.height()) / 2));
 }
 
 void MainWindow::addTab(PadTab* tab) {
@@ -137,7 +183,19 @@ void MainWindow::addTab(PadTab* tab) {
 
 void MainWindow::attachDriver() {
     detachDriver();
-    if (!settings_ || settings_->driver.isEmpty()) {
+    // varnod's driver when one runs (or the one named): no start of its own,
+    // and the TCUs stay shared with the other programs.
+    using Use = client::DriverOptions::Use;
+    std::unique_ptr<client::HubConnection> hub;
+    try {
+        if (driverUse_ != Use::Own)
+            hub = client::connectToHub(driverUse_ == Use::Hub ? std::optional<std::string>(hubPath_.toStdString())
+                                                             : std::nullopt);
+    } catch (const std::exception& e) {
+        failAndClose(hubPath_ + QStringLiteral(": ") + QString::fromStdString(e.what()));
+        return;
+    }
+    if (!hub && (!settings_ || settings_->driver.isEmpty())) {
         QMessageBox::critical(this, tr("Error"), tr("No driver configured"));
         setCursor(Qt::ArrowCursor);
         exitCode_ = 1;
@@ -149,7 +207,7 @@ void MainWindow::attachDriver() {
     selected_ = 0;
     crashLine_.clear();
     refreshTcus();
-    const QString name = settings_->driver;
+    const QString name = settings_ ? settings_->driver : QString();
     try {
         driver_ = new Driver(driverBounds_);
         monitor_.attach(driver_);
@@ -157,7 +215,12 @@ void MainWindow::attachDriver() {
         connect(driver_, &Driver::info, this, &MainWindow::handleInfo);
         connect(driver_, &Driver::failure, this, &MainWindow::handleFailure);
         connect(driver_, &Driver::processEnded, this, &MainWindow::onDriverEnded);
-        if (!driver_->start(name)) throw Failure(tr("Unable to attach driver").toStdString());
+        connect(driver_, &Driver::tcuAnswered, this, [this](int channel, bool answered) {
+            if (tcus_.setAnswering(channel, answered)) refreshTcus();
+        });
+        if (hub ? !driver_->attach(std::move(hub)) : !driver_->start(name))
+            throw Failure(tr("Unable to attach driver").toStdString());
+        ui_->driverKindLabel->setText(driver_->shared() ? tr("shared driver (varnod)") : tr("own driver"));
         setCursor(Qt::WaitCursor);
         secondTimer_.start();
         for (PadTab* tab : tabs_) tab->driverChanged(driver_);
@@ -264,9 +327,8 @@ void MainWindow::handleInfo(const QJsonObject& obj) {
             handleDisconnect(data.toObject());
         } else if (type == QLatin1String("channels")) {
             tcus_.channels(data.toArray());
-            // Channel 0 first, as long as it is there; otherwise the lowest.
             const int before = selected_;
-            if (!tcus_.find(selected_) && !tcus_.empty()) selected_ = tcus_.entries().front().channel;
+            followTcu();
             showSelection(selected_ != before);
         } else if (type == QLatin1String("init_done")) {
             setCursor(Qt::ArrowCursor);
@@ -291,9 +353,13 @@ void MainWindow::handleConnect(const QJsonObject& indication) {
     if (ch < 0 || !tcus_.find(ch)) throw Failure(tr("Invalid channel number %1").arg(ch).toStdString());
     const QJsonArray ip = indication.value(QStringLiteral("ip")).toArray();
     if (ip.size() != 2) throw Failure(tr("Malformed IP address in info indication").toStdString());
-    tcus_.connected(ch, jsonInt(ip.at(0)), jsonInt(ip.at(1)),
-                    indication.value(QStringLiteral("rm")).toBool());
-    showSelection(ch == selected_);
+    tcus_.connected(ch, jsonInt(ip.at(0)), jsonInt(ip.at(1)), indication.value(QStringLiteral("rm")).toBool(),
+                    indication.value(QStringLiteral("port")).toString(),
+                    radioAddressText(indication.value(QStringLiteral("mac"))));
+    // The TCU followed may be this one, known now by its radio address.
+    const int before = selected_;
+    followTcu();
+    showSelection(ch == selected_ || selected_ != before);
 }
 
 void MainWindow::handleDisconnect(const QJsonObject& data) {
@@ -305,9 +371,31 @@ void MainWindow::handleDisconnect(const QJsonObject& data) {
 }
 
 void MainWindow::selectChannel(int channel) {
-    if (channel == selected_ || !tcus_.find(channel)) return;
+    const TcuEntry* entry = tcus_.find(channel);
+    if (!entry) return;
+    // The operator's choice is the TCU followed from now on.
+    followed_ = TcuRef::of(*entry);
+    if (channel == selected_) return;
     selected_ = channel;
     showSelection(true);
+}
+
+void MainWindow::followTcu() {
+    if (const TcuEntry* same = tcus_.find(followed_)) {
+        // Numbers change with a new driver or a replug; the TCU does not.
+        selected_ = same->channel;
+        followed_ = TcuRef::of(*same);
+        return;
+    }
+    const TcuEntry* current = tcus_.find(selected_);
+    if (!current) {
+        if (tcus_.empty()) return;
+        // Channel 0 first, as long as it is there; otherwise the lowest. A
+        // TCU followed before stays the one looked for, should it come.
+        current = &tcus_.entries().front();
+        selected_ = current->channel;
+    }
+    if (!followed_.identifies()) followed_ = TcuRef::of(*current);
 }
 
 void MainWindow::showSelection(bool selectionChanged) {
@@ -356,7 +444,7 @@ void MainWindow::refreshTcus() {
         ui_->tcuStateLabel->setText(tr("TCU %1 on %2: %3")
                                         .arg(entry->channel)
                                         .arg(entry->port.isEmpty() ? tr("unknown port") : entry->port,
-                                             tcuStateText(entry->state)));
+                                             tcuStateText(*entry)));
     else
         ui_->tcuStateLabel->setText(tr("No TCU"));
 
@@ -465,9 +553,16 @@ void MainWindow::presentHeld() {
     held.swap(held_);
     for (const Incident& incident : held) {
         if (detached_) return;
-        // A lost TCU's failures are told once, by its notice.
+        // A lost TCU's failures are told once, by its notice, except those
+        // with words of their own for the loss (a job cut short by it).
         const TcuEntry* entry = tcus_.find(incident.channel);
-        if (entry && entry->state == TcuState::Lost) continue;
+        if (entry && entry->state == TcuState::Lost) {
+            if (incident.textIfLost.isEmpty()) continue;
+            Incident told = incident;
+            told.text = incident.textIfLost;
+            present(told);
+            continue;
+        }
         present(incident);
     }
 }
@@ -497,6 +592,16 @@ void MainWindow::handleFrame(const QByteArray& text, bool* stop) {
     }
 }
 
+void MainWindow::readCurrentTab() {
+    if (auto* tab = qobject_cast<PadTab*>(ui_->tabWidget->currentWidget())) tab->readFromTcu();
+}
+
+void MainWindow::searchLog() {
+    ui_->tabWidget->setCurrentWidget(ui_->monitorTab);
+    ui_->logView->searchField()->setFocus(Qt::ShortcutFocusReason);
+    ui_->logView->searchField()->selectAll();
+}
+
 void MainWindow::tickInstruments() {
     if (detached_) return;
     rxSensor_.tick();
@@ -508,7 +613,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     for (PadTab* tab : tabs_) {
         if (!tab->hasUnsavedWork()) continue;
         const auto answer = QMessageBox::question(
-            this, tr("Unsaved changes"), tr("The %1 tab has unsaved changes. Close VarnoPad and lose them?").arg(tab->title()),
+            this, tr("Unsaved changes"), tr("The %1 tab has unsaved changes. Close VarnoPad and lose them?").arg(tab->plainTitle()),
             QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel);
         if (answer != QMessageBox::Discard) {
             ui_->tabWidget->setCurrentWidget(tab);

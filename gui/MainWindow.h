@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "client/DriverClient.h"
 #include "gui/widgets/BrSensor.h"
 #include "gui/driver/Driver.h"
 #include "gui/driver/DriverFailure.h"
@@ -32,7 +33,8 @@ public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // Keeps the record (not owned) and restores geometry and state from it.
+    // Keeps the record (not owned) and restores geometry and state from it;
+    // a geometry off the screens there are now is brought back on.
     void setSettings(Settings* settings);
     void attachDriver();
     void detachDriver();
@@ -43,6 +45,12 @@ public:
     bool isDetached() const { return detached_; }
     // Bounds for the driver clients this window creates.
     void setDriverBounds(const Driver::Bounds& bounds) { driverBounds_ = bounds; }
+    // Whose driver attachDriver uses: its own (the default), varnod's when
+    // one runs, or varnod's at hubPath.
+    void setDriverUse(client::DriverOptions::Use use, const QString& hubPath = QString()) {
+        driverUse_ = use;
+        hubPath_ = hubPath;
+    }
 
     MainWindowForm* form() const { return ui_.get(); }
     MessageQueue& queue() { return queue_; }
@@ -69,6 +77,10 @@ public:
     // Counts the instruments' seconds since their last frame: the
     // secondTimer's timeout.
     void tickInstruments();
+    // F5: the tab in front reads its values from the TCU again.
+    void readCurrentTab();
+    // Ctrl+F: the monitor tab in front, its search field to type in.
+    void searchLog();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -76,6 +88,8 @@ protected:
 private:
     // The driver's information events and failures.
     void handleInfo(const QJsonObject& obj);
+    // Moves the window onto the primary screen when its title bar is on none.
+    void keepOnScreen();
     void handleFailure(const gui::DriverFailure& failure);
     void handleFrame(const QByteArray& text, bool* stop);
     void onDriverEnded();
@@ -96,6 +110,9 @@ private:
     void refreshTcus();
     void showSelection(bool selectionChanged);
     void handleConnect(const QJsonObject& data);
+    // Selects the TCU followed on whatever channel it has now; without it,
+    // keeps a listed selection or takes the lowest channel.
+    void followTcu();
     void handleDisconnect(const QJsonObject& data);
 
     std::unique_ptr<MainWindowForm> ui_;
@@ -112,8 +129,12 @@ private:
     bool detached_ = true;
     int exitCode_ = 0;
     Driver::Bounds driverBounds_;
+    client::DriverOptions::Use driverUse_ = client::DriverOptions::Use::Own;
+    QString hubPath_;
     gui::TcuList tcus_;
     int selected_ = 0;
+    // The TCU the selection follows across drivers and renumberings.
+    TcuRef followed_;
     // The process error that a crash reports before its exit: told with it.
     QString crashLine_;
     std::vector<gui::PadTab*> tabs_;

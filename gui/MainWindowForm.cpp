@@ -15,6 +15,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "common/VersionOption.h"
 #include "gui/widgets/BcdWidget.h"
 #include "gui/monitor/LogView.h"
 #include "gui/widgets/Sensor.h"
@@ -33,6 +34,11 @@ const char* const kOrangeSheet =
     "QProgressBar::chunk {\n  background-color: rgb(255, 170, 0);\n}\n";
 
 namespace {
+
+// The identifiers' digits are this high, and the TCU list beside them.
+constexpr int kTopRowHeight = 112;
+// The gauges' width at most, so that they stay a row of instruments full screen.
+constexpr int kGaugeMaxWidth = 1100;
 
 template <class T>
 T* named(T* object, const char* name) {
@@ -73,7 +79,7 @@ QLineEdit* secondsField(QWidget* parent, const char* name) {
 
 void MainWindowForm::setupUi(QMainWindow* window) {
     if (window->objectName().isEmpty()) window->setObjectName(QStringLiteral("MainWindow"));
-    window->resize(980, 600);
+    window->resize(980, 560);
     window->setSizePolicy(QSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum));
     window->setWindowIcon(QIcon(QStringLiteral(":/res/VARNO.ico")));
     window->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -81,7 +87,7 @@ void MainWindowForm::setupUi(QMainWindow* window) {
     mainBox = named(new QWidget(window), "mainBox");
     verticalLayout = named(new QVBoxLayout(mainBox), "verticalLayout");
     verticalLayout->setSpacing(6);
-    verticalLayout->setContentsMargins(11, 11, 11, 11);
+    verticalLayout->setContentsMargins(8, 6, 8, 4);
 
     horizontalLayout_3 = named(new QHBoxLayout(), "horizontalLayout_3");
     horizontalLayout_3->setSpacing(6);
@@ -120,17 +126,17 @@ void MainWindowForm::setupUi(QMainWindow* window) {
     id2Column->addLayout(id2Box);
     id2Column->addStretch(1);
     idBox->addLayout(id2Column);
-    horizontalLayout_3->addLayout(idBox);
 
     horizontalLayout_2 = named(new QHBoxLayout(), "horizontalLayout_2");
     horizontalLayout_2->setSpacing(6);
-    // The TCU list takes the room beside the identifiers.
+    // The TCU list takes the room beside the identifiers, as high as they are.
     tcuTable = new TcuTable(mainBox);
     tcuTable->setMinimumWidth(360);
-    tcuTable->setMaximumHeight(150);
+    tcuTable->setMaximumHeight(kTopRowHeight);
     horizontalLayout_2->addWidget(tcuTable, 1);
-    horizontalLayout_3->addLayout(horizontalLayout_2);
-    verticalLayout->addLayout(horizontalLayout_3);
+    horizontalLayout_3->addLayout(idBox, 0);
+    horizontalLayout_3->addLayout(horizontalLayout_2, 1);
+    verticalLayout->addLayout(horizontalLayout_3, 0);
 
     tabWidget = named(new QTabWidget(mainBox), "tabWidget");
     graphicTab = named(new QWidget(), "graphicTab");
@@ -147,6 +153,7 @@ void MainWindowForm::setupUi(QMainWindow* window) {
 
     formLayout = named(new QFormLayout(), "formLayout");
     formLayout->setSpacing(6);
+    formLayout->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     // Column names above the two rows of gauges.
     gaugeHeader = named(new QHBoxLayout(), "gaugeHeader");
     gaugeHeader->setSpacing(6);
@@ -197,7 +204,16 @@ void MainWindowForm::setupUi(QMainWindow* window) {
     sensor1Group->addWidget(sensor1SecondsField);
     formLayout->addRow(sensor1Label, sensor1Group);
 
-    verticalLayout_2->addLayout(formLayout);
+    // Full screen, the gauges keep a readable width in the middle.
+    auto* gauges = named(new QWidget(graphicTab), "gaugeBox");
+    gauges->setLayout(formLayout);
+    gauges->setMaximumWidth(kGaugeMaxWidth);
+    gauges->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* centred = named(new QHBoxLayout(), "gaugeRow");
+    centred->addStretch(0);
+    centred->addWidget(gauges, 1);
+    centred->addStretch(0);
+    verticalLayout_2->addLayout(centred);
     verticalLayout_2->addItem(new QSpacerItem(20, 140, QSizePolicy::Minimum, QSizePolicy::Expanding));
     tabWidget->addTab(graphicTab, QString());
 
@@ -208,21 +224,27 @@ void MainWindowForm::setupUi(QMainWindow* window) {
     logView = new LogView(monitorTab);
     horizontalLayout_4->addWidget(logView);
     tabWidget->addTab(monitorTab, QString());
-    verticalLayout->addWidget(tabWidget);
+    // The tabs take what the window's height has beyond the top row.
+    verticalLayout->addWidget(tabWidget, 1);
 
+    // The exit button at the tab bar's end: no row of its own on a small screen.
     horizontalLayout = named(new QHBoxLayout(), "horizontalLayout");
     horizontalLayout->setSpacing(6);
-    horizontalLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    exitButton = named(new QPushButton(mainBox), "exitButton");
+    horizontalLayout->setContentsMargins(0, 0, 0, 2);
+    auto* corner = named(new QWidget(tabWidget), "exitCorner");
+    corner->setLayout(horizontalLayout);
+    exitButton = named(new QPushButton(corner), "exitButton");
     exitButton->setIcon(QIcon(QStringLiteral(":/res/application-exit.ico")));
     horizontalLayout->addWidget(exitButton);
-    verticalLayout->addLayout(horizontalLayout);
+    tabWidget->setCornerWidget(corner, Qt::TopRightCorner);
 
     window->setCentralWidget(mainBox);
     statusBar = named(new QStatusBar(window), "statusBar");
     driverStateLabel = named(new QLabel(statusBar), "driverStateLabel");
+    driverKindLabel = named(new QLabel(statusBar), "driverKindLabel");
     tcuStateLabel = named(new QLabel(statusBar), "tcuStateLabel");
     statusBar->addWidget(driverStateLabel);
+    statusBar->addWidget(driverKindLabel);
     statusBar->addPermanentWidget(tcuStateLabel);
     window->setStatusBar(statusBar);
     retranslateUi(window);
@@ -232,7 +254,9 @@ void MainWindowForm::setupUi(QMainWindow* window) {
 void MainWindowForm::retranslateUi(QMainWindow* window) {
     // The context "MainWindow" and these source texts are what the
     // translation files are keyed by: a change here orphans translations.
-    window->setWindowTitle(QCoreApplication::translate("gui::MainWindow", "Varno Olvi"));
+    // The version --version prints.
+    window->setWindowTitle(
+        QCoreApplication::translate("gui::MainWindow", "VarnoPad %1").arg(QString::fromLatin1(common::versionText())));
     for (BcdWidget* w : {id1_1, id1_2, id1_3, id2_1, id2_2, id2_3}) {
         w->setToolTip(QCoreApplication::translate("gui::MainWindow", "A simple BCD digit widget."));
         w->setWhatsThis(QCoreApplication::translate("gui::MainWindow", "A simple BCD digit."));
@@ -244,9 +268,9 @@ void MainWindowForm::retranslateUi(QMainWindow* window) {
     secondsHeader->setText(QCoreApplication::translate("gui::MainWindow", "Last frame (s)"));
     tcuLabel->setText(QCoreApplication::translate("gui::MainWindow", "TCU"));
     sensor1Label->setText(QCoreApplication::translate("gui::MainWindow", "Sensor"));
-    tabWidget->setTabText(tabWidget->indexOf(graphicTab), QCoreApplication::translate("gui::MainWindow", "Instrumente"));
-    tabWidget->setTabText(tabWidget->indexOf(monitorTab), QCoreApplication::translate("gui::MainWindow", "Monitor"));
-    exitButton->setText(QCoreApplication::translate("gui::MainWindow", "Exit"));
+    tabWidget->setTabText(tabWidget->indexOf(graphicTab), QCoreApplication::translate("gui::MainWindow", "&Instrumente"));
+    tabWidget->setTabText(tabWidget->indexOf(monitorTab), QCoreApplication::translate("gui::MainWindow", "&Monitor"));
+    exitButton->setText(QCoreApplication::translate("gui::MainWindow", "E&xit"));
     tcuTable->retranslate();
     logView->retranslate();
 }

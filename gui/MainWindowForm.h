@@ -67,6 +67,7 @@ struct MainWindowForm {
     QPushButton* exitButton = nullptr;
     QStatusBar* statusBar = nullptr;
     QLabel* driverStateLabel = nullptr;
+    QLabel* driverKindLabel = nullptr;  // "shared driver (varnod)" or "own driver"
     QLabel* tcuStateLabel = nullptr;
 
     // Builds every widget into window; the window connects them itself.

@@ -18,8 +18,10 @@ public:
     using QWidget::QWidget;
     ~PadTab() override;
 
-    // The tab's title (translated).
+    // The tab's title (translated), with its mnemonic ("&Scenery").
     virtual QString title() const = 0;
+    // The title as a sentence names the tab: without its mnemonic.
+    QString plainTitle() const { return withoutMnemonic(title()); }
     // The current driver client (null while detached). A tab sends its
     // commands with Driver::request.
     virtual void driverChanged(Driver* driver) { (void)driver; }
@@ -29,6 +31,11 @@ public:
     virtual void tcuSelected(const TcuEntry* entry) { (void)entry; }
     // Work that closing the window would lose (edits not saved anywhere).
     virtual bool hasUnsavedWork() const { return false; }
+    // F5: reads what the tab shows from the TCU again.
+    virtual void readFromTcu() {}
+
+    // A label's text without its mnemonic: "&&" stays as one "&".
+    static QString withoutMnemonic(const QString& text);
 
 signals:
     // Something the operator must read, for the window's box.

@@ -1,6 +1,7 @@
 #include "gui/TcuList.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 #include <algorithm>
 
 #include "gui/driver/JsonValues.h"
@@ -47,11 +48,12 @@ void TcuList::channels(const QJsonArray& list) {
         if (port.contains(QStringLiteral("name"))) entry->port = port.value(QStringLiteral("name")).toString();
         if (port.contains(QStringLiteral("desc")))
             entry->description = port.value(QStringLiteral("desc")).toString();
+        if (port.contains(QStringLiteral("serial"))) entry->serial = port.value(QStringLiteral("serial")).toString();
         if (obj.value(QStringLiteral("lost")).toBool()) entry->state = TcuState::Lost;
     }
 }
 
-void TcuList::connected(int channel, int address1, int address2, bool rm) {
+void TcuList::connected(int channel, int address1, int address2, bool rm, const QString& port, const QString& mac) {
     TcuEntry* entry = findMutable(channel);
     if (!entry) {
         TcuEntry fresh;
@@ -64,8 +66,24 @@ void TcuList::connected(int channel, int address1, int address2, bool rm) {
     entry->address1 = address1;
     entry->address2 = address2;
     entry->rm = rm;
+    if (!port.isEmpty()) entry->port = port;
+    if (!mac.isEmpty()) entry->mac = mac;
     entry->state = TcuState::Connected;
     entry->lostReason.clear();
+    entry->notAnswering = false;
+}
+
+bool TcuList::setAnswering(int channel, bool answering) {
+    TcuEntry* entry = findMutable(channel);
+    if (!entry || entry->notAnswering == !answering) return false;
+    entry->notAnswering = !answering;
+    return true;
+}
+
+const TcuEntry* TcuList::find(const TcuRef& ref) const {
+    for (const TcuEntry& e : entries_)
+        if (ref.sameTcu(e)) return &e;
+    return nullptr;
 }
 
 bool TcuList::lost(int channel, const QString& port, const QString& reason) {
@@ -111,6 +129,56 @@ QString tcuStateText(TcuState state) {
         return QCoreApplication::translate("TcuList", "given up");
     }
     return QString();
+}
+
+QString tcuStateText(const TcuEntry& entry) {
+    if (entry.state == TcuState::Connected && entry.notAnswering)
+        return QCoreApplication::translate("TcuList", "not answering");
+    return tcuStateText(entry.state);
+}
+
+TcuRef TcuRef::of(const TcuEntry& entry) {
+    TcuRef ref;
+    ref.serial = entry.serial;
+    ref.mac = entry.mac;
+    ref.address = addressText(entry);
+    ref.port = entry.port;
+    ref.channel = entry.channel;
+    return ref;
+}
+
+bool TcuRef::sameTcu(const TcuRef& other) const {
+    if (!serial.isEmpty() && !other.serial.isEmpty()) return serial == other.serial;
+    if (!mac.isEmpty() && !other.mac.isEmpty()) return mac == other.mac;
+    return false;
+}
+
+QString TcuRef::title() const {
+    const QString name = address.isEmpty()
+                             ? QCoreApplication::translate("TcuList", "TCU on channel %1").arg(channel)
+                             : QCoreApplication::translate("TcuList", "TCU %1").arg(address);
+    if (serial.isEmpty()) return name;
+    return QCoreApplication::translate("TcuList", "%1, serial %2").arg(name, serial);
+}
+
+QString TcuRef::where() const {
+    if (address.isEmpty() && port.isEmpty())
+        return QCoreApplication::translate("TcuList", "TCU on channel %1").arg(channel);
+    if (address.isEmpty()) return QCoreApplication::translate("TcuList", "TCU on %1").arg(port);
+    if (port.isEmpty()) return QCoreApplication::translate("TcuList", "TCU %1 on channel %2").arg(address).arg(channel);
+    return QCoreApplication::translate("TcuList", "TCU %1 on %2").arg(address, port);
+}
+
+QString networkAddressText(const QJsonValue& address) {
+    QStringList parts;
+    for (const QJsonValue& n : address.toArray()) parts << QStringLiteral("%1").arg(jsonInt(n), 3, 10, QLatin1Char('0'));
+    return parts.join(QLatin1Char('.'));
+}
+
+QString radioAddressText(const QJsonValue& address) {
+    QStringList parts;
+    for (const QJsonValue& n : address.toArray()) parts << QStringLiteral("%1").arg(jsonInt(n), 2, 10, QLatin1Char('0'));
+    return parts.join(QLatin1Char('-'));
 }
 
 QString addressText(const TcuEntry& entry) {

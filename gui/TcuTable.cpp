@@ -46,7 +46,7 @@ void TcuTable::showList(const TcuList& list, int selected) {
     int row = 0;
     for (const TcuEntry& e : list.entries()) {
         const QString texts[ColumnCount] = {QString::number(e.channel), e.port, addressText(e), modeText(e),
-                                            tcuStateText(e.state)};
+                                            tcuStateText(e)};
         for (int c = 0; c < ColumnCount; ++c) {
             QTableWidgetItem* cell = item(row, c);
             if (!cell) {
@@ -55,7 +55,8 @@ void TcuTable::showList(const TcuList& list, int selected) {
             }
             cell->setText(texts[c]);
             cell->setData(Qt::UserRole, e.channel);
-            if (c == PortColumn) cell->setToolTip(e.description);
+            if (c == PortColumn)
+                cell->setToolTip(e.serial.isEmpty() ? e.description : tr("%1, serial %2").arg(e.description, e.serial));
             if (c == ModeColumn) cell->setToolTip(e.rm ? tr("radio mode R") : tr("radio mode D"));
         }
         ++row;

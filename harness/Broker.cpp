@@ -87,6 +87,8 @@ Broker::Broker(BrokerSettings settings) : settings_(std::move(settings)), port_(
     if (tlsPort_) {
         config += "listener " + std::to_string(tlsPort_) + " 127.0.0.1\n";
         config += "certfile " + settings_.tlsCert + "\nkeyfile " + settings_.tlsKey + "\n";
+        if (!settings_.tlsClientCa.empty())
+            config += "cafile " + settings_.tlsClientCa + "\nrequire_certificate true\n";
     }
     if (settings_.passwordFile.empty()) {
         config += "allow_anonymous true\n";
@@ -95,6 +97,8 @@ Broker::Broker(BrokerSettings settings) : settings_(std::move(settings)), port_(
     }
     if (settings_.persistence) config += "persistence true\npersistence_location " + dir_.path() + "/\n";
     config += "log_dest stderr\nlog_type error\nlog_type warning\nlog_type notice\nlog_type information\nconnection_messages true\n";
+    // Last: a bridge's section runs to the end of the file.
+    config += settings_.extraConfig;
     dir_.write("mosquitto.conf", config, 0644);
 }
 

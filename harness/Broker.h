@@ -16,6 +16,10 @@ struct BrokerSettings {
     std::string passwordFile;        // anonymous clients refused when set
     // A second, TLS listener with this certificate and key (PEM files).
     std::string tlsCert, tlsKey;
+    // When set, that listener asks every client for a certificate from this CA.
+    std::string tlsClientCa;
+    // More lines for its configuration (a bridge to another broker, ...).
+    std::string extraConfig;
 };
 
 // A new folder under $TMPDIR or /tmp, removed with everything in it.

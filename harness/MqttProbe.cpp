@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <stdexcept>
@@ -38,6 +39,7 @@ MqttProbe::MqttProbe(ProbeSettings settings) : settings_(std::move(settings)) {
     if (!mosq_) throw std::runtime_error("mosquitto_new failed");
     mosquitto_int_option(mosq_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
     mosquitto_int_option(mosq_, MOSQ_OPT_TCP_NODELAY, 1);
+    if (settings_.receiveMaximum > 0) mosquitto_int_option(mosq_, MOSQ_OPT_RECEIVE_MAXIMUM, settings_.receiveMaximum);
     if (!settings_.username.empty())
         mosquitto_username_pw_set(mosq_, settings_.username.c_str(), settings_.password.c_str());
     mosquitto_connect_v5_callback_set(mosq_, [](mosquitto*, void* self, int rc, int, const mosquitto_property*) {
@@ -82,8 +84,8 @@ bool MqttProbe::step(int timeoutMs) {
     if (rc != MOSQ_ERR_SUCCESS) connected_ = false;
     if (resubscribe_) {
         resubscribe_ = false;
-        for (const auto& [pattern, qos] : subscriptions_)
-            mosquitto_subscribe_v5(mosq_, nullptr, pattern.c_str(), qos, 0, nullptr);
+        for (const Subscription& sub : subscriptions_)
+            mosquitto_subscribe_v5(mosq_, nullptr, sub.pattern.c_str(), sub.qos, sub.options, nullptr);
     }
     return rc == MOSQ_ERR_SUCCESS;
 }
@@ -100,10 +102,10 @@ bool MqttProbe::connect(std::chrono::milliseconds bound) {
     return connected_;
 }
 
-void MqttProbe::subscribe(const std::string& pattern, int qos) {
-    subscriptions_.emplace_back(pattern, qos);
+void MqttProbe::subscribe(const std::string& pattern, int qos, int options) {
+    subscriptions_.push_back({pattern, qos, options});
     const int before = subacks_;
-    mosquitto_subscribe_v5(mosq_, nullptr, pattern.c_str(), qos, 0, nullptr);
+    mosquitto_subscribe_v5(mosq_, nullptr, pattern.c_str(), qos, options, nullptr);
     // The SUBACK, so that what is published next is seen.
     const auto deadline = Clock::now() + std::chrono::seconds(10);
     while (subacks_ == before && millisLeft(deadline) > 0)
@@ -123,6 +125,20 @@ int MqttProbe::publish(const std::string& topic, const std::string& payload, int
     mosquitto_property_free_all(&props);
     if (qos > 0) ++unacked_;
     return rc;
+}
+
+bool MqttProbe::settle(std::chrono::milliseconds bound) {
+    const std::string topic = "varno-probe/settle/" + settings_.clientId;
+    if (settles_ == 0) subscribe(topic, 1);
+    const std::string marker = std::to_string(++settles_);
+    const std::size_t from = mark();
+    publish(topic, marker, 1);
+    const auto back = waitFor([&](const Received& r) { return r.topic == topic && r.payload == marker; }, bound, from);
+    // The markers are no messages of the system under test.
+    received_.erase(std::remove_if(received_.begin() + static_cast<std::ptrdiff_t>(from), received_.end(),
+                                   [&](const Received& r) { return r.topic == topic; }),
+                    received_.end());
+    return back.has_value();
 }
 
 std::optional<Received> MqttProbe::waitFor(const std::function<bool(const Received&)>& pred,

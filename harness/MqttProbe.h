@@ -25,6 +25,10 @@ struct ProbeSettings {
     std::string clientId;       // empty: a fresh one
     bool keepSession = false;   // a session the broker keeps (and queues QoS 1 for)
     std::string username, password;
+    // QoS 1 messages the broker may send before they are acknowledged (the
+    // library's default: 20); more lets a client that takes thousands at once
+    // keep the broker's queue empty.
+    int receiveMaximum = 0;  // 0: the library's default
 };
 
 class MqttProbe {
@@ -37,7 +41,12 @@ public:
     // Connects (or connects again) and waits for the broker's answer.
     bool connect(std::chrono::milliseconds bound = std::chrono::seconds(10));
     bool connected() const { return connected_; }
-    void subscribe(const std::string& pattern, int qos = 1);
+    // options: MQTT 5 subscription options (MQTT_SUB_OPT_RETAIN_AS_PUBLISHED, ...).
+    void subscribe(const std::string& pattern, int qos = 1, int options = 0);
+    // Waits (bounded) until a marker published now comes back: everything the
+    // broker routed to this client before it has arrived by then, retained
+    // messages of earlier subscriptions included.
+    bool settle(std::chrono::milliseconds bound = std::chrono::seconds(20));
     // Returns the library's result code (0: sent; a QoS 1 message queued
     // while disconnected is sent again on the next connect).
     int publish(const std::string& topic, const std::string& payload, int qos = 1, bool retain = false,
@@ -50,6 +59,8 @@ public:
     std::optional<Received> waitForTopic(const std::string& topic,
                                          std::chrono::milliseconds bound = std::chrono::seconds(20),
                                          std::size_t from = 0);
+    // QoS 1 messages published and not yet acknowledged by the broker.
+    int unacknowledged() const { return unacked_; }
     // The position of the next message to come.
     std::size_t mark() const { return received_.size(); }
     // Runs the loop until every QoS 1 publish was acknowledged (bounded).
@@ -67,7 +78,13 @@ private:
     int unacked_ = 0;
     int subacks_ = 0;
     std::vector<Received> received_;
-    std::vector<std::pair<std::string, int>> subscriptions_;
+    struct Subscription {
+        std::string pattern;
+        int qos;
+        int options;
+    };
+    std::vector<Subscription> subscriptions_;
+    int settles_ = 0;
 };
 
 }  // namespace harness

@@ -6,6 +6,7 @@
 #include "json/NumberText.h"
 #include "json/utf.h"
 
+#include <cstdio>
 #include <istream>
 #include <stdexcept>
 #include <streambuf>
@@ -74,6 +75,16 @@ public:
 
     int line() const noexcept { return line_; }
     int column() const noexcept { return column_; }
+
+    // After a value: only white space is left.
+    void end() {
+        skipSpace();
+        if (cur_ == kEnd) return;
+        if (cur_ >= 0x20 && cur_ < 0x7F) throw std::runtime_error("Text after the value: '" + byteText(cur_) + "'");
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "0x%02x", static_cast<unsigned>(cur_ & 0xFF));
+        throw std::runtime_error(std::string("Text after the value: byte ") + hex);
+    }
 
     void value(json& target, int depth) {
         target.clear();
@@ -324,13 +335,14 @@ private:
 };
 
 template <typename Source>
-void readFrom(Source& source, json& target) {
+void readFrom(Source& source, json& target, bool whole = false) {
     target.clear();
     Parser<Source> parser(source);
     try {
         parser.start();
         json result;
         parser.value(result, 0);
+        if (whole) parser.end();
         target = std::move(result);
     } catch (const std::exception& e) {
         target.clear();
@@ -355,6 +367,13 @@ json json::parse(const std::string& text) {
     TextSource source(text);
     json value;
     readFrom(source, value);
+    return value;
+}
+
+json json::parseWhole(const std::string& text) {
+    TextSource source(text);
+    json value;
+    readFrom(source, value, true);
     return value;
 }
 

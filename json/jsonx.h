@@ -98,6 +98,10 @@ public:
     std::string dump() const;  // write() into a string
     void read(std::istream& in);
     static json parse(const std::string& text);  // read() from a string
+    // The same, and nothing but white space may follow the value: for input
+    // that is one document (a message, a file), where bytes after the value
+    // would otherwise pass unseen.
+    static json parseWhole(const std::string& text);
 
     // Structural equality (same kind and payload, deep); Reals compare by value.
     friend bool operator==(const json& a, const json& b);

@@ -9,7 +9,7 @@
 
 #include "common/Env.h"
 #include "common/System.h"
-#include "link/PortList.h"
+#include "port/PortList.h"
 #include "jobs/FixedTexts.h"
 #include "jobs/Payloads.h"
 
@@ -199,6 +199,14 @@ void TCU_Thread::setOpenFailure(std::string reason) {
 }
 
 bool TCU_Thread::open(const std::string& portName) {
+    return attach(portName, nullptr);
+}
+
+bool TCU_Thread::open(const RS232::Serial& listed) {
+    return attach(listed.name(), &listed);
+}
+
+bool TCU_Thread::attach(const std::string& portName, const RS232::Serial* listed) {
     if (number_ < 0)
         return false;
     try {
@@ -208,7 +216,10 @@ bool TCU_Thread::open(const std::string& portName) {
         portName_ = portName;
         portDescription_.clear();
         setOpenFailure({});
-        RS232::Serial found = RS232::findPort(portName);
+        // A port just listed is taken as listed; a bare name is looked up.
+        RS232::Serial found = listed != nullptr
+                                  ? RS232::Serial(listed->name(), listed->description(), listed->serialNumber())
+                                  : RS232::findPort(portName);
         portDescription_ = found.description();
         promptWait_ = false;
         {
@@ -221,8 +232,6 @@ bool TCU_Thread::open(const std::string& portName) {
             port_.open();
         }
         monitor("EV", "Open COM port " + port_.name());
-        if (!port_.sharedWith().empty())
-            monitor("EV", "Port " + port_.name() + " is also open, without a lock, in " + port_.sharedWith());
         {
             // A carriage return wakes the console; the pause lets its answer
             // come before the channel is in use.
@@ -254,6 +263,10 @@ bool TCU_Thread::open(const std::string& portName) {
     }
     close();
     return false;
+}
+
+void TCU_Thread::reportSharedPort(const std::string& portName, const std::string& holders) {
+    monitor("EV", "Port " + portName + " is also open, without a lock, in " + holders);
 }
 
 void TCU_Thread::close() {

@@ -18,7 +18,7 @@
 #include "jobs/JobRunner.h"
 #include "link/ChannelTimer.h"
 #include "link/Event.h"
-#include "link/Serial.h"
+#include "port/Serial.h"
 
 namespace tcu {
 
@@ -53,7 +53,15 @@ public:
     // Attaches the channel to the listed port of that name (115200 8N1);
     // false, with an "ER" monitor line, when that fails. Main thread.
     bool open(const std::string& portName);
+    // The same for a port of a listing just taken, which is not listed
+    // again (a search that opens every port it lists would list them all
+    // once per port).
+    bool open(const RS232::Serial& listed);
     void close();
+    // Says, in one monitor line, that other programs (holders, as
+    // RS232::sharedPorts names them) have the channel's port open without a
+    // lock: the channel uses it all the same. Any thread.
+    void reportSharedPort(const std::string& portName, const std::string& holders);
     // Sends text and a carriage return; after "?" the carriage return waits
     // for the TCU's ACK byte (on the calling thread, the channel's worker).
     // False when the channel is not attached, a write fails or comes up
@@ -96,6 +104,7 @@ public:
     void setSlowPacedAcks(bool value) { slowPacedAcks_ = value; }
 
 private:
+    bool attach(const std::string& portName, const RS232::Serial* listed);
     void linkLoop();
     // exchange: the exchange count as the read took the bytes.
     RS232::IoResult readChunk(unsigned char* buffer, int size, std::uint64_t& exchange);

@@ -1,9 +1,12 @@
 #include "sim/Control.h"
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <stdexcept>
+
+#include "sim/RadioUnits.h"
 
 namespace sim {
 
@@ -84,6 +87,19 @@ Simulator::FramePlace framePlace(const std::string& name) {
     if (name == "around-ack") return Place::AroundAck;
     if (name == "after-prompt") return Place::AfterPrompt;
     throw std::invalid_argument("place must be split, before-ack, after-ack, around-ack or after-prompt: " + name);
+}
+
+// "12.34.0.2": four numbers 0..999.
+std::array<int, 4> unitAddress(const std::string& text) {
+    std::array<int, 4> a{};
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const std::size_t end = i + 1 < a.size() ? text.find('.', at) : text.size();
+        if (end == std::string::npos) throw std::invalid_argument("address A.B.C.D expected: " + text);
+        a[i] = static_cast<int>(number(text.substr(at, end - at), 0, 999, "address"));
+        at = end + 1;
+    }
+    return a;
 }
 
 std::string describe(const Site& site, int n) {
@@ -193,6 +209,17 @@ std::vector<ControlCommand> buildCommands() {
                  "once, a frame at the next \"?\"'s answer: split, before-ack, after-ack, around-ack or after-prompt",
                  [](ControlCall& c) {
                      c.tcu->frameAtNextPrompt(framePlace(c.words[0]));
+                     return std::string();
+                 }});
+    t.push_back({"units", "N [COUNT]", "the radio units it hears (COUNT of them); replies with each and its state",
+                 [](ControlCall& c) {
+                     if (!c.words.empty())
+                         c.tcu->setUnits(static_cast<int>(number(c.words[0], 0, RadioUnits::kMaxCount, "unit count")));
+                     return "ok " + std::to_string(c.tcu->units()) + c.tcu->describeUnits();
+                 }});
+    t.push_back({"quiet", "N ADDRESS on|off", "a unit (12.34.0.2) falls quiet, or is heard again", [](ControlCall& c) {
+                     if (!c.tcu->setUnitQuiet(unitAddress(c.words[0]), onOff(c.words[1])))
+                         throw std::invalid_argument("no unit of this TCU: " + c.words[0] + " (see units N)");
                      return std::string();
                  }});
     t.push_back({"help", "", "this list", [](ControlCall&) { return "ok\n" + Control::help(); }});

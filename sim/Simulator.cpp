@@ -20,6 +20,7 @@
 #include "common/System.h"
 #include "sim/Console.h"
 #include "sim/FrameStorm.h"
+#include "sim/RadioUnits.h"
 #include "sim/Pty.h"
 #include "sim/TcuState.h"
 #include "sim/Wire.h"
@@ -137,6 +138,8 @@ struct Simulator::Impl {
     Clock::duration framePeriod{milliseconds(1000)};
     Clock::time_point nextFrame{};
     unsigned frameSeq = 0;
+    RadioUnits units;
+    Clock::time_point started = Clock::now();  // the units' quiet spells count from here
     std::deque<std::string> waitingLines;
     FrameStorm storm;
 
@@ -424,17 +427,15 @@ struct Simulator::Impl {
     }
     bool quietLine(Clock::time_point now) const { return lineFree() && now - lastInput >= kQuietBeforeFrame; }
 
-    RadioFrame frameAt(unsigned seq) const {
+    RadioFrame frameAt(unsigned seq) {
         ClockReading t = state.clock.now();
         const int ip0 = state.address[0], ip1 = state.address[1];
-        RadioFrame f;
-        // The values wander so that a watching GUI shows movement.
-        int wave = static_cast<int>(std::lround(40 * std::sin(seq / 6.0)));
-        switch (seq % 3) {
-        case 0: f = tcuFrame("TX", ip0, ip1, static_cast<int>(seq * 23 % 256), -1); break;
-        case 1: f = tcuFrame("RX", ip0, ip1, static_cast<int>(seq * 23 % 256), 150 + wave); break;
-        default: f = sensorFrame(ip0, ip1, 76 + wave, 170 - wave); break;
-        }
+        // One frame in three is the TCU's own; the others come from its
+        // units and sensors in turn, whose values wander so that a watching
+        // GUI shows movement. With every unit quiet the TCU's own go on.
+        std::optional<RadioFrame> heard;
+        if (seq % 3 != 0) heard = units.next(seq % 3 == 2, ip0, ip1, Clock::now() - started);
+        RadioFrame f = heard ? *heard : tcuFrame("TX", ip0, ip1, static_cast<int>(seq * 23 % 256), -1);
         f.hour = t.hour;
         f.minute = t.minute;
         f.counter = static_cast<int>(seq % 256);
@@ -891,6 +892,29 @@ void Simulator::streamFrames(bool on, unsigned seed) {
     auto lock = impl_->hold();
     impl_->storm.stream(on, seed);
     impl_->wake();
+}
+
+void Simulator::setUnits(int count) {
+    auto lock = impl_->hold();
+    impl_->units.setCount(count);
+}
+
+int Simulator::units() const {
+    auto lock = impl_->hold();
+    return impl_->units.count();
+}
+
+bool Simulator::setUnitQuiet(const std::array<int, 4>& address, bool quiet) {
+    auto lock = impl_->hold();
+    const auto index = impl_->units.indexOf(address, impl_->state.address[0], impl_->state.address[1]);
+    if (!index) return false;
+    impl_->units.setQuietByHand(*index, quiet);
+    return true;
+}
+
+std::string Simulator::describeUnits() const {
+    auto lock = impl_->hold();
+    return impl_->units.describe(impl_->state.address[0], impl_->state.address[1], Clock::now() - impl_->started);
 }
 
 RadioFrame Simulator::tcuFrameNow(const std::string& direction, int value, int rssi) const {

@@ -153,6 +153,15 @@ public:
     RadioFrame tcuFrameNow(const std::string& direction, int value, int rssi) const;
     RadioFrame sensorFrameNow(int reading, int rssi) const;
 
+    // The radio units whose frames the periodic and steady frames carry
+    // besides the TCU's own (sim/RadioUnits.h): how many (at first the
+    // first unit and sensor), one made quiet or heard again by hand (false
+    // when the address is none of them), and each with its state, a line each.
+    void setUnits(int count);
+    int units() const;
+    bool setUnitQuiet(const std::array<int, 4>& address, bool quiet);
+    std::string describeUnits() const;
+
     // Where a frame line falls around the answer to the wake-up "?" (the
     // ACK byte, then the ":" prompt). Split: begun between dialogues, its
     // first bytes up to the colon of its time sent at once, the rest only

@@ -21,6 +21,7 @@
 #include "common/VersionOption.h"
 #include "common/getopt.h"
 #include "sim/Control.h"
+#include "sim/RadioUnits.h"
 #include "sim/Site.h"
 
 namespace {
@@ -52,6 +53,13 @@ void usage(const char* program) {
                  "                    (default 1 with --wire, else 0; fractions allowed)\n"
                  "  --frames-per-s N  N radio frames a second from each TCU, kept up while the\n"
                  "                    driver is busy (in place of -f)\n"
+                 "  --units N         radio units each TCU hears, 0 to 10000 (default 6): in\n"
+                 "                    turn a luminaire unit A.B.0.1, a sensor A.(B+100).0.1,\n"
+                 "                    A.B.0.2, ...; one frame in three is the TCU's own, the\n"
+                 "                    others come from its units in turn, their signal\n"
+                 "                    strengths wandering; every third unit from the third on\n"
+                 "                    falls quiet for 150 s now and then (first after 60 s and\n"
+                 "                    10 s more per place) and comes back\n"
                  "  -i          read control commands on standard input, one a line;\n"
                  "              each gets one reply line on standard output\n"
                  "  -s          stop when standard input closes\n"
@@ -103,6 +111,7 @@ struct LongOptions {
     long baud = sim::WireSettings::kDefaultBaud;
     std::optional<std::chrono::microseconds> latency;
     std::optional<long> framesPerSecond;
+    long units = sim::RadioUnits::kDefaultCount;
 };
 
 bool isNumber(const char* text) { return *text != '\0' && std::strspn(text, "0123456789") == std::strlen(text); }
@@ -159,6 +168,9 @@ bool takeLongOptions(int argc, char** argv, const char* optstring, LongOptions& 
             if (!required()) return false;
             if (!parseInt(value->c_str(), 0, 1000, n)) return bad();
             out.framesPerSecond = n;
+        } else if (name == "--units") {
+            if (!required()) return false;
+            if (!parseInt(value->c_str(), 0, sim::RadioUnits::kMaxCount, out.units)) return bad();
         } else {
             error = "unknown option " + name;
             return false;
@@ -259,6 +271,7 @@ int main(int argc, char** argv) {
             tcu.setClockOffset(std::chrono::seconds(offset));
             tcu.setBootDelay(std::chrono::milliseconds(bootDelay));
             tcu.setWire(wire);
+            tcu.setUnits(static_cast<int>(longOptions.units));
             if (longOptions.framesPerSecond) {
                 tcu.setFramesPerSecond(static_cast<int>(*longOptions.framesPerSecond));
             } else if (framePeriod > 0) {

@@ -1,6 +1,8 @@
 #include "varnod/Picture.h"
 
 #include "client/Protocol.h"
+#include "common/EventId.h"
+#include "varnod/ReaderErrors.h"
 
 namespace varnod {
 
@@ -19,7 +21,22 @@ int channelOf(const jsonx::json& value, int fallback) {
 }  // namespace
 
 void Picture::observe(const jsonx::json& message, const std::string& raw) {
-    if (client::kindOf(message) != client::MessageKind::Info) return;
+    const client::MessageKind kind = client::kindOf(message);
+    if (kind == client::MessageKind::Exception) {
+        // During the start-up the driver forwards only what gives a channel
+        // (or the port search) up; those tell a late client why a TCU is
+        // missing. Exceptions of commands are never the picture.
+        const jsonx::json& id = message.find("id");
+        const bool ofNoCommand = id.kind() == jsonx::json::Undefined ||
+                                 (id.kind() == jsonx::json::String && id.text() == common::kEventIdText);
+        if (!greeter_.empty() && initDone_.empty() && ofNoCommand && !isReaderError(message) &&
+            failureCount_ < kMaxFailures) {
+            failures_ += raw;
+            ++failureCount_;
+        }
+        return;
+    }
+    if (kind != client::MessageKind::Info) return;
     const std::string event = client::infoEvent(message);
     const jsonx::json& data = message.find("info").find("data");
     if (event == "greeter") {
@@ -51,6 +68,8 @@ void Picture::observe(const jsonx::json& message, const std::string& raw) {
 
 void Picture::clear() {
     greeter_.clear();
+    failures_.clear();
+    failureCount_ = 0;
     channels_.clear();
     ports_.clear();
     indications_.clear();
@@ -58,7 +77,7 @@ void Picture::clear() {
 }
 
 std::string Picture::replay() const {
-    std::string bytes = greeter_ + channels_;
+    std::string bytes = greeter_ + channels_ + failures_;
     for (const auto& entry : indications_) bytes += entry.second;
     return bytes + initDone_;
 }

@@ -1,7 +1,9 @@
 // What the driver has said about the installation so far, kept as the bytes
 // it wrote, so that a client that connects late is told it exactly as if it
-// had been there: the greeter, the latest "channels", the latest connect or
-// disconnect indication of each channel, and "init_done" once start-up ended.
+// had been there: the greeter, the latest "channels", the start-up's
+// failures (a port search that failed, a channel given up), the latest
+// connect or disconnect indication of each channel, and "init_done" once
+// start-up ended.
 #pragma once
 
 #include <map>
@@ -35,7 +37,12 @@ public:
     bool initDone() const { return !initDone_.empty(); }
 
 private:
+    // Start-up failures kept at most; a driver writes one or two.
+    static constexpr std::size_t kMaxFailures = 64;
+
     std::string greeter_;
+    std::string failures_;
+    std::size_t failureCount_ = 0;
     std::string channels_;
     std::map<int, Port> ports_;
     std::map<int, std::string> indications_;  // channel -> its latest indication

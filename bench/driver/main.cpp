@@ -5,12 +5,14 @@
 #include <cstdlib>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench/driver/Benchmarks.h"
+#include "bench/driver/IdleProcesses.h"
 #include "bench/driver/LoadBenchmarks.h"
 #include "bench/driver/Percentiles.h"
 #include "bench/driver/ReattachBenchmark.h"
@@ -115,6 +117,14 @@ int main(int argc, char** argv) {
         });
     }
     if (wanted("startup")) {
+        // A desktop's worth of other programs runs meanwhile.
+        std::unique_ptr<bench::IdleProcesses> crowd;
+        try {
+            crowd = std::make_unique<bench::IdleProcesses>(bench::kIdleProcesses);
+            std::cerr << "bench_driver: start-up with " << crowd->size() << " idle processes running\n";
+        } catch (const std::exception& e) {
+            std::cerr << "bench_driver: start-up without the idle processes: " << e.what() << "\n";
+        }
         for (int tcus : {1, 4, 16}) {
             std::string name = "startup_ms_" + std::to_string(tcus);
             guarded(name.c_str(), [&] {

@@ -43,15 +43,15 @@ BrightnessTab::BrightnessTab(QWidget* parent)
       controlSettingRead_(new QLabel),
       unitStatus_(new QLabel),
       debugStatus_(new QLabel),
-      readFixedButton_(new QPushButton(tr("Read all"))),
-      writeFixedButton_(new QPushButton(tr("Write group"))),
-      readMaximumButton_(new QPushButton(tr("Read"))),
-      writeMaximumButton_(new QPushButton(tr("Write"))),
-      readCsButton_(new QPushButton(tr("Read"))),
-      writeCsButton_(new QPushButton(tr("Write"))),
-      unitButton_(new QPushButton(tr("Set"))),
-      debugOnButton_(new QPushButton(tr("Debug on"))),
-      debugOffButton_(new QPushButton(tr("Debug off"))) {
+      readFixedButton_(new QPushButton(tr("Read &all"))),
+      writeFixedButton_(new QPushButton(tr("&Write group"))),
+      readMaximumButton_(new QPushButton(tr("&Read maximum"))),
+      writeMaximumButton_(new QPushButton(tr("Write maxim&um"))),
+      readCsButton_(new QPushButton(tr("Rea&d setting"))),
+      writeCsButton_(new QPushButton(tr("Write setti&ng"))),
+      unitButton_(new QPushButton(tr("S&et"))),
+      debugOnButton_(new QPushButton(tr("Debu&g on"))),
+      debugOffButton_(new QPushButton(tr("Debug o&ff"))) {
     setObjectName(QStringLiteral("brightnessTab"));
 
     QStringList groups;
@@ -77,8 +77,7 @@ BrightnessTab::BrightnessTab(QWidget* parent)
     fixedLayout->addWidget(fixedTable_);
     auto* fixedRow = new QHBoxLayout;
     fixedRow->addWidget(readFixedButton_);
-    fixedRow->addWidget(fixedRead_);
-    fixedRow->addStretch();
+    fixedRow->addWidget(fixedRead_, 1);
     fixedLayout->addLayout(fixedRow);
     auto* fixedEdit = new QHBoxLayout;
     fixedEdit->addWidget(group_);
@@ -103,26 +102,35 @@ BrightnessTab::BrightnessTab(QWidget* parent)
     auto* unitBox = new QGroupBox(tr("One unit"));
     auto* unit = new QGridLayout(unitBox);
     unit->addWidget(new QLabel(tr("Address:")), 0, 0);
-    unit->addWidget(unitAddress_, 0, 1);
+    unit->addWidget(unitAddress_, 0, 1, 1, 2);
     unit->addWidget(new QLabel(tr("Brightness (0-255):")), 1, 0);
     unit->addWidget(unitValue_, 1, 1);
     unit->addWidget(unitButton_, 1, 2);
-    unit->addWidget(unitStatus_, 2, 0, 1, 3);
+    unit->addWidget(unitStatus_, 1, 3);
+    unit->setColumnStretch(3, 1);
+    unitStatus_->setWordWrap(true);
 
-    auto* debugBox = new QGroupBox(tr("Debug output"));
-    auto* debug = new QHBoxLayout(debugBox);
-    debug->addWidget(debugOnButton_);
-    debug->addWidget(debugOffButton_);
-    debug->addWidget(debugStatus_);
-    debug->addStretch();
+    // The debug output is one more setting of the TCU's.
+    settings->addWidget(new QLabel(tr("Debug output:")), 4, 0);
+    settings->addWidget(debugOnButton_, 4, 2);
+    settings->addWidget(debugOffButton_, 4, 3);
+    settings->addWidget(debugStatus_, 5, 1, 1, 3);
 
+    // Compact rows, so that the tab fits a window on a 1024 x 600 screen.
+    for (QLayout* l : {static_cast<QLayout*>(settings), static_cast<QLayout*>(unit),
+                       static_cast<QLayout*>(fixedLayout)}) {
+        l->setContentsMargins(6, 4, 6, 4);
+        l->setSpacing(4);
+    }
+    auto* left = new QVBoxLayout;
+    left->addWidget(fixedBox, 1);
+    left->addWidget(unitBox);
     auto* right = new QVBoxLayout;
     right->addWidget(settingsBox);
-    right->addWidget(unitBox);
-    right->addWidget(debugBox);
     right->addStretch();
-    auto* layout = new QHBoxLayout(this);
-    layout->addWidget(fixedBox, 1);
+    auto* layout = new QHBoxLayout(body());
+    layout->setContentsMargins(6, 6, 6, 2);
+    layout->addLayout(left, 1);
     layout->addLayout(right, 1);
 
     connect(readFixedButton_, &QPushButton::clicked, this, &BrightnessTab::readFixed);

@@ -19,7 +19,13 @@ class BrightnessTab : public CommissioningTab {
     Q_OBJECT
 public:
     explicit BrightnessTab(QWidget* parent = nullptr);
-    QString title() const override { return tr("Brightness"); }
+    QString title() const override { return tr("&Brightness"); }
+    // F5: the fixed values, the maximum and the control setting.
+    void readFromTcu() override {
+        readFixed();
+        readMaximum();
+        readControlSetting();
+    }
 
     void readFixed();
     // The group and percent of the editors (-1: not fixed).

@@ -1,13 +1,32 @@
 #include "gui/commissioning/CommissioningTab.h"
 
+#include <QApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
 #include <QShowEvent>
 #include <QTableWidget>
+#include <QVBoxLayout>
 
 namespace gui {
 
-CommissioningTab::CommissioningTab(QWidget* parent) : PadTab(parent), commands_(this) {
-    connect(&commands_, &TcuCommands::stateChanged, this, [this] { refreshControls(); });
+CommissioningTab::CommissioningTab(QWidget* parent)
+    : PadTab(parent), commands_(this), body_(new QWidget), tcuLabel_(new QLabel), activityLabel_(new QLabel) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(body_, 1);
+    auto* foot = new QHBoxLayout;
+    foot->setContentsMargins(9, 0, 9, 4);
+    tcuLabel_->setObjectName(QStringLiteral("tcuOfTab"));
+    activityLabel_->setObjectName(QStringLiteral("activity"));
+    activityLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    foot->addWidget(tcuLabel_, 1);
+    foot->addWidget(activityLabel_, 1);
+    layout->addLayout(foot);
+    connect(&commands_, &TcuCommands::stateChanged, this, &CommissioningTab::refresh);
+    connect(&commands_, &TcuCommands::waitingChanged, this, &CommissioningTab::showFoot);
     connect(&commands_, &TcuCommands::incident, this, &PadTab::incident);
 }
 
@@ -20,11 +39,16 @@ void CommissioningTab::tcusChanged(const TcuList& list) { tcuSelected(list.find(
 
 void CommissioningTab::tcuSelected(const TcuEntry* entry) {
     commands_.setTcu(entry);
-    const int channel = entry ? entry->channel : -1;
-    if (channel != channel_) {
-        channel_ = channel;
-        tcuChanged();
+    if (entry) {
+        const TcuRef ref = TcuRef::of(*entry);
+        // The values stay with their TCU across a new channel number; a TCU
+        // known by nothing but its channel is the one on that channel.
+        const bool same = tcu_.sameTcu(ref) || (!tcu_.identifies() && tcu_.channel == ref.channel);
+        const bool changed = !same && (tcu_.identifies() || tcu_.channel >= 0);
+        tcu_ = ref;
+        if (changed) tcuChanged();
     }
+    showFoot();
     const int connected = entry && entry->state == TcuState::Connected ? entry->channel : -1;
     const bool justConnected = connected >= 0 && connected != connectedChannel_;
     connectedChannel_ = connected;
@@ -41,6 +65,44 @@ void CommissioningTab::showEvent(QShowEvent* event) {
         readOnShow_ = false;
         tcuConnected();
     }
+}
+
+QString CommissioningTab::tcuText() const {
+    if (tcu_.channel < 0 && !tcu_.identifies()) return tr("No TCU");
+    QString text = tcu_.port.isEmpty() ? tcu_.title() : tr("%1 on %2").arg(tcu_.title(), tcu_.port);
+    if (commands_.channel() < 0) text += QStringLiteral(" ") + tr("(not listed now)");
+    return text;
+}
+
+void CommissioningTab::showFoot() {
+    tcuLabel_->setText(tcuText());
+    const QString waiting = commands_.waitingText();
+    activityLabel_->setText(waiting.isEmpty() ? commands_.lastFailure() : waiting);
+}
+
+void CommissioningTab::refresh() {
+    QWidget* before = QApplication::focusWidget();
+    refreshControls();
+    QWidget* after = QApplication::focusWidget();
+    const bool movedByDisabling = before && before != after && !before->isEnabled();
+    if (focusHome_) {
+        // Another control went busy under the focus: it moved on again.
+        if (movedByDisabling && before == focusMovedTo_) focusMovedTo_ = after;
+        if (focusHome_->isEnabled() && focusHome_->isVisible()) {
+            if (!after || after == focusMovedTo_) focusHome_->setFocus(Qt::OtherFocusReason);
+            focusHome_.clear();
+            focusMovedTo_.clear();
+        }
+    } else if (movedByDisabling && isAncestorOf(before)) {
+        focusHome_ = before;
+        focusMovedTo_ = after;
+    }
+    showFoot();
+}
+
+bool CommissioningTab::confirm(const QString& question) {
+    return QMessageBox::question(this, tr("Confirm"), question, QMessageBox::Yes | QMessageBox::Cancel,
+                                 QMessageBox::Cancel) == QMessageBox::Yes;
 }
 
 QString CommissioningTab::readAtText(const QDateTime& when) {

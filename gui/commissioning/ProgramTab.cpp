@@ -24,9 +24,9 @@ ProgramTab::ProgramTab(QWidget* parent)
       group_(new QSpinBox),
       watts_(new QSpinBox),
       status_(new QLabel),
-      downloadButton_(new QPushButton(tr("Download"))),
-      writeButton_(new QPushButton(tr("Write group"))),
-      clearButton_(new QPushButton(tr("Clear…"))) {
+      downloadButton_(new QPushButton(tr("&Download"))),
+      writeButton_(new QPushButton(tr("&Write group"))),
+      clearButton_(new QPushButton(tr("&Clear…"))) {
     setObjectName(QStringLiteral("programTab"));
     QStringList groups;
     for (int g = 1; g <= kGroups; ++g) groups << tr("Group %1").arg(g);
@@ -45,7 +45,8 @@ ProgramTab::ProgramTab(QWidget* parent)
     edit->addWidget(watts_);
     edit->addWidget(writeButton_);
     edit->addStretch();
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(body());
+    layout->setContentsMargins(6, 6, 6, 2);
     layout->addWidget(table_);
     layout->addLayout(buttons);
     layout->addLayout(edit);
@@ -107,9 +108,7 @@ void ProgramTab::writeGroup() {
 }
 
 void ProgramTab::clear() {
-    if (QMessageBox::question(this, tr("Confirm"), tr("Clear the TCU's whole program table?"),
-                              QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel) != QMessageBox::Yes)
-        return;
+    if (!confirm(tr("Clear the whole program table of %1?").arg(commands().tcu().where()))) return;
     commands().send(QStringLiteral("program"), command("PCclear"), tr("Clearing the program"), [this](const QJsonValue&) {
         for (int g = 0; g < kGroups; ++g) showWatts(g + 1, 0);
         status_->setText(tr("cleared %1").arg(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss"))));

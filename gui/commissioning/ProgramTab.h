@@ -17,7 +17,9 @@ class ProgramTab : public CommissioningTab {
     Q_OBJECT
 public:
     explicit ProgramTab(QWidget* parent = nullptr);
-    QString title() const override { return tr("Program"); }
+    QString title() const override { return tr("&Program"); }
+    // F5: the program table.
+    void readFromTcu() override { download(); }
 
     void download();
     void writeGroup();

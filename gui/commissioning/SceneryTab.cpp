@@ -1,8 +1,10 @@
 #include "gui/commissioning/SceneryTab.h"
 
+#include <algorithm>
 #include <map>
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QJsonArray>
@@ -20,6 +22,10 @@ namespace {
 // The cell at fault, and the rest of its row.
 const QColor kFaultColour(0xef, 0x9a, 0x9a);
 const QColor kFaultRowColour(0xff, 0xeb, 0xee);
+// A value the line takes that is no time of day.
+const QColor kWarningColour(0xff, 0xe0, 0x82);
+// The bar of a transfer cut short.
+const char* const kFailedBarSheet = "QProgressBar::chunk { background-color: #c62828; }";
 
 QString now() { return QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss")); }
 
@@ -31,36 +37,35 @@ SceneryTab::SceneryTab(QWidget* parent)
       progress_(new QProgressBar),
       count_(new QLabel),
       status_(new QLabel),
-      addButton_(new QPushButton(tr("Add"))),
-      duplicateButton_(new QPushButton(tr("Duplicate"))),
-      removeButton_(new QPushButton(tr("Remove"))),
-      sortButton_(new QPushButton(tr("Sort"))),
-      downloadButton_(new QPushButton(tr("Download"))),
-      uploadButton_(new QPushButton(tr("Upload"))),
-      importButton_(new QPushButton(tr("Import…"))),
-      exportButton_(new QPushButton(tr("Export…"))) {
+      addButton_(new QPushButton(tr("&Add"))),
+      duplicateButton_(new QPushButton(tr("Dup&licate"))),
+      removeButton_(new QPushButton(tr("Remo&ve"))),
+      sortButton_(new QPushButton(tr("S&ort"))),
+      downloadButton_(new QPushButton(tr("&Download"))),
+      uploadButton_(new QPushButton(tr("&Upload"))),
+      importButton_(new QPushButton(tr("Impo&rt…"))),
+      exportButton_(new QPushButton(tr("&Export…"))) {
     setObjectName(QStringLiteral("sceneryTab"));
-    // Each column in words; the file's name of the field beside it, as the
-    // messages and the CSV header name it.
-    const auto title = [this](const QString& name) {
-        const std::map<QString, QString> words{
-            {QStringLiteral("hour"), tr("Hour")},      {QStringLiteral("minute"), tr("Minute")},
-            {QStringLiteral("days"), tr("Days")},      {QStringLiteral("dom"), tr("Day")},
-            {QStringLiteral("month"), tr("Month")},    {QStringLiteral("grNo"), tr("Group")},
-            {QStringLiteral("br"), tr("Brightness")}};
+    // Each column in words of one language; the field's name in the files
+    // (and in the messages about a cell) in its tool tip.
+    const std::map<QString, QString> words{
+        {QStringLiteral("hour"), tr("Hour")},   {QStringLiteral("minute"), tr("Minute")},
+        {QStringLiteral("days"), tr("Days")},   {QStringLiteral("dom"), tr("Day")},
+        {QStringLiteral("month"), tr("Month")}, {QStringLiteral("grNo"), tr("Group")},
+        {QStringLiteral("br"), tr("Brightness")}};
+    for (int f = 0; f < SceneryTable::kFields; ++f) {
+        const QString name = SceneryTable::fieldName(f);
         const auto it = words.find(name);
-        if (it == words.end()) return name;
-        if (it->second.toLower() == name) return it->second;
-        return QStringLiteral("%1 (%2)").arg(it->second, name);
-    };
-    QStringList headers;
-    for (int f = 0; f < SceneryTable::kFields; ++f) headers << title(SceneryTable::fieldName(f));
-    table_->setHorizontalHeaderLabels(headers);
+        auto* header = new QTableWidgetItem(it == words.end() ? name : it->second);
+        header->setToolTip(tr("File field: %1").arg(name));
+        table_->setHorizontalHeaderItem(f, header);
+    }
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 4);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table_->setToolTip(tr("hour, minute, dom (day of month), month: two digits; days: the TCU's day selection byte, "
-                          "0x00-0xff; grNo: group 0-999; br: brightness 0-255"));
+    table_->setToolTip(tr("Hour, minute, day of month, month: two digits (an hour past 23 or a minute past 59 is "
+                          "marked as no time of day); days: the TCU's day selection byte, 0x00-0xff; group 0-999; "
+                          "brightness 0-255"));
     progress_->setRange(0, 100);
     progress_->setValue(0);
     status_->setWordWrap(true);
@@ -74,7 +79,8 @@ SceneryTab::SceneryTab(QWidget* parent)
     transfer->addWidget(uploadButton_);
     transfer->addWidget(progress_, 1);
     transfer->addWidget(count_);
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(body());
+    layout->setContentsMargins(6, 6, 6, 2);
     layout->addLayout(edit);
     layout->addWidget(table_, 1);
     layout->addWidget(status_);
@@ -127,8 +133,31 @@ void SceneryTab::refreshControls() {
 }
 
 void SceneryTab::tcuChanged() {
-    // The table is the operator's work, not the TCU's state: it stays.
-    progress_->setValue(0);
+    // The table is the operator's work, not the TCU's state: it stays, and
+    // its foot line says whose it is.
+    if (!failed_) progress_->setValue(0);
+}
+
+void SceneryTab::tcusChanged(const TcuList& list) {
+    lostChannels_.clear();
+    for (const TcuEntry& e : list.entries())
+        if (e.state == TcuState::Lost) lostChannels_.insert(e.channel);
+    // A transfer cut short, its TCU lost just after: unplugged, then.
+    if (failed_ && !failed_->lost && lostChannels_.count(failed_->tcu.channel)) {
+        failed_->lost = true;
+        showFailure();
+    }
+    CommissioningTab::tcusChanged(list);
+}
+
+QString SceneryTab::tcuText() const {
+    QString origin;
+    if (origin_ == Origin::Tcu) origin = tr("Scenery of %1").arg(originTcu_.title());
+    else if (origin_ == Origin::File) origin = tr("Scenery from %1").arg(QFileInfo(originFile_).fileName());
+    else origin = model_.rowCount() > 0 ? tr("New scenery") : tr("No scenery");
+    const TcuRef& target = commands().tcu();
+    if (target.channel < 0 || (origin_ == Origin::Tcu && originTcu_.sameTcu(target))) return origin;
+    return tr("%1 · sends to %2").arg(origin, target.where());
 }
 
 void SceneryTab::fill() {
@@ -163,21 +192,67 @@ void SceneryTab::markRow(int row) {
         QTableWidgetItem* item = table_->item(row, f);
         if (!item) continue;
         const QString& problem = problems[static_cast<std::size_t>(f)];
-        item->setBackground(!problem.isEmpty() ? QBrush(kFaultColour) : fault ? QBrush(kFaultRowColour) : QBrush());
-        item->setToolTip(problem);
+        const QString warning = problem.isEmpty() ? model_.warning(row, f) : QString();
+        item->setBackground(!problem.isEmpty()   ? QBrush(kFaultColour)
+                            : !warning.isEmpty() ? QBrush(kWarningColour)
+                            : fault              ? QBrush(kFaultRowColour)
+                                                 : QBrush());
+        item->setToolTip(problem.isEmpty() ? warning : problem);
     }
     filling_ = wasFilling;
 }
 
 void SceneryTab::showState() {
     count_->setText(tr("%n entries", nullptr, model_.rowCount()));
-    const auto fault = model_.firstFault();
-    QString text;
-    if (fault)
-        text = tr("Row %1, field %2: %3").arg(fault->row + 1).arg(SceneryTable::fieldName(fault->field), fault->problem);
-    if (model_.modified()) text = (text.isEmpty() ? QString() : text + QStringLiteral("\n")) + tr("Unsaved changes.");
-    if (!text.isEmpty() || fault) status_->setText(text);
-    refreshControls();
+    QStringList lines;
+    const auto faults = model_.faults();
+    if (!faults.empty()) {
+        const auto& first = faults.front();
+        lines << tr("Row %1, field %2: %3 (%n cells at fault)", nullptr, static_cast<int>(faults.size()))
+                     .arg(first.row + 1)
+                     .arg(SceneryTable::fieldName(first.field), first.problem);
+    }
+    const auto warnings = model_.warnings();
+    if (!warnings.empty()) {
+        const auto& first = warnings.front();
+        lines << tr("Row %1, field %2: %3 (%n warnings; the TCU takes them as they are)", nullptr,
+                    static_cast<int>(warnings.size()))
+                     .arg(first.row + 1)
+                     .arg(SceneryTable::fieldName(first.field), first.problem);
+    }
+    if (failed_) lines << failureText(*failed_, false);
+    if (model_.modified()) lines << tr("Unsaved changes.");
+    if (!lines.isEmpty()) status_->setText(lines.join(QLatin1Char('\n')));
+    refresh();
+}
+
+QString SceneryTab::failureText(const FailedTransfer& f, bool forBox) const {
+    QString why = f.lost ? tr("the TCU was unplugged") : f.words;
+    if (f.upload) {
+        if (forBox)
+            return tr("Upload to %1 failed after %2 of %3 entries: %4").arg(f.tcu.where()).arg(f.done).arg(f.total).arg(why);
+        return tr("Upload failed after %1 of %2 entries: %3").arg(f.done).arg(f.total).arg(why);
+    }
+    if (forBox) return tr("Download from %1 failed after %n entries: %2", nullptr, f.done).arg(f.tcu.where(), why);
+    return tr("Download failed after %n entries: %1", nullptr, f.done).arg(why);
+}
+
+void SceneryTab::startTransfer() {
+    failed_.reset();
+    progress_->setStyleSheet(QString());
+    progress_->setFormat(QStringLiteral("%p%"));
+    progress_->setValue(0);
+}
+
+void SceneryTab::showFailure() {
+    if (!failed_) return;
+    progress_->setStyleSheet(QLatin1String(kFailedBarSheet));
+    progress_->setFormat(tr("failed at %p%"));
+    if (failed_->upload) count_->setText(tr("%1 of %2 entries sent").arg(failed_->done).arg(failed_->total));
+    else count_->setText(tr("%n entries read", nullptr, failed_->done));
+    QStringList lines{failureText(*failed_, false)};
+    if (model_.modified()) lines << tr("Unsaved changes.");
+    status_->setText(lines.join(QLatin1Char('\n')));
 }
 
 void SceneryTab::fileProblem(const QString& text) {
@@ -188,16 +263,16 @@ void SceneryTab::fileProblem(const QString& text) {
     emit this->incident(incident);
 }
 
-bool SceneryTab::mayReplace() {
+bool SceneryTab::mayReplace(const QString& source) {
     if (!model_.modified()) return true;
-    return QMessageBox::question(this, tr("Confirm"), tr("The scenery table has unsaved changes. Replace it?"),
-                                 QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel) == QMessageBox::Yes;
+    return confirm(tr("The scenery table has unsaved changes. Replace it with %1?").arg(source));
 }
 
 void SceneryTab::addRow() {
-    const int row = model_.addRow();
+    const int current = table_->currentRow();
+    const int row = model_.addRow(current >= 0 && current < model_.rowCount() ? current : -1);
     fill();
-    table_->setCurrentCell(row, 0);
+    table_->setCurrentCell(row, table_->currentColumn() < 0 ? 0 : table_->currentColumn());
 }
 
 void SceneryTab::duplicateRow() {
@@ -222,13 +297,15 @@ void SceneryTab::sortRows() {
 }
 
 void SceneryTab::download() {
-    if (!mayReplace()) return;
-    progress_->setValue(0);
+    const TcuRef source = commands().tcu();
+    if (!commands().ready() || commands().busy(QStringLiteral("scenery"))) return;
+    if (!mayReplace(tr("the scenery of %1").arg(source.where()))) return;
+    startTransfer();
     count_->setText(tr("downloading…"));
     commands().send(
         QStringLiteral("scenery"), QJsonObject{{QStringLiteral("cmd"), QStringLiteral("SceneryDownload")}},
         tr("Downloading the scenery"),
-        [this](const QJsonValue& r) {
+        [this, source](const QJsonValue& r) {
             // Read by the same code as `varno`'s download: every field checked.
             std::vector<client::SceneryEntry> entries;
             try {
@@ -241,14 +318,31 @@ void SceneryTab::download() {
                 return;
             }
             model_.setEntries(entries);
+            origin_ = Origin::Tcu;
+            originTcu_ = source;
             fill();
             progress_->setValue(100);
             status_->setText(tr("%n entries %1", nullptr, static_cast<int>(entries.size()))
                                  .arg(readAtText(QDateTime::currentDateTime())));
+            refresh();
         },
         // 12 at the opening, then one per entry: the count of entries so far.
-        [this](int progress) { count_->setText(tr("%n entries read", nullptr, std::max(0, progress - 12))); });
-    if (!commands().busy("scenery")) showState();
+        [this](int progress) { count_->setText(tr("%n entries read", nullptr, std::max(0, progress - 12))); },
+        TcuCommands::Needs::Connection,
+        [this, source](const Reply& reply, const TcuCommands::Progress& progress, Incident& incident) {
+            FailedTransfer f;
+            f.upload = false;
+            f.done = std::max(0, progress.last - 12);
+            f.tcu = source;
+            f.words = reply.driverGone ? tr("the driver stopped") : plainWords(reply.error);
+            f.driverGone = reply.driverGone;
+            f.lost = lostChannels_.count(source.channel) != 0;
+            failed_ = f;
+            showFailure();
+            incident.text = failureText(f, true);
+            f.lost = true;
+            incident.textIfLost = failureText(f, true);
+        });
 }
 
 void SceneryTab::upload() {
@@ -258,6 +352,12 @@ void SceneryTab::upload() {
         if (const auto fault = model_.firstFault()) table_->setCurrentCell(fault->row, fault->field);
         return;
     }
+    const TcuRef target = commands().tcu();
+    if (!commands().ready() || commands().busy(QStringLiteral("scenery"))) return;
+    // A table read from one TCU is another's only on purpose.
+    if (origin_ == Origin::Tcu && !originTcu_.sameTcu(target) &&
+        !confirm(tr("This scenery was read from %1. Upload it to %2?").arg(originTcu_.title(), target.where())))
+        return;
     const int n = static_cast<int>(entries->size());
     // The "data" array as `varno` sends it: one object per entry, the
     // fields named as in the files.
@@ -267,25 +367,48 @@ void SceneryTab::upload() {
         for (int f = 0; f < SceneryTable::kFields; ++f) o.insert(SceneryTable::fieldName(f), e.*SceneryTable::field(f).member);
         data.append(o);
     }
-    progress_->setValue(0);
+    startTransfer();
     count_->setText(tr("sending %n entries", nullptr, n));
     commands().send(
         QStringLiteral("scenery"),
         QJsonObject{{QStringLiteral("cmd"), QStringLiteral("SceneryUpload")}, {QStringLiteral("data"), data}},
         tr("Uploading the scenery"),
-        [this, n](const QJsonValue&) {
+        [this, n, target](const QJsonValue&) {
             model_.markSaved();
+            origin_ = Origin::Tcu;
+            originTcu_ = target;
             progress_->setValue(100);
             count_->setText(tr("%n entries", nullptr, n));
-            status_->setText(tr("%n entries uploaded at %1", nullptr, n).arg(now()));
+            status_->setText(tr("%n entries uploaded at %1 to %2", nullptr, n).arg(now(), target.title()));
             showState();
         },
-        [this](int percent) { progress_->setValue(std::min(100, std::max(0, percent))); });
-    if (!commands().busy("scenery")) showState();
+        [this](int percent) { progress_->setValue(std::min(100, std::max(0, percent))); },
+        TcuCommands::Needs::Connection,
+        [this, n, target](const Reply& reply, const TcuCommands::Progress& progress, Incident& incident) {
+            FailedTransfer f;
+            f.upload = true;
+            // One progress message opens the table, then one per entry sent.
+            f.done = std::clamp(progress.messages - 1, 0, n);
+            f.total = n;
+            f.tcu = target;
+            QString words = plainWords(reply.error);
+            if (!reply.reason.isEmpty()) words += QStringLiteral(": ") + reply.reason;
+            f.words = reply.driverGone ? tr("the driver stopped") : words;
+            f.driverGone = reply.driverGone;
+            f.lost = lostChannels_.count(target.channel) != 0;
+            failed_ = f;
+            // What the TCU holds now is part of the table at most.
+            model_.markUnsaved();
+            showFailure();
+            refresh();
+            incident.text = failureText(f, true);
+            f.lost = true;
+            incident.textIfLost = failureText(f, true);
+        });
 }
 
 bool SceneryTab::importFile(const QString& path) {
-    if (!mayReplace()) return false;
+    if (!mayReplace(tr("the scenery in %1").arg(QFileInfo(path).fileName()))) return false;
     try {
         const std::vector<client::SceneryEntry> entries = client::readSceneryFile(path.toStdString());
         model_.setEntries(entries);
@@ -293,8 +416,13 @@ bool SceneryTab::importFile(const QString& path) {
         fileProblem(tr("Import failed: %1").arg(QString::fromUtf8(e.what())));
         return false;
     }
+    origin_ = Origin::File;
+    originFile_ = path;
+    failed_.reset();
+    startTransfer();
     fill();
     status_->setText(tr("%n entries imported from %1", nullptr, model_.rowCount()).arg(path));
+    refresh();
     return true;
 }
 

@@ -1,13 +1,17 @@
 // The scenery tab: the scenery as an editable table (add, duplicate,
-// remove, sort, each field checked, the cell at fault marked), downloaded
+// remove, sort, each field checked, every cell at fault marked), downloaded
 // from and uploaded to the TCU with a progress bar, and imported from and
-// exported to the CSV and JSON files that `varno` reads and writes.
+// exported to the CSV and JSON files that `varno` reads and writes. The
+// table knows where it came from (a TCU, a file); sending it to another TCU
+// asks first, and a transfer cut short says how far it got and why.
 #pragma once
 
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <optional>
+#include <set>
 
 #include "gui/commissioning/CommissioningTab.h"
 #include "gui/commissioning/SceneryTable.h"
@@ -18,11 +22,14 @@ class SceneryTab : public CommissioningTab {
     Q_OBJECT
 public:
     explicit SceneryTab(QWidget* parent = nullptr);
-    QString title() const override { return tr("Scenery"); }
+    QString title() const override { return tr("&Scenery"); }
     bool hasUnsavedWork() const override { return model_.modified(); }
+    void tcusChanged(const TcuList& list) override;
+    // F5: the scenery from the TCU (asks first when the table is unsaved).
+    void readFromTcu() override { download(); }
 
     void download();
-    // Sends the table when no field is at fault; otherwise marks the fault.
+    // Sends the table when no field is at fault; otherwise marks the faults.
     void upload();
     // The file's kind by its extension (.csv, .json). False when it failed
     // (the problem is told in a box and the status line).
@@ -40,23 +47,52 @@ public:
     QLabel* statusLabel() const { return status_; }
     QPushButton* downloadButton() const { return downloadButton_; }
     QPushButton* uploadButton() const { return uploadButton_; }
+    QPushButton* addButton() const { return addButton_; }
+    // The last transfer ended by a failure (its bar is marked).
+    bool transferFailed() const { return failed_.has_value(); }
 
 protected:
     void refreshControls() override;
     void tcuChanged() override;
+    QString tcuText() const override;
 
 private:
-    // May the table be replaced? Asks when it holds unsaved edits.
-    bool mayReplace();
+    // Where the table's rows came from.
+    enum class Origin { None, File, Tcu };
+    // A transfer that ended by a failure: how far it got and why.
+    struct FailedTransfer {
+        bool upload = true;
+        int done = 0;    // entries sent, or read
+        int total = 0;   // entries to send (upload)
+        TcuRef tcu;
+        QString words;   // why, in plain words
+        bool driverGone = false;
+        bool lost = false;  // the TCU was lost meanwhile
+    };
+
+    // May the table be replaced by what source names? Asks when it holds
+    // unsaved edits.
+    bool mayReplace(const QString& source);
     void fill();
-    // Colours the row when a cell is at fault, that cell the most, with
-    // the problem as the cell's tool tip.
+    // Colours the row when a cell is at fault, that cell the most, cells
+    // that are no time of day in a warning colour; each with its problem as
+    // the cell's tool tip.
     void markRow(int row);
     void showState();
     void fileProblem(const QString& text);
     QString fileFilter() const;
+    void startTransfer();
+    void showFailure();
+    // The sentence for a failed transfer: the tab's own, or the box's that
+    // names the TCU.
+    QString failureText(const FailedTransfer& failed, bool forBox) const;
 
     SceneryTable model_;
+    Origin origin_ = Origin::None;
+    QString originFile_;
+    TcuRef originTcu_;
+    std::optional<FailedTransfer> failed_;
+    std::set<int> lostChannels_;
     QTableWidget* table_;
     QProgressBar* progress_;
     QLabel* count_;

@@ -1,5 +1,6 @@
 #include "gui/commissioning/SceneryTable.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <tuple>
 
@@ -36,6 +37,36 @@ QString SceneryTable::problem(int row, int f) const {
     return QString::fromStdString(problem);
 }
 
+QString SceneryTable::warning(int row, int f) const {
+    if (f != kHourField && f != kMinuteField) return QString();
+    int value = 0;
+    std::string problem;
+    if (!client::parseSceneryField(field(f), text(row, f).trimmed().toStdString(), value, problem)) return QString();
+    if ((f == kHourField && value > 23) || (f == kMinuteField && value > 59))
+        return QCoreApplication::translate("gui::SceneryTable", "not a time of day");
+    return QString();
+}
+
+std::vector<SceneryTable::Fault> SceneryTable::faults() const {
+    std::vector<Fault> out;
+    for (int r = 0; r < rowCount(); ++r)
+        for (int f = 0; f < kFields; ++f) {
+            const QString p = problem(r, f);
+            if (!p.isEmpty()) out.push_back(Fault{r, f, p});
+        }
+    return out;
+}
+
+std::vector<SceneryTable::Fault> SceneryTable::warnings() const {
+    std::vector<Fault> out;
+    for (int r = 0; r < rowCount(); ++r)
+        for (int f : {kHourField, kMinuteField}) {
+            const QString w = warning(r, f);
+            if (!w.isEmpty()) out.push_back(Fault{r, f, w});
+        }
+    return out;
+}
+
 std::optional<SceneryTable::Fault> SceneryTable::firstFault() const {
     for (int r = 0; r < rowCount(); ++r)
         for (int f = 0; f < kFields; ++f) {
@@ -56,13 +87,18 @@ std::optional<client::SceneryEntry> SceneryTable::entry(const Row& row) const {
     return e;
 }
 
-int SceneryTable::addRow() {
+int SceneryTable::addRow(int below) {
+    if (below < 0 || below >= rowCount()) below = rowCount() - 1;
     Row row;
-    for (int f = 0; f < kFields; ++f)
-        row[static_cast<std::size_t>(f)] = QString::fromStdString(client::sceneryFieldText(field(f), 0));
-    rows_.push_back(row);
+    if (below >= 0) {
+        row = rows_.at(static_cast<std::size_t>(below));
+    } else {
+        for (int f = 0; f < kFields; ++f)
+            row[static_cast<std::size_t>(f)] = QString::fromStdString(client::sceneryFieldText(field(f), 0));
+    }
+    rows_.insert(rows_.begin() + (below + 1), row);
     modified_ = true;
-    return rowCount() - 1;
+    return below + 1;
 }
 
 int SceneryTable::duplicateRow(int row) {

@@ -1,7 +1,9 @@
 // The scenery as the editor holds it: rows of field texts as typed, each
 // checked against the width and range of its field in the TCU's scenery
-// line, with the editing operations and whether anything is unsaved. A plain
-// class: the tab shows it, tests drive it without a window.
+// line (a fault) and against the clock (a warning: an hour past 23 or a
+// minute past 59 fits the line but is no time of day), with the editing
+// operations and whether anything is unsaved. A plain class: the tab shows
+// it, tests drive it without a window.
 #pragma once
 
 #include <QString>
@@ -16,6 +18,8 @@ namespace gui {
 class SceneryTable {
 public:
     static constexpr int kFields = 7;  // hour, minute, days, dom, month, grNo, br
+    static constexpr int kHourField = 0;
+    static constexpr int kMinuteField = 1;
     using Row = std::array<QString, kFields>;
 
     struct Fault {
@@ -29,11 +33,18 @@ public:
     void setText(int row, int field, const QString& text);
     // The problem of one cell in words; empty when the text is a valid value.
     QString problem(int row, int field) const;
+    // What is odd about a valid cell ("not a time of day"); empty when nothing.
+    QString warning(int row, int field) const;
     // The first cell at fault, row by row.
     std::optional<Fault> firstFault() const;
+    // Every cell at fault, and every cell with a warning, row by row.
+    std::vector<Fault> faults() const;
+    std::vector<Fault> warnings() const;
 
-    // A new row at the end (the first valid row's copy when asked, else zeros).
-    int addRow();
+    // A new row below row, a copy of it (a table is typed row after row,
+    // most fields as in the row above). Without such a row: at the end, a
+    // copy of the last row, or zeros in an empty table. Returns its index.
+    int addRow(int below = -1);
     int duplicateRow(int row);
     void removeRow(int row);
     // By switching time and date (month, day, hour, minute), then group;
@@ -48,6 +59,8 @@ public:
     // Edits since the table was last read, imported, exported or uploaded.
     bool modified() const { return modified_; }
     void markSaved() { modified_ = false; }
+    // What the table holds is nowhere else for sure (an upload cut short).
+    void markUnsaved() { modified_ = true; }
 
     static const client::SceneryField& field(int index);
     // The field's column title: its key in the files ("grNo").

@@ -52,18 +52,6 @@ QString clockDifferenceText(qint64 seconds) {
                        : QCoreApplication::translate("TcuIdentity", "%1 behind this PC").arg(amount);
 }
 
-QString networkAddressText(const QJsonValue& result) {
-    QStringList parts;
-    for (const QJsonValue& n : result.toArray()) parts << QStringLiteral("%1").arg(jsonInt(n), 3, 10, QLatin1Char('0'));
-    return parts.join(QLatin1Char('.'));
-}
-
-QString radioAddressText(const QJsonValue& result) {
-    QStringList parts;
-    for (const QJsonValue& n : result.toArray()) parts << QStringLiteral("%1").arg(jsonInt(n), 2, 10, QLatin1Char('0'));
-    return parts.join(QLatin1Char('-'));
-}
-
 QString modeText(const QJsonValue& result) { return result.toBool() ? QStringLiteral("R") : QStringLiteral("D"); }
 
 }  // namespace gui

@@ -9,6 +9,8 @@
 #include <QString>
 #include <optional>
 
+#include "gui/TcuList.h"
+
 namespace gui {
 
 struct TcuClockReading {
@@ -25,9 +27,8 @@ QJsonObject clockData(const QDateTime& localTime);
 // "12 s ahead of this PC", "the same as this PC" (translated).
 QString clockDifferenceText(qint64 seconds);
 
-// "012.034" from getIP's [12,34]; "01-02-03-04" from getMAC's array.
-QString networkAddressText(const QJsonValue& result);
-QString radioAddressText(const QJsonValue& result);
+// getIP's and getMAC's results read as the TCU list reads the addresses
+// (networkAddressText, radioAddressText).
 // getMode's result: "R" or "D" as the TCU names its modes.
 QString modeText(const QJsonValue& result);
 

@@ -31,11 +31,11 @@ TcuTab::TcuTab(QWidget* parent)
       difference_(new QLabel),
       clockRead_(new QLabel),
       action_(new QLabel),
-      readIdentityButton_(new QPushButton(tr("Read identity"))),
-      readClockButton_(new QPushButton(tr("Read clock"))),
-      setClockButton_(new QPushButton(tr("Set to PC time"))),
-      restartButton_(new QPushButton(tr("Restart…"))),
-      rebootButton_(new QPushButton(tr("Reboot…"))) {
+      readIdentityButton_(new QPushButton(tr("&Read identity"))),
+      readClockButton_(new QPushButton(tr("Read &clock"))),
+      setClockButton_(new QPushButton(tr("S&et to PC time"))),
+      restartButton_(new QPushButton(tr("Rest&art…"))),
+      rebootButton_(new QPushButton(tr("Rebo&ot…"))) {
     setObjectName(QStringLiteral("tcuTab"));
     for (QLabel* l : {ip_, mac_, mode_, clock_}) l->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
@@ -68,9 +68,13 @@ TcuTab::TcuTab(QWidget* parent)
     restartRow->addWidget(action_);
     restartRow->addStretch();
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(identity);
-    layout->addWidget(clockBox);
+    // Identity and clock side by side, so that the tab fits a small screen.
+    auto* boxes = new QHBoxLayout;
+    boxes->addWidget(identity, 1);
+    boxes->addWidget(clockBox, 1);
+    auto* layout = new QVBoxLayout(body());
+    layout->setContentsMargins(6, 6, 6, 2);
+    layout->addLayout(boxes);
     layout->addWidget(restartBox);
     layout->addStretch();
 
@@ -146,20 +150,17 @@ void TcuTab::setClockToPc() {
     });
 }
 
-bool TcuTab::confirm(const QString& question) {
-    return QMessageBox::question(this, tr("Confirm"), question, QMessageBox::Yes | QMessageBox::Cancel,
-                                 QMessageBox::Cancel) == QMessageBox::Yes;
-}
-
 void TcuTab::restart() {
-    if (!confirm(tr("Restart the TCU through its menu? It stops switching until it is up again."))) return;
+    if (!confirm(tr("Restart %1 through its menu? It stops switching until it is up again.").arg(commands().tcu().where())))
+        return;
     commands().send(QStringLiteral("restart"), command("restart"), tr("Restarting the TCU"), [this](const QJsonValue&) {
         action_->setText(tr("restarted %1").arg(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss"))));
     });
 }
 
 void TcuTab::reboot() {
-    if (!confirm(tr("Reboot the TCU with a break? It stops switching until it is up again."))) return;
+    if (!confirm(tr("Reboot %1 with a break? It stops switching until it is up again.").arg(commands().tcu().where())))
+        return;
     commands().send(QStringLiteral("reboot"), command("reboot"), tr("Rebooting the TCU"), [this](const QJsonValue&) {
         action_->setText(tr("rebooted %1").arg(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss"))));
     }, {}, TcuCommands::Needs::Listing);

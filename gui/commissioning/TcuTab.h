@@ -16,7 +16,12 @@ class TcuTab : public CommissioningTab {
     Q_OBJECT
 public:
     explicit TcuTab(QWidget* parent = nullptr);
-    QString title() const override { return tr("TCU"); }
+    QString title() const override { return tr("&TCU"); }
+    // F5: the identity and the clock.
+    void readFromTcu() override {
+        readIdentity();
+        readClock();
+    }
 
     void readIdentity();
     void readClock();
@@ -46,7 +51,6 @@ protected:
     void tcuChanged() override;
 
 private:
-    bool confirm(const QString& question);
     void showIdentityRead();
 
     QLabel* ip_;

@@ -2,6 +2,13 @@
 
 #include <QDebug>
 #include <QJsonDocument>
+#include <QSocketNotifier>
+
+#include <chrono>
+#include <string>
+
+#include "client/DriverError.h"
+#include "client/HubConnection.h"
 
 #include "gui/driver/DriverLookup.h"
 #include "gui/driver/DriverMessage.h"
@@ -19,11 +26,63 @@ Driver::Driver() : Driver(Bounds{}) {}
 Driver::Driver(const Bounds& bounds) : bounds_(bounds) {}
 
 Driver::~Driver() {
-    if (process_) shutdown();
+    if (hasProcess()) shutdown();
+}
+
+bool Driver::attach(std::unique_ptr<client::HubConnection> hub) {
+    if (hasProcess()) {
+        DriverFailure f;
+        f.kind = DriverFailure::Kind::AlreadyAttached;
+        f.text = tr("Driver already attached");
+        emit failure(f);
+        return false;
+    }
+    hub_ = std::move(hub);
+    program_ = QString::fromStdString(hub_->describe());
+    qDebug() << "Shared driver" << program_;
+    hubReady_ = new QSocketNotifier(hub_->fd(), QSocketNotifier::Read, this);
+    connect(hubReady_, &QSocketNotifier::activated, this, &Driver::readHub);
+    emit monitor(QStringLiteral("<<EVENT>>") + tr("Driver shared: %1").arg(program_));
+    return true;
+}
+
+bool Driver::running() const {
+    if (hub_) return hub_->fd() >= 0;
+    return process_ && process_->state() == QProcess::Running;
+}
+
+void Driver::readHub() {
+    if (!hub_ || readingOutput_) return;
+    readingOutput_ = true;
+    std::string bytes;
+    client::HubConnection::Read read;
+    while ((read = hub_->readSome(bytes)) == client::HubConnection::Read::Data) {
+        receiveOutput(QByteArray(bytes.data(), static_cast<int>(bytes.size())));
+        bytes.clear();
+        if (!hub_) break;
+    }
+    readingOutput_ = false;
+    if (read != client::HubConnection::Read::Ended || !hub_) return;
+    // varnod has gone (or cut this client off): as a driver that ended.
+    closeHub();
+    const QString text = QStringLiteral("<<EVENT>>") + tr("Driver exit: ") + tr("varnod closed the connection");
+    emit monitor(text);
+    pending_.failAll(tr("The driver stopped"));
+    DriverFailure f;
+    f.kind = DriverFailure::Kind::ProcessExit;
+    f.raw = text;
+    emit failure(f);
+    emit processEnded();
+}
+
+void Driver::closeHub() {
+    delete hubReady_;
+    hubReady_ = nullptr;
+    hub_.reset();
 }
 
 bool Driver::start(const QString& program) {
-    if (process_) {
+    if (hasProcess()) {
         DriverFailure f;
         f.kind = DriverFailure::Kind::AlreadyAttached;
         f.text = tr("Driver already attached");
@@ -88,7 +147,7 @@ bool Driver::start(const QString& program) {
 }
 
 QString Driver::request(QJsonObject command, ReplyHandler onReply, ProgressHandler onProgress) {
-    if (!process_ || process_->state() != QProcess::Running) {
+    if (!running()) {
         Reply reply;
         reply.error = tr("The driver is not running");
         reply.driverGone = true;
@@ -102,14 +161,26 @@ QString Driver::request(QJsonObject command, ReplyHandler onReply, ProgressHandl
 }
 
 void Driver::send(const QJsonObject& command) {
-    if (!process_ || process_->state() != QProcess::Running) {
+    if (!running()) {
         qDebug() << "Send while driver not running";
         return;
     }
     const QByteArray text = QJsonDocument(command).toJson(QJsonDocument::Compact);
     if (text.isEmpty()) return;
     emit monitor(QStringLiteral("<<TX>>") + QString::fromUtf8(text));
-    const QByteArray framed = text + kCommandEnd;
+    write(text + kCommandEnd);
+}
+
+void Driver::write(const QByteArray& framed) {
+    if (hub_) {
+        try {
+            hub_->write(std::string(framed.constData(), static_cast<std::size_t>(framed.size())),
+                        client::HubConnection::Clock::now() + std::chrono::milliseconds(bounds_.writeMs));
+        } catch (const client::DriverError& e) {
+            qDebug() << "Write error:" << e.what();
+        }
+        return;
+    }
     const qint64 written = process_->write(framed);
     if (written != framed.size()) {
         qDebug() << "Write error:" << written;
@@ -119,6 +190,20 @@ void Driver::send(const QJsonObject& command) {
 }
 
 void Driver::shutdown() {
+    if (hub_) {
+        // The connection's quit: varnod closes it and runs on.
+        qDebug() << "Shared driver shutdown";
+        if (running()) {
+            QJsonObject quit;
+            quit.insert(QStringLiteral("cmd"), QStringLiteral("quit"));
+            send(quit);
+        }
+        delete hubReady_;
+        hubReady_ = nullptr;
+        hub_->finish(std::chrono::milliseconds(bounds_.quitMs));
+        hub_.reset();
+        return;
+    }
     if (!process_) return;
     qDebug() << "Process shutdown";
     if (process_->state() == QProcess::Running) {
@@ -204,6 +289,7 @@ void Driver::handleMessage(const QByteArray& message) {
         f.reason = m.reason;
         f.id = m.id;
         f.channel = m.channel;
+        if (m.channel >= 0 && meansNoAnswer(f.text)) emit tcuAnswered(m.channel, false);
         // The command's requester reports its own exception.
         if (!m.id.isEmpty() && pending_.exception(m.id, f.text, f.reason)) return;
         emit failure(f);
@@ -215,6 +301,7 @@ void Driver::handleMessage(const QByteArray& message) {
         return;
     case Kind::Response:
         emit monitor(m.logLine, m.channel);
+        if (m.channel >= 0) emit tcuAnswered(m.channel, true);
         pending_.response(m.object);
         return;
     }

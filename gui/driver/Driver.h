@@ -1,6 +1,9 @@
-// The GUI's side of the host protocol: runs the driver as a child process,
+// The GUI's side of the host protocol: runs the driver as a child process
+// (or uses varnod's, the driver this PC's programs share, on its socket),
 // writes commands to it and turns its messages into signals.
 #pragma once
+
+#include <memory>
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -11,6 +14,12 @@
 #include "gui/driver/DriverFailure.h"
 #include "gui/driver/MessageFramer.h"
 #include "gui/driver/PendingRequests.h"
+
+class QSocketNotifier;
+
+namespace client {
+class HubConnection;
+}
 
 namespace gui {
 
@@ -35,6 +44,10 @@ public:
     // Starts the driver program (a bare name is looked up beside VarnoPad,
     // then on PATH). True when the process runs.
     bool start(const QString& program);
+    // Uses varnod's driver on this connection instead of starting one: the
+    // same signals, the picture varnod replays first; shutdown closes the
+    // connection and leaves varnod and its driver running for the others.
+    bool attach(std::unique_ptr<client::HubConnection> hub);
     void send(const QJsonObject& command);
     // Sends command with a fresh "id" and hands its one final answer to
     // onReply: the response, the exception with that id (which then raises
@@ -49,7 +62,10 @@ public:
     void receiveOutput(const QByteArray& bytes);
     void receiveErrorOutput(const QByteArray& bytes);
 
-    bool hasProcess() const { return process_ != nullptr; }
+    // A driver is attached: a process of its own or varnod's.
+    bool hasProcess() const { return process_ != nullptr || hub_ != nullptr; }
+    // True on varnod's driver.
+    bool shared() const { return hub_ != nullptr; }
     QProcess* process() const { return process_; }
     // The system's reason for the last failed start (empty when none).
     QString startFailureReason() const { return startFailureReason_; }
@@ -63,6 +79,9 @@ signals:
     // Every failure of the process or of a message that no pending command
     // answers, with its facts.
     void failure(const gui::DriverFailure& failure);
+    // A TCU answered a command (a response on its channel), or one of its
+    // commands timed out (answered false).
+    void tcuAnswered(int channel, bool answered);
     // The process has ended (exit or crash), after its error was emitted.
     void processEnded();
 
@@ -73,6 +92,10 @@ private:
     // Kills the process and waits (bounded) for its end, so the serial port
     // is free for the next start.
     void killProcess();
+    bool running() const;
+    void readHub();
+    void write(const QByteArray& framed);
+    void closeHub();
 
     Bounds bounds_;
     QProcess* process_ = nullptr;
@@ -81,6 +104,8 @@ private:
     QString program_;
     QString startFailureReason_;
     gui::PendingRequests pending_;
+    std::unique_ptr<client::HubConnection> hub_;
+    QSocketNotifier* hubReady_ = nullptr;
     // Set while readOutput runs: a nested call returns at once, so messages
     // are handled in the order the driver wrote them. Each client has its
     // own, so one client reading never keeps another from it.

@@ -14,6 +14,12 @@ QString timeStampPrefix(int tm) {
         .arg(tm % 1000, 3, 10, QLatin1Char('0'));
 }
 
+bool meansNoAnswer(const QString& exceptionText) {
+    const QString text = exceptionText.trimmed();
+    return text.startsWith(QLatin1String("Timeout"), Qt::CaseInsensitive) ||
+           text.startsWith(QLatin1String("No answer"), Qt::CaseInsensitive);
+}
+
 DriverMessage interpretMessage(const QByteArray& message, const QUuid& eventId) {
     DriverMessage out;
     const int nul = message.indexOf('\0');

@@ -42,4 +42,8 @@ DriverMessage interpretMessage(const QByteArray& message, const QUuid& eventId);
 // The "ss.mmm: " prefix for a time stamp in milliseconds.
 QString timeStampPrefix(int tm);
 
+// Whether an exception's text says the TCU did not answer in time ("Timeout
+// waiting for ACK", "No answer from TCU").
+bool meansNoAnswer(const QString& exceptionText);
+
 }  // namespace gui

@@ -15,7 +15,7 @@ namespace gui {
 
 // Radio addresses from 100 up (the address's second number) are brightness
 // sensors; those below are TCUs.
-inline constexpr int kFirstSensorAddress = 100;
+inline constexpr int kFirstSensorAddress = client::kFirstSensorNumber;
 
 struct FrameRecord {
     QString direction;           // "TX", "RX" or any other two characters

@@ -14,6 +14,7 @@ enum class LogKind { TX = 1, RX = 2, EV = 4, ER = 8, Frame = 16 };
 inline constexpr int kAllLogKinds = 1 | 2 | 4 | 8 | 16;
 
 struct LogEntry {
+    quint64 seq = 0;     // the order of arrival, from 1; 0 until the log takes it
     qint64 wallMs = 0;   // local wall-clock time, milliseconds since the epoch
     LogKind kind = LogKind::EV;
     int channel = -1;    // -1: no channel

@@ -3,7 +3,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -11,6 +14,8 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace gui {
@@ -19,6 +24,11 @@ namespace {
 
 // Short enough to feel live, long enough that a burst becomes one insert.
 constexpr int kBatchMs = 25;
+// The highlights follow new lines at this pace, not on every batch.
+constexpr int kHighlightMs = 200;
+// Matches highlighted at most; the count covers all of them.
+constexpr int kMaxHighlights = 2000;
+const QColor kMatchColour(0xff, 0xe0, 0x82);
 
 const LogKind kKinds[] = {LogKind::TX, LogKind::RX, LogKind::EV, LogKind::ER, LogKind::Frame};
 
@@ -41,6 +51,9 @@ LogView::LogView(QWidget* parent) : QWidget(parent) {
     save_->setObjectName(QStringLiteral("logSaveButton"));
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("logSearchField"));
+    search_->setClearButtonEnabled(true);
+    matchLabel_ = new QLabel(this);
+    matchLabel_->setObjectName(QStringLiteral("logMatchLabel"));
     channelBox_ = new QComboBox(this);
     channelBox_->setObjectName(QStringLiteral("logChannelBox"));
     channelBox_->addItem(QString(), -1);
@@ -48,6 +61,7 @@ LogView::LogView(QWidget* parent) : QWidget(parent) {
     controls->addWidget(clear_);
     controls->addWidget(save_);
     controls->addWidget(search_, 1);
+    controls->addWidget(matchLabel_);
     controls->addWidget(channelBox_);
     for (const LogKind kind : kKinds) {
         auto* box = new QCheckBox(this);
@@ -74,18 +88,36 @@ LogView::LogView(QWidget* parent) : QWidget(parent) {
     batch_.setSingleShot(true);
     batch_.setInterval(kBatchMs);
     connect(&batch_, &QTimer::timeout, this, &LogView::flush);
+    highlightLater_.setSingleShot(true);
+    highlightLater_.setInterval(kHighlightMs);
+    connect(&highlightLater_, &QTimer::timeout, this, &LogView::highlight);
+    QScrollBar* bar = text_->verticalScrollBar();
+    // The operator scrolling up stops the view following; back at the end,
+    // it follows again.
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+        if (!scrolling_ && text_->isVisible()) follow_ = value >= bar->maximum();
+    });
+    // A range that changes while the view follows (new lines, a new size,
+    // the tab shown again) keeps the newest line in view.
+    connect(bar, &QScrollBar::rangeChanged, this, [this] {
+        if (follow_) scrollToEnd();
+    });
     connect(pause_, &QPushButton::toggled, this, &LogView::setPaused);
     connect(clear_, &QPushButton::clicked, this, &LogView::clear);
-    connect(save_, &QPushButton::clicked, this, &LogView::saveWithDialog);
+    connect(save_, &QPushButton::clicked, this, &LogView::save);
+    chooseFile_ = [this](const QString& proposed) {
+        return QFileDialog::getSaveFileName(this, tr("Save the log"), proposed,
+                                            tr("Log files (*.log);;Text files (*.txt);;All files (*)"));
+    };
     connect(search_, &QLineEdit::textChanged, this, &LogView::readControls);
     connect(channelBox_, qOverload<int>(&QComboBox::currentIndexChanged), this, &LogView::readControls);
     retranslate();
 }
 
 void LogView::retranslate() {
-    pause_->setText(paused_ ? tr("Resume") : tr("Pause"));
-    clear_->setText(tr("Clear"));
-    save_->setText(tr("Save…"));
+    pause_->setText(paused_ ? tr("Res&ume") : tr("P&ause"));
+    clear_->setText(tr("&Clear"));
+    save_->setText(tr("Sa&ve…"));
     search_->setPlaceholderText(tr("Search"));
     channelBox_->setItemText(0, tr("All channels"));
     for (int i = 1; i < channelBox_->count(); ++i)
@@ -95,10 +127,14 @@ void LogView::retranslate() {
     kindBoxes_[LogKind::EV]->setText(QStringLiteral("EV"));
     kindBoxes_[LogKind::ER]->setText(QStringLiteral("ER"));
     kindBoxes_[LogKind::Frame]->setText(tr("Frames"));
+    search_->setToolTip(tr("Shows only the lines that contain the text, highlighted (Ctrl+F)"));
+    if (filter_.search.isEmpty()) matchLabel_->clear();
+    else matchLabel_->setText(matches_ == 0 ? tr("no match") : tr("%n matches", nullptr, matches_));
 }
 
 void LogView::append(LogEntry entry) {
     if (entry.channel >= 0) addChannel(entry.channel);
+    entry.seq = ++seq_;
     const bool shown = !paused_ && filter_.matches(entry);
     if (shown) pending_.append(formatEntry(entry));
     history_.append(std::move(entry));
@@ -111,11 +147,17 @@ void LogView::flush() {
     batch_.stop();
     if (pending_.isEmpty()) return;
     QScrollBar* bar = text_->verticalScrollBar();
-    const bool follow = bar->value() >= bar->maximum();
     const int kept = bar->value();
+    scrolling_ = true;
     text_->appendPlainText(pending_.join(QLatin1Char('\n')));
     pending_.clear();
-    bar->setValue(follow ? bar->maximum() : kept);
+    bar->setValue(follow_ ? bar->maximum() : kept);
+    scrolling_ = false;
+    if (!filter_.search.isEmpty() && !highlightLater_.isActive()) highlightLater_.start();
+}
+
+bool LogView::shows(const LogEntry& entry) const {
+    return (!paused_ || entry.seq <= pausedAt_) && filter_.matches(entry);
 }
 
 void LogView::rebuild() {
@@ -123,9 +165,66 @@ void LogView::rebuild() {
     batch_.stop();
     QStringList lines;
     for (const LogEntry& e : history_.entries())
-        if (filter_.matches(e)) lines.append(formatEntry(e));
+        if (shows(e)) lines.append(formatEntry(e));
+    scrolling_ = true;
     text_->setPlainText(lines.join(QLatin1Char('\n')));
-    text_->verticalScrollBar()->setValue(text_->verticalScrollBar()->maximum());
+    scrolling_ = false;
+    follow_ = true;
+    scrollToEnd();
+    highlight();
+}
+
+void LogView::scrollToEnd() {
+    QScrollBar* bar = text_->verticalScrollBar();
+    scrolling_ = true;
+    bar->setValue(bar->maximum());
+    scrolling_ = false;
+}
+
+void LogView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    flush();
+    // The text area lays itself out anew once shown, and puts its scroll
+    // bar where it likes: the view's place is set after that.
+    QTimer::singleShot(0, this, [this] {
+        if (follow_) {
+            scrollToEnd();
+        } else {
+            scrolling_ = true;
+            text_->verticalScrollBar()->setValue(keptValue_);
+            scrolling_ = false;
+        }
+    });
+}
+
+void LogView::hideEvent(QHideEvent* event) {
+    keptValue_ = text_->verticalScrollBar()->value();
+    QWidget::hideEvent(event);
+}
+
+void LogView::highlight() {
+    highlightLater_.stop();
+    QList<QTextEdit::ExtraSelection> selections;
+    matches_ = 0;
+    if (!filter_.search.isEmpty()) {
+        QTextCharFormat format;
+        format.setBackground(kMatchColour);
+        QTextDocument* document = text_->document();
+        QTextCursor at(document);
+        for (;;) {
+            at = document->find(filter_.search, at);
+            if (at.isNull()) break;
+            ++matches_;
+            if (selections.size() < kMaxHighlights) {
+                QTextEdit::ExtraSelection selection;
+                selection.cursor = at;
+                selection.format = format;
+                selections.append(selection);
+            }
+        }
+    }
+    text_->setExtraSelections(selections);
+    retranslate();
 }
 
 void LogView::setLimit(int lines) {
@@ -140,6 +239,8 @@ void LogView::setPaused(bool paused) {
     retranslate();
     if (paused) {
         flush();
+        // What the view holds now is what it shows until it resumes.
+        pausedAt_ = seq_;
     } else {
         // What came in meanwhile was kept; the view catches up at once.
         rebuild();
@@ -151,6 +252,7 @@ void LogView::clear() {
     pending_.clear();
     batch_.stop();
     text_->clear();
+    highlight();
 }
 
 void LogView::setFilter(const LogFilter& filter) {
@@ -168,7 +270,7 @@ void LogView::setFilter(const LogFilter& filter) {
         const QSignalBlocker blocker(box);
         box->setChecked((filter.kinds & static_cast<int>(kind)) != 0);
     }
-    if (!paused_) rebuild();
+    rebuild();
 }
 
 void LogView::readControls() {
@@ -179,7 +281,7 @@ void LogView::readControls() {
     for (const auto& [kind, box] : kindBoxes_)
         if (box->isChecked()) f.kinds |= static_cast<int>(kind);
     filter_ = f;
-    if (!paused_) rebuild();
+    rebuild();
 }
 
 void LogView::addChannel(int channel) {
@@ -190,29 +292,64 @@ void LogView::addChannel(int channel) {
     channelBox_->insertItem(row, tr("Channel %1").arg(channel), channel);
 }
 
-bool LogView::saveTo(const QString& path, QString* error) const {
+int LogView::saveTo(const QString& path, Lines which, QString* error) const {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
         if (error) *error = file.errorString();
-        return false;
+        return -1;
     }
     QByteArray bytes;
-    for (const LogEntry& e : history_.entries())
-        if (filter_.matches(e)) bytes += formatEntry(e).toUtf8() + '\n';
+    int lines = 0;
+    for (const LogEntry& e : history_.entries()) {
+        if (which == Lines::Shown && !shows(e)) continue;
+        bytes += formatEntry(e).toUtf8() + '\n';
+        ++lines;
+    }
     if (file.write(bytes) != bytes.size() || !file.commit()) {
         if (error) *error = file.errorString();
-        return false;
+        return -1;
     }
-    return true;
+    return lines;
 }
 
-void LogView::saveWithDialog() {
-    const QString path = QFileDialog::getSaveFileName(this, tr("Save the log"), QString(),
-                                                      tr("Text files (*.txt *.log);;All files (*)"));
+QString LogView::proposedFileName(const QDateTime& when) {
+    return QStringLiteral("varno-%1.log").arg(when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
+}
+
+QString LogView::withLogExtension(const QString& path) {
+    return QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".log") : path;
+}
+
+void LogView::save() {
+    flush();
+    const int kept = static_cast<int>(history_.entries().size());
+    int shown = 0;
+    for (const LogEntry& e : history_.entries()) shown += shows(e) ? 1 : 0;
+    Lines which = Lines::Kept;
+    if (shown < kept) {
+        QMessageBox ask(QMessageBox::Question, tr("Save the log"),
+                        tr("The view shows %1 of the %2 lines kept. Which lines should the file hold?").arg(shown).arg(kept),
+                        QMessageBox::Cancel, this);
+        QPushButton* all = ask.addButton(tr("&All %n lines", nullptr, kept), QMessageBox::AcceptRole);
+        QPushButton* onlyShown = ask.addButton(tr("&Only the %n lines shown", nullptr, shown), QMessageBox::AcceptRole);
+        ask.setDefaultButton(all);
+        ask.exec();
+        if (ask.clickedButton() == onlyShown) which = Lines::Shown;
+        else if (ask.clickedButton() != all) return;
+    }
+    const QString folder = lastFolder_.isEmpty() ? QDir::homePath() : lastFolder_;
+    QString path = chooseFile_ ? chooseFile_(QDir(folder).filePath(proposedFileName(QDateTime::currentDateTime())))
+                               : QString();
     if (path.isEmpty()) return;
+    path = withLogExtension(path);
     QString error;
-    if (!saveTo(path, &error))
+    const int lines = saveTo(path, which, &error);
+    if (lines < 0) {
         QMessageBox::critical(this, tr("Error"), tr("The log could not be saved to %1: %2").arg(path, error));
+        return;
+    }
+    lastFolder_ = QFileInfo(path).absolutePath();
+    emit saved(QFileInfo(path).absoluteFilePath(), lines);
 }
 
 QString LogView::historyText() const {

@@ -55,6 +55,7 @@ int runSession(Settings& settings, const StartupConfig& config) {
     initResources();
     auto window = std::make_unique<MainWindow>();
     window->setDriverBounds(config.driverBounds);
+    window->setDriverUse(config.driverUse, config.hubPath);
 
     auto pixmap = std::make_unique<QPixmap>(QStringLiteral(":/img/splash.png"));
     int rc = 0;
@@ -103,7 +104,11 @@ int runVarnoPad(int argc, char* argv[], const StartupConfig& config) {
     }
     QApplication app(argc, argv);
     installTranslation(app);
-    return runSession(settings, config);
+    using Use = client::DriverOptions::Use;
+    StartupConfig session = config;
+    session.driverUse = commandLine.noHub ? Use::Own : commandLine.hub.isEmpty() ? Use::HubIfRunning : Use::Hub;
+    session.hubPath = commandLine.hub;
+    return runSession(settings, session);
 }
 
 }  // namespace gui

@@ -2,6 +2,7 @@
 // application object exists in their own process.
 #pragma once
 
+#include "client/DriverClient.h"
 #include "gui/driver/Driver.h"
 
 namespace gui {
@@ -11,6 +12,10 @@ class Settings;
 struct StartupConfig {
     int splashMs = 4000;       // the splash stays at least this long
     Driver::Bounds driverBounds;
+    // Whose driver: runVarnoPad sets it from --hub and --no-hub (varnod's
+    // when one runs, by default).
+    client::DriverOptions::Use driverUse = client::DriverOptions::Use::Own;
+    QString hubPath;
 };
 
 // Registers the compiled-in pictures; call once before any widget uses them.

@@ -76,7 +76,7 @@
     </message>
     <message>
         <source>frame %1 %2</source>
-        <translation>Funkrahmen %1 %2</translation>
+        <translation>Funktelegramm %1 %2</translation>
     </message>
     <message>
         <source>, value unreadable</source>
@@ -167,6 +167,34 @@
         <source>given up</source>
         <translation>aufgegeben</translation>
     </message>
+    <message>
+        <source>not answering</source>
+        <translation>antwortet nicht</translation>
+    </message>
+    <message>
+        <source>TCU on channel %1</source>
+        <translation>TCU an Kanal %1</translation>
+    </message>
+    <message>
+        <source>TCU %1</source>
+        <translation>TCU %1</translation>
+    </message>
+    <message>
+        <source>%1, serial %2</source>
+        <translation>%1, Seriennummer %2</translation>
+    </message>
+    <message>
+        <source>TCU on %1</source>
+        <translation>TCU an %1</translation>
+    </message>
+    <message>
+        <source>TCU %1 on channel %2</source>
+        <translation>TCU %1 an Kanal %2</translation>
+    </message>
+    <message>
+        <source>TCU %1 on %2</source>
+        <translation>TCU %1 an %2</translation>
+    </message>
 </context>
 <context>
     <name>TcuValues</name>
@@ -208,34 +236,6 @@
 </context>
 <context>
     <name>gui::BrightnessTab</name>
-    <message>
-        <source>Read all</source>
-        <translation>Alle lesen</translation>
-    </message>
-    <message>
-        <source>Write group</source>
-        <translation>Gruppe schreiben</translation>
-    </message>
-    <message>
-        <source>Read</source>
-        <translation>Lesen</translation>
-    </message>
-    <message>
-        <source>Write</source>
-        <translation>Schreiben</translation>
-    </message>
-    <message>
-        <source>Set</source>
-        <translation>Setzen</translation>
-    </message>
-    <message>
-        <source>Debug on</source>
-        <translation>Debug ein</translation>
-    </message>
-    <message>
-        <source>Debug off</source>
-        <translation>Debug aus</translation>
-    </message>
     <message>
         <source>Fixed value</source>
         <translation>Festwert</translation>
@@ -279,10 +279,6 @@
     <message>
         <source>Brightness (0-255):</source>
         <translation>Helligkeit (0-255):</translation>
-    </message>
-    <message>
-        <source>Debug output</source>
-        <translation>Debug-Ausgabe</translation>
     </message>
     <message>
         <source>Reading the fixed values</source>
@@ -353,12 +349,52 @@
         <translation>Debug-Ausgabe aus seit %1</translation>
     </message>
     <message>
-        <source>Brightness</source>
-        <translation>Helligkeit</translation>
-    </message>
-    <message>
         <source>not read</source>
         <translation>nicht gelesen</translation>
+    </message>
+    <message>
+        <source>Read &amp;all</source>
+        <translation>&amp;Alle lesen</translation>
+    </message>
+    <message>
+        <source>&amp;Write group</source>
+        <translation>&amp;Gruppe schreiben</translation>
+    </message>
+    <message>
+        <source>&amp;Read maximum</source>
+        <translation>&amp;Lesen</translation>
+    </message>
+    <message>
+        <source>Write maxim&amp;um</source>
+        <translation>S&amp;chreiben</translation>
+    </message>
+    <message>
+        <source>Rea&amp;d setting</source>
+        <translation>L&amp;esen</translation>
+    </message>
+    <message>
+        <source>Write setti&amp;ng</source>
+        <translation>Sch&amp;reiben</translation>
+    </message>
+    <message>
+        <source>S&amp;et</source>
+        <translation>Set&amp;zen</translation>
+    </message>
+    <message>
+        <source>Debu&amp;g on</source>
+        <translation>&amp;Debug ein</translation>
+    </message>
+    <message>
+        <source>Debug o&amp;ff</source>
+        <translation>Debug a&amp;us</translation>
+    </message>
+    <message>
+        <source>&amp;Brightness</source>
+        <translation>&amp;Helligkeit</translation>
+    </message>
+    <message>
+        <source>Debug output:</source>
+        <translation>Debug-Ausgabe:</translation>
     </message>
 </context>
 <context>
@@ -371,9 +407,33 @@
         <source>written %1</source>
         <translation>geschrieben %1</translation>
     </message>
+    <message>
+        <source>No TCU</source>
+        <translation>Keine TCU</translation>
+    </message>
+    <message>
+        <source>%1 on %2</source>
+        <translation>%1 an %2</translation>
+    </message>
+    <message>
+        <source>(not listed now)</source>
+        <translation>(zur Zeit nicht aufgeführt)</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Bestätigen</translation>
+    </message>
 </context>
 <context>
     <name>gui::Driver</name>
+    <message>
+        <source>Driver shared: %1</source>
+        <translation>Treiber geteilt: %1</translation>
+    </message>
+    <message>
+        <source>varnod closed the connection</source>
+        <translation>varnod hat die Verbindung geschlossen</translation>
+    </message>
     <message>
         <source>Driver already attached</source>
         <translation>Treiber ist schon verbunden</translation>
@@ -402,22 +462,6 @@
 <context>
     <name>gui::LogView</name>
     <message>
-        <source>Resume</source>
-        <translation>Fortsetzen</translation>
-    </message>
-    <message>
-        <source>Pause</source>
-        <translation>Anhalten</translation>
-    </message>
-    <message>
-        <source>Clear</source>
-        <translation>Leeren</translation>
-    </message>
-    <message>
-        <source>Save…</source>
-        <translation>Speichern…</translation>
-    </message>
-    <message>
         <source>Search</source>
         <translation>Suchen</translation>
     </message>
@@ -431,15 +475,11 @@
     </message>
     <message>
         <source>Frames</source>
-        <translation>Funkrahmen</translation>
+        <translation>Funktelegramme</translation>
     </message>
     <message>
         <source>Save the log</source>
         <translation>Protokoll speichern</translation>
-    </message>
-    <message>
-        <source>Text files (*.txt *.log);;All files (*)</source>
-        <translation>Textdateien (*.txt *.log);;Alle Dateien (*)</translation>
     </message>
     <message>
         <source>Error</source>
@@ -449,9 +489,70 @@
         <source>The log could not be saved to %1: %2</source>
         <translation>Das Protokoll konnte nicht in %1 gespeichert werden: %2</translation>
     </message>
+    <message>
+        <source>Log files (*.log);;Text files (*.txt);;All files (*)</source>
+        <translation>Protokolldateien (*.log);;Textdateien (*.txt);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Res&amp;ume</source>
+        <translation>&amp;Fortsetzen</translation>
+    </message>
+    <message>
+        <source>P&amp;ause</source>
+        <translation>&amp;Anhalten</translation>
+    </message>
+    <message>
+        <source>&amp;Clear</source>
+        <translation>&amp;Leeren</translation>
+    </message>
+    <message>
+        <source>Sa&amp;ve…</source>
+        <translation>Spei&amp;chern…</translation>
+    </message>
+    <message>
+        <source>Shows only the lines that contain the text, highlighted (Ctrl+F)</source>
+        <translation>Zeigt nur die Zeilen, die den Text enthalten, hervorgehoben (Strg+F)</translation>
+    </message>
+    <message>
+        <source>no match</source>
+        <translation>kein Treffer</translation>
+    </message>
+    <message>
+        <source>The view shows %1 of the %2 lines kept. Which lines should the file hold?</source>
+        <translation>Die Ansicht zeigt %1 der %2 gespeicherten Zeilen. Welche Zeilen soll die Datei enthalten?</translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;All %n lines</source>
+        <translation>
+            <numerusform>&amp;Alle %n Zeile</numerusform>
+            <numerusform>&amp;Alle %n Zeilen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;Only the %n lines shown</source>
+        <translation>
+            <numerusform>&amp;Nur die %n gezeigte Zeile</numerusform>
+            <numerusform>&amp;Nur die %n gezeigten Zeilen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n matches</source>
+        <translation>
+            <numerusform>%n Treffer</numerusform>
+            <numerusform>%n Treffer</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>gui::MainWindow</name>
+    <message>
+        <source>shared driver (varnod)</source>
+        <translation>gemeinsamer Treiber (varnod)</translation>
+    </message>
+    <message>
+        <source>own driver</source>
+        <translation>eigener Treiber</translation>
+    </message>
     <message>
         <source>Error</source>
         <translation>Fehler</translation>
@@ -533,10 +634,6 @@
         <translation>Erneut versuchen?</translation>
     </message>
     <message>
-        <source>Varno Olvi</source>
-        <translation>Varno Olvi</translation>
-    </message>
-    <message>
         <source>A simple BCD digit widget.</source>
         <translation>Eine einfache BCD-Ziffer.</translation>
     </message>
@@ -562,23 +659,11 @@
     </message>
     <message>
         <source>Last frame (s)</source>
-        <translation>Letzter Rahmen (s)</translation>
+        <translation>Letztes Funktelegramm (s)</translation>
     </message>
     <message>
         <source>TCU</source>
         <translation>TCU</translation>
-    </message>
-    <message>
-        <source>Instrumente</source>
-        <translation>Instrumente</translation>
-    </message>
-    <message>
-        <source>Monitor</source>
-        <translation>Monitor</translation>
-    </message>
-    <message>
-        <source>Exit</source>
-        <translation>Beenden</translation>
     </message>
     <message>
         <source>Unsaved changes</source>
@@ -592,6 +677,29 @@
         <source>TCU %1 on %2: unknown while the driver is stopped</source>
         <translation>TCU %1 an %2: unbekannt, solange der Treiber steht</translation>
     </message>
+    <message numerus="yes">
+        <source>Log saved to %1 (%n lines)</source>
+        <translation>
+            <numerusform>Protokoll gespeichert in %1 (%n Zeile)</numerusform>
+            <numerusform>Protokoll gespeichert in %1 (%n Zeilen)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>VarnoPad %1</source>
+        <translation>VarnoPad %1</translation>
+    </message>
+    <message>
+        <source>&amp;Instrumente</source>
+        <translation>&amp;Instrumente</translation>
+    </message>
+    <message>
+        <source>&amp;Monitor</source>
+        <translation>&amp;Monitor</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
 </context>
 <context>
     <name>gui::Monitor</name>
@@ -602,18 +710,6 @@
 </context>
 <context>
     <name>gui::ProgramTab</name>
-    <message>
-        <source>Download</source>
-        <translation>Herunterladen</translation>
-    </message>
-    <message>
-        <source>Write group</source>
-        <translation>Gruppe schreiben</translation>
-    </message>
-    <message>
-        <source>Clear…</source>
-        <translation>Löschen…</translation>
-    </message>
     <message>
         <source>Load</source>
         <translation>Last</translation>
@@ -651,14 +747,6 @@
         <translation>Gruppe %1 %2</translation>
     </message>
     <message>
-        <source>Confirm</source>
-        <translation>Bestätigen</translation>
-    </message>
-    <message>
-        <source>Clear the TCU&apos;s whole program table?</source>
-        <translation>Die ganze Programmtabelle der TCU löschen?</translation>
-    </message>
-    <message>
         <source>Clearing the program</source>
         <translation>Löschen des Programms</translation>
     </message>
@@ -667,48 +755,28 @@
         <translation>gelöscht %1</translation>
     </message>
     <message>
-        <source>Program</source>
-        <translation>Programm</translation>
+        <source>&amp;Download</source>
+        <translation>Herunter&amp;laden</translation>
+    </message>
+    <message>
+        <source>&amp;Write group</source>
+        <translation>&amp;Gruppe schreiben</translation>
+    </message>
+    <message>
+        <source>&amp;Clear…</source>
+        <translation>Lösch&amp;en…</translation>
+    </message>
+    <message>
+        <source>Clear the whole program table of %1?</source>
+        <translation>Die ganze Programmtabelle von %1 löschen?</translation>
+    </message>
+    <message>
+        <source>&amp;Program</source>
+        <translation>&amp;Programm</translation>
     </message>
 </context>
 <context>
     <name>gui::SceneryTab</name>
-    <message>
-        <source>Add</source>
-        <translation>Hinzufügen</translation>
-    </message>
-    <message>
-        <source>Duplicate</source>
-        <translation>Duplizieren</translation>
-    </message>
-    <message>
-        <source>Remove</source>
-        <translation>Entfernen</translation>
-    </message>
-    <message>
-        <source>Sort</source>
-        <translation>Sortieren</translation>
-    </message>
-    <message>
-        <source>Download</source>
-        <translation>Herunterladen</translation>
-    </message>
-    <message>
-        <source>Upload</source>
-        <translation>Hochladen</translation>
-    </message>
-    <message>
-        <source>Import…</source>
-        <translation>Importieren…</translation>
-    </message>
-    <message>
-        <source>Export…</source>
-        <translation>Exportieren…</translation>
-    </message>
-    <message>
-        <source>hour, minute, dom (day of month), month: two digits; days: the TCU&apos;s day selection byte, 0x00-0xff; grNo: group 0-999; br: brightness 0-255</source>
-        <translation>hour, minute, dom (Tag des Monats), month: zwei Ziffern; days: das Tagesauswahl-Byte der TCU, 0x00-0xff; grNo: Gruppe 0-999; br: Helligkeit 0-255</translation>
-    </message>
     <message>
         <source>Import scenery</source>
         <translation>Szenerie importieren</translation>
@@ -729,20 +797,8 @@
         </translation>
     </message>
     <message>
-        <source>Row %1, field %2: %3</source>
-        <translation>Zeile %1, Feld %2: %3</translation>
-    </message>
-    <message>
         <source>Unsaved changes.</source>
         <translation>Ungespeicherte Änderungen.</translation>
-    </message>
-    <message>
-        <source>Confirm</source>
-        <translation>Bestätigen</translation>
-    </message>
-    <message>
-        <source>The scenery table has unsaved changes. Replace it?</source>
-        <translation>Die Szenerietabelle hat ungespeicherte Änderungen. Ersetzen?</translation>
     </message>
     <message>
         <source>downloading…</source>
@@ -781,13 +837,6 @@
         <source>Uploading the scenery</source>
         <translation>Hochladen der Szenerie</translation>
     </message>
-    <message numerus="yes">
-        <source>%n entries uploaded at %1</source>
-        <translation>
-            <numerusform>%n Eintrag hochgeladen um %1</numerusform>
-            <numerusform>%n Einträge hochgeladen um %1</numerusform>
-        </translation>
-    </message>
     <message>
         <source>Import failed: %1</source>
         <translation>Import fehlgeschlagen: %1</translation>
@@ -813,10 +862,6 @@
             <numerusform>%n Eintrag exportiert nach %1</numerusform>
             <numerusform>%n Einträge exportiert nach %1</numerusform>
         </translation>
-    </message>
-    <message>
-        <source>Scenery</source>
-        <translation>Szenerie</translation>
     </message>
     <message>
         <source>Hour</source>
@@ -846,17 +891,155 @@
         <source>Brightness</source>
         <translation>Helligkeit</translation>
     </message>
+    <message>
+        <source>&amp;Add</source>
+        <translation>Hin&amp;zufügen</translation>
+    </message>
+    <message>
+        <source>Dup&amp;licate</source>
+        <translation>&amp;Duplizieren</translation>
+    </message>
+    <message>
+        <source>Remo&amp;ve</source>
+        <translation>&amp;Entfernen</translation>
+    </message>
+    <message>
+        <source>S&amp;ort</source>
+        <translation>S&amp;ortieren</translation>
+    </message>
+    <message>
+        <source>&amp;Download</source>
+        <translation>Herunter&amp;laden</translation>
+    </message>
+    <message>
+        <source>&amp;Upload</source>
+        <translation>Ho&amp;chladen</translation>
+    </message>
+    <message>
+        <source>Impo&amp;rt…</source>
+        <translation>Impo&amp;rtieren…</translation>
+    </message>
+    <message>
+        <source>&amp;Export…</source>
+        <translation>E&amp;xportieren…</translation>
+    </message>
+    <message>
+        <source>File field: %1</source>
+        <translation>Feld in der Datei: %1</translation>
+    </message>
+    <message>
+        <source>Hour, minute, day of month, month: two digits (an hour past 23 or a minute past 59 is marked as no time of day); days: the TCU&apos;s day selection byte, 0x00-0xff; group 0-999; brightness 0-255</source>
+        <translation>Stunde, Minute, Tag, Monat: zwei Ziffern (eine Stunde über 23 oder eine Minute über 59 wird als keine Uhrzeit markiert); Tage: das Tagesauswahl-Byte der TCU, 0x00-0xff; Gruppe 0-999; Helligkeit 0-255</translation>
+    </message>
+    <message>
+        <source>Scenery of %1</source>
+        <translation>Szenerie von %1</translation>
+    </message>
+    <message>
+        <source>Scenery from %1</source>
+        <translation>Szenerie aus %1</translation>
+    </message>
+    <message>
+        <source>New scenery</source>
+        <translation>Neue Szenerie</translation>
+    </message>
+    <message>
+        <source>No scenery</source>
+        <translation>Keine Szenerie</translation>
+    </message>
+    <message>
+        <source>%1 · sends to %2</source>
+        <translation>%1 · sendet an %2</translation>
+    </message>
+    <message>
+        <source>the TCU was unplugged</source>
+        <translation>die TCU wurde abgesteckt</translation>
+    </message>
+    <message>
+        <source>Upload to %1 failed after %2 of %3 entries: %4</source>
+        <translation>Hochladen an %1 nach %2 von %3 Einträgen fehlgeschlagen: %4</translation>
+    </message>
+    <message>
+        <source>Upload failed after %1 of %2 entries: %3</source>
+        <translation>Hochladen nach %1 von %2 Einträgen fehlgeschlagen: %3</translation>
+    </message>
+    <message numerus="yes">
+        <source>Download from %1 failed after %n entries: %2</source>
+        <translation>
+            <numerusform>Herunterladen von %1 nach %n Eintrag fehlgeschlagen: %2</numerusform>
+            <numerusform>Herunterladen von %1 nach %n Einträgen fehlgeschlagen: %2</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Download failed after %n entries: %1</source>
+        <translation>
+            <numerusform>Herunterladen nach %n Eintrag fehlgeschlagen: %1</numerusform>
+            <numerusform>Herunterladen nach %n Einträgen fehlgeschlagen: %1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>failed at %p%</source>
+        <translation>fehlgeschlagen bei %p%</translation>
+    </message>
+    <message>
+        <source>%1 of %2 entries sent</source>
+        <translation>%1 von %2 Einträgen gesendet</translation>
+    </message>
+    <message>
+        <source>The scenery table has unsaved changes. Replace it with %1?</source>
+        <translation>Die Szenerietabelle hat ungespeicherte Änderungen. Durch %1 ersetzen?</translation>
+    </message>
+    <message>
+        <source>the scenery of %1</source>
+        <translation>die Szenerie von %1</translation>
+    </message>
+    <message>
+        <source>the driver stopped</source>
+        <translation>der Treiber wurde beendet</translation>
+    </message>
+    <message>
+        <source>This scenery was read from %1. Upload it to %2?</source>
+        <translation>Diese Szenerie wurde von %1 gelesen. An %2 hochladen?</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n entries uploaded at %1 to %2</source>
+        <translation>
+            <numerusform>%n Eintrag um %1 an %2 hochgeladen</numerusform>
+            <numerusform>%n Einträge um %1 an %2 hochgeladen</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>the scenery in %1</source>
+        <translation>die Szenerie in %1</translation>
+    </message>
+    <message>
+        <source>&amp;Scenery</source>
+        <translation>&amp;Szenerie</translation>
+    </message>
+    <message numerus="yes">
+        <source>Row %1, field %2: %3 (%n cells at fault)</source>
+        <translation>
+            <numerusform>Zeile %1, Feld %2: %3 (%n fehlerhafte Zelle)</numerusform>
+            <numerusform>Zeile %1, Feld %2: %3 (%n fehlerhafte Zellen)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Row %1, field %2: %3 (%n warnings; the TCU takes them as they are)</source>
+        <translation>
+            <numerusform>Zeile %1, Feld %2: %3 (%n Warnung; die TCU übernimmt den Wert so)</numerusform>
+            <numerusform>Zeile %1, Feld %2: %3 (%n Warnungen; die TCU übernimmt die Werte so)</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>gui::SceneryTable</name>
+    <message>
+        <source>not a time of day</source>
+        <translation>keine Uhrzeit</translation>
+    </message>
 </context>
 <context>
     <name>gui::TcuCommands</name>
-    <message>
-        <source>channel %1</source>
-        <translation>Kanal %1</translation>
-    </message>
-    <message>
-        <source>%1 failed on the TCU on %2: %3</source>
-        <translation>%1 ist an der TCU an %2 fehlgeschlagen: %3</translation>
-    </message>
     <message>
         <source>Driver: %1</source>
         <translation>Treiber: %1</translation>
@@ -873,29 +1056,32 @@
         <source>Command: %1</source>
         <translation>Befehl: %1</translation>
     </message>
+    <message>
+        <source>%1… %2 s</source>
+        <translation>%1… %2 s</translation>
+    </message>
+    <message>
+        <source>%1…</source>
+        <translation>%1…</translation>
+    </message>
+    <message numerus="yes">
+        <source>(%n more waiting)</source>
+        <translation>
+            <numerusform>(%n weiterer wartet)</numerusform>
+            <numerusform>(%n weitere warten)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 failed: %2</source>
+        <translation>%1 fehlgeschlagen: %2</translation>
+    </message>
+    <message>
+        <source>%1 failed on %2: %3</source>
+        <translation>%1 fehlgeschlagen an %2: %3</translation>
+    </message>
 </context>
 <context>
     <name>gui::TcuTab</name>
-    <message>
-        <source>Read identity</source>
-        <translation>Identität lesen</translation>
-    </message>
-    <message>
-        <source>Read clock</source>
-        <translation>Uhr lesen</translation>
-    </message>
-    <message>
-        <source>Set to PC time</source>
-        <translation>Auf PC-Zeit stellen</translation>
-    </message>
-    <message>
-        <source>Restart…</source>
-        <translation>Neustart…</translation>
-    </message>
-    <message>
-        <source>Reboot…</source>
-        <translation>Reboot…</translation>
-    </message>
     <message>
         <source>Identity</source>
         <translation>Identität</translation>
@@ -957,24 +1143,12 @@
         <translation>auf PC-Zeit gestellt %1</translation>
     </message>
     <message>
-        <source>Confirm</source>
-        <translation>Bestätigen</translation>
-    </message>
-    <message>
-        <source>Restart the TCU through its menu? It stops switching until it is up again.</source>
-        <translation>Die TCU über ihr Menü neu starten? Sie schaltet nicht, bis sie wieder läuft.</translation>
-    </message>
-    <message>
         <source>Restarting the TCU</source>
         <translation>Neustart der TCU</translation>
     </message>
     <message>
         <source>restarted %1</source>
         <translation>neu gestartet %1</translation>
-    </message>
-    <message>
-        <source>Reboot the TCU with a break? It stops switching until it is up again.</source>
-        <translation>Die TCU mit einem Break neu booten? Sie schaltet nicht, bis sie wieder läuft.</translation>
     </message>
     <message>
         <source>Rebooting the TCU</source>
@@ -985,8 +1159,36 @@
         <translation>neu gebootet %1</translation>
     </message>
     <message>
-        <source>TCU</source>
-        <translation>TCU</translation>
+        <source>&amp;Read identity</source>
+        <translation>Identität &amp;lesen</translation>
+    </message>
+    <message>
+        <source>Read &amp;clock</source>
+        <translation>&amp;Uhr lesen</translation>
+    </message>
+    <message>
+        <source>S&amp;et to PC time</source>
+        <translation>&amp;Auf PC-Zeit stellen</translation>
+    </message>
+    <message>
+        <source>Rest&amp;art…</source>
+        <translation>&amp;Neustart…</translation>
+    </message>
+    <message>
+        <source>Rebo&amp;ot…</source>
+        <translation>&amp;Reboot…</translation>
+    </message>
+    <message>
+        <source>Restart %1 through its menu? It stops switching until it is up again.</source>
+        <translation>%1 über ihr Menü neu starten? Sie schaltet nicht, bis sie wieder läuft.</translation>
+    </message>
+    <message>
+        <source>Reboot %1 with a break? It stops switching until it is up again.</source>
+        <translation>%1 mit einem Break neu booten? Sie schaltet nicht, bis sie wieder läuft.</translation>
+    </message>
+    <message>
+        <source>&amp;TCU</source>
+        <translation>&amp;TCU</translation>
     </message>
 </context>
 <context>
@@ -1018,6 +1220,10 @@
     <message>
         <source>radio mode D</source>
         <translation>Funkmodus D</translation>
+    </message>
+    <message>
+        <source>%1, serial %2</source>
+        <translation>%1, Seriennummer %2</translation>
     </message>
 </context>
 </TS>

@@ -167,6 +167,34 @@
         <source>given up</source>
         <translation>given up</translation>
     </message>
+    <message>
+        <source>not answering</source>
+        <translation>not answering</translation>
+    </message>
+    <message>
+        <source>TCU on channel %1</source>
+        <translation>TCU on channel %1</translation>
+    </message>
+    <message>
+        <source>TCU %1</source>
+        <translation>TCU %1</translation>
+    </message>
+    <message>
+        <source>%1, serial %2</source>
+        <translation>%1, serial %2</translation>
+    </message>
+    <message>
+        <source>TCU on %1</source>
+        <translation>TCU on %1</translation>
+    </message>
+    <message>
+        <source>TCU %1 on channel %2</source>
+        <translation>TCU %1 on channel %2</translation>
+    </message>
+    <message>
+        <source>TCU %1 on %2</source>
+        <translation>TCU %1 on %2</translation>
+    </message>
 </context>
 <context>
     <name>TcuValues</name>
@@ -208,34 +236,6 @@
 </context>
 <context>
     <name>gui::BrightnessTab</name>
-    <message>
-        <source>Read all</source>
-        <translation>Read all</translation>
-    </message>
-    <message>
-        <source>Write group</source>
-        <translation>Write group</translation>
-    </message>
-    <message>
-        <source>Read</source>
-        <translation>Read</translation>
-    </message>
-    <message>
-        <source>Write</source>
-        <translation>Write</translation>
-    </message>
-    <message>
-        <source>Set</source>
-        <translation>Set</translation>
-    </message>
-    <message>
-        <source>Debug on</source>
-        <translation>Debug on</translation>
-    </message>
-    <message>
-        <source>Debug off</source>
-        <translation>Debug off</translation>
-    </message>
     <message>
         <source>Fixed value</source>
         <translation>Fixed value</translation>
@@ -279,10 +279,6 @@
     <message>
         <source>Brightness (0-255):</source>
         <translation>Brightness (0-255):</translation>
-    </message>
-    <message>
-        <source>Debug output</source>
-        <translation>Debug output</translation>
     </message>
     <message>
         <source>Reading the fixed values</source>
@@ -353,12 +349,52 @@
         <translation>debug output off since %1</translation>
     </message>
     <message>
-        <source>Brightness</source>
-        <translation>Brightness</translation>
-    </message>
-    <message>
         <source>not read</source>
         <translation>not read</translation>
+    </message>
+    <message>
+        <source>Read &amp;all</source>
+        <translation>Read &amp;all</translation>
+    </message>
+    <message>
+        <source>&amp;Write group</source>
+        <translation>&amp;Write group</translation>
+    </message>
+    <message>
+        <source>&amp;Read maximum</source>
+        <translation>&amp;Read maximum</translation>
+    </message>
+    <message>
+        <source>Write maxim&amp;um</source>
+        <translation>Write maxim&amp;um</translation>
+    </message>
+    <message>
+        <source>Rea&amp;d setting</source>
+        <translation>Rea&amp;d setting</translation>
+    </message>
+    <message>
+        <source>Write setti&amp;ng</source>
+        <translation>Write setti&amp;ng</translation>
+    </message>
+    <message>
+        <source>S&amp;et</source>
+        <translation>S&amp;et</translation>
+    </message>
+    <message>
+        <source>Debu&amp;g on</source>
+        <translation>Debu&amp;g on</translation>
+    </message>
+    <message>
+        <source>Debug o&amp;ff</source>
+        <translation>Debug o&amp;ff</translation>
+    </message>
+    <message>
+        <source>&amp;Brightness</source>
+        <translation>&amp;Brightness</translation>
+    </message>
+    <message>
+        <source>Debug output:</source>
+        <translation>Debug output:</translation>
     </message>
 </context>
 <context>
@@ -371,9 +407,33 @@
         <source>written %1</source>
         <translation>written %1</translation>
     </message>
+    <message>
+        <source>No TCU</source>
+        <translation>No TCU</translation>
+    </message>
+    <message>
+        <source>%1 on %2</source>
+        <translation>%1 on %2</translation>
+    </message>
+    <message>
+        <source>(not listed now)</source>
+        <translation>(not listed now)</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Confirm</translation>
+    </message>
 </context>
 <context>
     <name>gui::Driver</name>
+    <message>
+        <source>Driver shared: %1</source>
+        <translation>Driver shared: %1</translation>
+    </message>
+    <message>
+        <source>varnod closed the connection</source>
+        <translation>varnod closed the connection</translation>
+    </message>
     <message>
         <source>Driver already attached</source>
         <translation>Driver already attached</translation>
@@ -402,22 +462,6 @@
 <context>
     <name>gui::LogView</name>
     <message>
-        <source>Resume</source>
-        <translation>Resume</translation>
-    </message>
-    <message>
-        <source>Pause</source>
-        <translation>Pause</translation>
-    </message>
-    <message>
-        <source>Clear</source>
-        <translation>Clear</translation>
-    </message>
-    <message>
-        <source>Save…</source>
-        <translation>Save…</translation>
-    </message>
-    <message>
         <source>Search</source>
         <translation>Search</translation>
     </message>
@@ -438,10 +482,6 @@
         <translation>Save the log</translation>
     </message>
     <message>
-        <source>Text files (*.txt *.log);;All files (*)</source>
-        <translation>Text files (*.txt *.log);;All files (*)</translation>
-    </message>
-    <message>
         <source>Error</source>
         <translation>Error</translation>
     </message>
@@ -449,9 +489,70 @@
         <source>The log could not be saved to %1: %2</source>
         <translation>The log could not be saved to %1: %2</translation>
     </message>
+    <message>
+        <source>Log files (*.log);;Text files (*.txt);;All files (*)</source>
+        <translation>Log files (*.log);;Text files (*.txt);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Res&amp;ume</source>
+        <translation>Res&amp;ume</translation>
+    </message>
+    <message>
+        <source>P&amp;ause</source>
+        <translation>P&amp;ause</translation>
+    </message>
+    <message>
+        <source>&amp;Clear</source>
+        <translation>&amp;Clear</translation>
+    </message>
+    <message>
+        <source>Sa&amp;ve…</source>
+        <translation>Sa&amp;ve…</translation>
+    </message>
+    <message>
+        <source>Shows only the lines that contain the text, highlighted (Ctrl+F)</source>
+        <translation>Shows only the lines that contain the text, highlighted (Ctrl+F)</translation>
+    </message>
+    <message>
+        <source>no match</source>
+        <translation>no match</translation>
+    </message>
+    <message>
+        <source>The view shows %1 of the %2 lines kept. Which lines should the file hold?</source>
+        <translation>The view shows %1 of the %2 lines kept. Which lines should the file hold?</translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;All %n lines</source>
+        <translation>
+            <numerusform>&amp;All %n line</numerusform>
+            <numerusform>&amp;All %n lines</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;Only the %n lines shown</source>
+        <translation>
+            <numerusform>&amp;Only the %n line shown</numerusform>
+            <numerusform>&amp;Only the %n lines shown</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n matches</source>
+        <translation>
+            <numerusform>%n match</numerusform>
+            <numerusform>%n matches</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>gui::MainWindow</name>
+    <message>
+        <source>shared driver (varnod)</source>
+        <translation>shared driver (varnod)</translation>
+    </message>
+    <message>
+        <source>own driver</source>
+        <translation>own driver</translation>
+    </message>
     <message>
         <source>Error</source>
         <translation>Error</translation>
@@ -533,10 +634,6 @@
         <translation>Try again?</translation>
     </message>
     <message>
-        <source>Varno Olvi</source>
-        <translation>Varno Olvi</translation>
-    </message>
-    <message>
         <source>A simple BCD digit widget.</source>
         <translation>A simple BCD digit widget.</translation>
     </message>
@@ -569,18 +666,6 @@
         <translation>TCU</translation>
     </message>
     <message>
-        <source>Instrumente</source>
-        <translation>Instruments</translation>
-    </message>
-    <message>
-        <source>Monitor</source>
-        <translation>Monitor</translation>
-    </message>
-    <message>
-        <source>Exit</source>
-        <translation>Exit</translation>
-    </message>
-    <message>
         <source>Unsaved changes</source>
         <translation>Unsaved changes</translation>
     </message>
@@ -592,6 +677,29 @@
         <source>TCU %1 on %2: unknown while the driver is stopped</source>
         <translation>TCU %1 on %2: unknown while the driver is stopped</translation>
     </message>
+    <message numerus="yes">
+        <source>Log saved to %1 (%n lines)</source>
+        <translation>
+            <numerusform>Log saved to %1 (%n line)</numerusform>
+            <numerusform>Log saved to %1 (%n lines)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>VarnoPad %1</source>
+        <translation>VarnoPad %1</translation>
+    </message>
+    <message>
+        <source>&amp;Instrumente</source>
+        <translation>&amp;Instruments</translation>
+    </message>
+    <message>
+        <source>&amp;Monitor</source>
+        <translation>&amp;Monitor</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>E&amp;xit</translation>
+    </message>
 </context>
 <context>
     <name>gui::Monitor</name>
@@ -602,18 +710,6 @@
 </context>
 <context>
     <name>gui::ProgramTab</name>
-    <message>
-        <source>Download</source>
-        <translation>Download</translation>
-    </message>
-    <message>
-        <source>Write group</source>
-        <translation>Write group</translation>
-    </message>
-    <message>
-        <source>Clear…</source>
-        <translation>Clear…</translation>
-    </message>
     <message>
         <source>Load</source>
         <translation>Load</translation>
@@ -651,14 +747,6 @@
         <translation>group %1 %2</translation>
     </message>
     <message>
-        <source>Confirm</source>
-        <translation>Confirm</translation>
-    </message>
-    <message>
-        <source>Clear the TCU&apos;s whole program table?</source>
-        <translation>Clear the TCU&apos;s whole program table?</translation>
-    </message>
-    <message>
         <source>Clearing the program</source>
         <translation>Clearing the program</translation>
     </message>
@@ -667,48 +755,28 @@
         <translation>cleared %1</translation>
     </message>
     <message>
-        <source>Program</source>
-        <translation>Program</translation>
+        <source>&amp;Download</source>
+        <translation>&amp;Download</translation>
+    </message>
+    <message>
+        <source>&amp;Write group</source>
+        <translation>&amp;Write group</translation>
+    </message>
+    <message>
+        <source>&amp;Clear…</source>
+        <translation>&amp;Clear…</translation>
+    </message>
+    <message>
+        <source>Clear the whole program table of %1?</source>
+        <translation>Clear the whole program table of %1?</translation>
+    </message>
+    <message>
+        <source>&amp;Program</source>
+        <translation>&amp;Program</translation>
     </message>
 </context>
 <context>
     <name>gui::SceneryTab</name>
-    <message>
-        <source>Add</source>
-        <translation>Add</translation>
-    </message>
-    <message>
-        <source>Duplicate</source>
-        <translation>Duplicate</translation>
-    </message>
-    <message>
-        <source>Remove</source>
-        <translation>Remove</translation>
-    </message>
-    <message>
-        <source>Sort</source>
-        <translation>Sort</translation>
-    </message>
-    <message>
-        <source>Download</source>
-        <translation>Download</translation>
-    </message>
-    <message>
-        <source>Upload</source>
-        <translation>Upload</translation>
-    </message>
-    <message>
-        <source>Import…</source>
-        <translation>Import…</translation>
-    </message>
-    <message>
-        <source>Export…</source>
-        <translation>Export…</translation>
-    </message>
-    <message>
-        <source>hour, minute, dom (day of month), month: two digits; days: the TCU&apos;s day selection byte, 0x00-0xff; grNo: group 0-999; br: brightness 0-255</source>
-        <translation>hour, minute, dom (day of month), month: two digits; days: the TCU&apos;s day selection byte, 0x00-0xff; grNo: group 0-999; br: brightness 0-255</translation>
-    </message>
     <message>
         <source>Import scenery</source>
         <translation>Import scenery</translation>
@@ -729,20 +797,8 @@
         </translation>
     </message>
     <message>
-        <source>Row %1, field %2: %3</source>
-        <translation>Row %1, field %2: %3</translation>
-    </message>
-    <message>
         <source>Unsaved changes.</source>
         <translation>Unsaved changes.</translation>
-    </message>
-    <message>
-        <source>Confirm</source>
-        <translation>Confirm</translation>
-    </message>
-    <message>
-        <source>The scenery table has unsaved changes. Replace it?</source>
-        <translation>The scenery table has unsaved changes. Replace it?</translation>
     </message>
     <message>
         <source>downloading…</source>
@@ -781,13 +837,6 @@
         <source>Uploading the scenery</source>
         <translation>Uploading the scenery</translation>
     </message>
-    <message numerus="yes">
-        <source>%n entries uploaded at %1</source>
-        <translation>
-            <numerusform>%n entry uploaded at %1</numerusform>
-            <numerusform>%n entries uploaded at %1</numerusform>
-        </translation>
-    </message>
     <message>
         <source>Import failed: %1</source>
         <translation>Import failed: %1</translation>
@@ -813,10 +862,6 @@
             <numerusform>%n entry exported to %1</numerusform>
             <numerusform>%n entries exported to %1</numerusform>
         </translation>
-    </message>
-    <message>
-        <source>Scenery</source>
-        <translation>Scenery</translation>
     </message>
     <message>
         <source>Hour</source>
@@ -846,17 +891,155 @@
         <source>Brightness</source>
         <translation>Brightness</translation>
     </message>
+    <message>
+        <source>&amp;Add</source>
+        <translation>&amp;Add</translation>
+    </message>
+    <message>
+        <source>Dup&amp;licate</source>
+        <translation>Dup&amp;licate</translation>
+    </message>
+    <message>
+        <source>Remo&amp;ve</source>
+        <translation>Remo&amp;ve</translation>
+    </message>
+    <message>
+        <source>S&amp;ort</source>
+        <translation>S&amp;ort</translation>
+    </message>
+    <message>
+        <source>&amp;Download</source>
+        <translation>&amp;Download</translation>
+    </message>
+    <message>
+        <source>&amp;Upload</source>
+        <translation>&amp;Upload</translation>
+    </message>
+    <message>
+        <source>Impo&amp;rt…</source>
+        <translation>Impo&amp;rt…</translation>
+    </message>
+    <message>
+        <source>&amp;Export…</source>
+        <translation>&amp;Export…</translation>
+    </message>
+    <message>
+        <source>File field: %1</source>
+        <translation>File field: %1</translation>
+    </message>
+    <message>
+        <source>Hour, minute, day of month, month: two digits (an hour past 23 or a minute past 59 is marked as no time of day); days: the TCU&apos;s day selection byte, 0x00-0xff; group 0-999; brightness 0-255</source>
+        <translation>Hour, minute, day of month, month: two digits (an hour past 23 or a minute past 59 is marked as no time of day); days: the TCU&apos;s day selection byte, 0x00-0xff; group 0-999; brightness 0-255</translation>
+    </message>
+    <message>
+        <source>Scenery of %1</source>
+        <translation>Scenery of %1</translation>
+    </message>
+    <message>
+        <source>Scenery from %1</source>
+        <translation>Scenery from %1</translation>
+    </message>
+    <message>
+        <source>New scenery</source>
+        <translation>New scenery</translation>
+    </message>
+    <message>
+        <source>No scenery</source>
+        <translation>No scenery</translation>
+    </message>
+    <message>
+        <source>%1 · sends to %2</source>
+        <translation>%1 · sends to %2</translation>
+    </message>
+    <message>
+        <source>the TCU was unplugged</source>
+        <translation>the TCU was unplugged</translation>
+    </message>
+    <message>
+        <source>Upload to %1 failed after %2 of %3 entries: %4</source>
+        <translation>Upload to %1 failed after %2 of %3 entries: %4</translation>
+    </message>
+    <message>
+        <source>Upload failed after %1 of %2 entries: %3</source>
+        <translation>Upload failed after %1 of %2 entries: %3</translation>
+    </message>
+    <message numerus="yes">
+        <source>Download from %1 failed after %n entries: %2</source>
+        <translation>
+            <numerusform>Download from %1 failed after %n entry: %2</numerusform>
+            <numerusform>Download from %1 failed after %n entries: %2</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Download failed after %n entries: %1</source>
+        <translation>
+            <numerusform>Download failed after %n entry: %1</numerusform>
+            <numerusform>Download failed after %n entries: %1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>failed at %p%</source>
+        <translation>failed at %p%</translation>
+    </message>
+    <message>
+        <source>%1 of %2 entries sent</source>
+        <translation>%1 of %2 entries sent</translation>
+    </message>
+    <message>
+        <source>The scenery table has unsaved changes. Replace it with %1?</source>
+        <translation>The scenery table has unsaved changes. Replace it with %1?</translation>
+    </message>
+    <message>
+        <source>the scenery of %1</source>
+        <translation>the scenery of %1</translation>
+    </message>
+    <message>
+        <source>the driver stopped</source>
+        <translation>the driver stopped</translation>
+    </message>
+    <message>
+        <source>This scenery was read from %1. Upload it to %2?</source>
+        <translation>This scenery was read from %1. Upload it to %2?</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n entries uploaded at %1 to %2</source>
+        <translation>
+            <numerusform>%n entry uploaded at %1 to %2</numerusform>
+            <numerusform>%n entries uploaded at %1 to %2</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>the scenery in %1</source>
+        <translation>the scenery in %1</translation>
+    </message>
+    <message>
+        <source>&amp;Scenery</source>
+        <translation>&amp;Scenery</translation>
+    </message>
+    <message numerus="yes">
+        <source>Row %1, field %2: %3 (%n cells at fault)</source>
+        <translation>
+            <numerusform>Row %1, field %2: %3 (%n cell at fault)</numerusform>
+            <numerusform>Row %1, field %2: %3 (%n cells at fault)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Row %1, field %2: %3 (%n warnings; the TCU takes them as they are)</source>
+        <translation>
+            <numerusform>Row %1, field %2: %3 (%n warning; the TCU takes it as it is)</numerusform>
+            <numerusform>Row %1, field %2: %3 (%n warnings; the TCU takes them as they are)</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>gui::SceneryTable</name>
+    <message>
+        <source>not a time of day</source>
+        <translation>not a time of day</translation>
+    </message>
 </context>
 <context>
     <name>gui::TcuCommands</name>
-    <message>
-        <source>channel %1</source>
-        <translation>channel %1</translation>
-    </message>
-    <message>
-        <source>%1 failed on the TCU on %2: %3</source>
-        <translation>%1 failed on the TCU on %2: %3</translation>
-    </message>
     <message>
         <source>Driver: %1</source>
         <translation>Driver: %1</translation>
@@ -873,29 +1056,32 @@
         <source>Command: %1</source>
         <translation>Command: %1</translation>
     </message>
+    <message>
+        <source>%1… %2 s</source>
+        <translation>%1… %2 s</translation>
+    </message>
+    <message>
+        <source>%1…</source>
+        <translation>%1…</translation>
+    </message>
+    <message numerus="yes">
+        <source>(%n more waiting)</source>
+        <translation>
+            <numerusform>(%n more waiting)</numerusform>
+            <numerusform>(%n more waiting)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 failed: %2</source>
+        <translation>%1 failed: %2</translation>
+    </message>
+    <message>
+        <source>%1 failed on %2: %3</source>
+        <translation>%1 failed on %2: %3</translation>
+    </message>
 </context>
 <context>
     <name>gui::TcuTab</name>
-    <message>
-        <source>Read identity</source>
-        <translation>Read identity</translation>
-    </message>
-    <message>
-        <source>Read clock</source>
-        <translation>Read clock</translation>
-    </message>
-    <message>
-        <source>Set to PC time</source>
-        <translation>Set to PC time</translation>
-    </message>
-    <message>
-        <source>Restart…</source>
-        <translation>Restart…</translation>
-    </message>
-    <message>
-        <source>Reboot…</source>
-        <translation>Reboot…</translation>
-    </message>
     <message>
         <source>Identity</source>
         <translation>Identity</translation>
@@ -957,24 +1143,12 @@
         <translation>set to PC time %1</translation>
     </message>
     <message>
-        <source>Confirm</source>
-        <translation>Confirm</translation>
-    </message>
-    <message>
-        <source>Restart the TCU through its menu? It stops switching until it is up again.</source>
-        <translation>Restart the TCU through its menu? It stops switching until it is up again.</translation>
-    </message>
-    <message>
         <source>Restarting the TCU</source>
         <translation>Restarting the TCU</translation>
     </message>
     <message>
         <source>restarted %1</source>
         <translation>restarted %1</translation>
-    </message>
-    <message>
-        <source>Reboot the TCU with a break? It stops switching until it is up again.</source>
-        <translation>Reboot the TCU with a break? It stops switching until it is up again.</translation>
     </message>
     <message>
         <source>Rebooting the TCU</source>
@@ -985,8 +1159,36 @@
         <translation>rebooted %1</translation>
     </message>
     <message>
-        <source>TCU</source>
-        <translation>TCU</translation>
+        <source>&amp;Read identity</source>
+        <translation>&amp;Read identity</translation>
+    </message>
+    <message>
+        <source>Read &amp;clock</source>
+        <translation>Read &amp;clock</translation>
+    </message>
+    <message>
+        <source>S&amp;et to PC time</source>
+        <translation>S&amp;et to PC time</translation>
+    </message>
+    <message>
+        <source>Rest&amp;art…</source>
+        <translation>Rest&amp;art…</translation>
+    </message>
+    <message>
+        <source>Rebo&amp;ot…</source>
+        <translation>Rebo&amp;ot…</translation>
+    </message>
+    <message>
+        <source>Restart %1 through its menu? It stops switching until it is up again.</source>
+        <translation>Restart %1 through its menu? It stops switching until it is up again.</translation>
+    </message>
+    <message>
+        <source>Reboot %1 with a break? It stops switching until it is up again.</source>
+        <translation>Reboot %1 with a break? It stops switching until it is up again.</translation>
+    </message>
+    <message>
+        <source>&amp;TCU</source>
+        <translation>&amp;TCU</translation>
     </message>
 </context>
 <context>
@@ -1018,6 +1220,10 @@
     <message>
         <source>radio mode D</source>
         <translation>radio mode D</translation>
+    </message>
+    <message>
+        <source>%1, serial %2</source>
+        <translation>%1, serial %2</translation>
     </message>
 </context>
 </TS>

@@ -1,6 +1,7 @@
 #include "gui/widgets/BcdWidget.h"
 
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -19,14 +20,21 @@ const QString& digitText(int value) {
     return digits[value & 0xF];
 }
 
+// Sized so that the row of six digits and the window fit a 1024 x 600
+// screen: a digit is 48 px wide, arrows and field 88 px high together.
+constexpr int kDigitWidth = 48;
+constexpr int kArrowHeight = 22;
+constexpr int kFieldHeight = 44;
+
 QPushButton* arrowButton(QWidget* parent, const char* icon) {
     auto* button = new QPushButton(parent);
     button->setIcon(QIcon(QString::fromLatin1(icon)));
-    button->setIconSize(QSize(48, 48));
+    button->setIconSize(QSize(kArrowHeight + 8, kArrowHeight + 8));
     button->setStyleSheet(QStringLiteral("QPushButton { padding: 0; margin: 0; border-width: 0; }"));
     button->setFlat(true);
-    button->setMinimumSize(64, 32);
-    button->setMaximumSize(64, 32);
+    // Clicked, not tabbed to: the field takes the keys (arrows type digits).
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setFixedSize(kDigitWidth, kArrowHeight);
     return button;
 }
 
@@ -43,22 +51,34 @@ BcdWidget::BcdWidget(QWidget* parent, Mode mode) : QWidget(parent), mode_(mode) 
     edit_->setInputMask(QStringLiteral("9"));
     edit_->setAlignment(Qt::AlignHCenter);
     edit_->setFrame(true);
-    edit_->setMinimumSize(64, 64);
-    edit_->setMaximumSize(64, 64);
-    edit_->setStyleSheet(QStringLiteral("Font: 36pt"));
+    edit_->setFixedSize(kDigitWidth, kFieldHeight);
+    edit_->setStyleSheet(QStringLiteral("Font: 24pt"));
     down_ = arrowButton(this, ":/res/arrow-down.ico");
 
     layout->addWidget(up_);
     layout->addWidget(edit_);
     layout->addWidget(down_);
-    layout->setGeometry(QRect(0, 0, 24, 64));
-    setGeometry(0, 0, 24, 64);
+    layout->setGeometry(QRect(0, 0, kDigitWidth, kArrowHeight * 2 + kFieldHeight));
+    setGeometry(0, 0, kDigitWidth, kArrowHeight * 2 + kFieldHeight);
     setFocusProxy(edit_);
     showValue();
 
     connect(up_, &QPushButton::clicked, this, [this] { step(+1); });
     connect(down_, &QPushButton::clicked, this, [this] { step(-1); });
     connect(edit_, &QLineEdit::textEdited, this, &BcdWidget::edited);
+    edit_->installEventFilter(this);
+}
+
+bool BcdWidget::eventFilter(QObject* watched, QEvent* event) {
+    // The arrow keys in the field do what the arrow buttons do.
+    if (watched == edit_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            step(key == Qt::Key_Up ? +1 : -1);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void BcdWidget::step(int delta) {

@@ -35,6 +35,9 @@ public slots:
     void setMode(Mode mode);
     void setValue(int value);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void step(int delta);
     void edited(const QString& text);

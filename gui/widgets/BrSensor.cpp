@@ -3,8 +3,8 @@
 #include <QColor>
 #include <QDebug>
 #include <QProgressBar>
-#include <algorithm>
-#include <cmath>
+
+#include "client/Readings.h"
 
 namespace gui {
 
@@ -30,9 +30,9 @@ void BrSensor::setActive(bool on, bool clear) {
 }
 
 int BrSensor::convert(int raw) {
-    const double x = std::round((static_cast<double>(raw) - 30.0) / 92.0 * 200.0 - 100.0);
-    qDebug() << "Value" << x;
-    return static_cast<int>(std::clamp(x, -100.0, 100.0));
+    const int reading = client::sensorReading(raw);
+    qDebug() << "Value" << reading;
+    return reading;
 }
 
 void BrSensor::setReading(int raw) {
@@ -41,18 +41,22 @@ void BrSensor::setReading(int raw) {
     QString format;
     QString alignment;
     QColor colour;
-    if (reading_ < -1) {
+    switch (client::judge(reading_)) {
+    case client::Brightness::TooDark:
         format = tr("  Zu dunkel: %v%");
         alignment = QStringLiteral("left");
         colour = QColor(255, 0, 0);
-    } else if (reading_ <= 1) {
+        break;
+    case client::Brightness::Ok:
         format = tr("OK: %v%");
         alignment = QStringLiteral("center");
         colour = QColor(0, 255, 0);
-    } else {
+        break;
+    case client::Brightness::TooBright:
         format = tr("Zu hell: +%v%  ");
         alignment = QStringLiteral("right");
         colour = QColor(255, 255, 0);
+        break;
     }
     gauge_->setFormat(format);
     gauge_->setStyleSheet(QStringLiteral("QProgressBar {  font: 16pt \"MS Shell Dlg 2\";  text-align: %2;}"

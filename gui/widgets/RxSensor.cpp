@@ -1,7 +1,8 @@
 #include "gui/widgets/RxSensor.h"
 
 #include <QProgressBar>
-#include <algorithm>
+
+#include "client/Readings.h"
 
 namespace gui {
 
@@ -26,9 +27,6 @@ void RxSensor::setActive(bool on, bool clear) {
     showReading();
 }
 
-int RxSensor::convert(int raw) {
-    const int r = std::clamp(raw, 0, 255);
-    return std::clamp((r * 100 + 128) / 256, 0, 100);
-}
+int RxSensor::convert(int raw) { return client::brightnessPercent(raw); }
 
 }  // namespace gui

@@ -2,8 +2,6 @@
 
 #include <QLineEdit>
 #include <QProgressBar>
-#include <algorithm>
-#include <cmath>
 
 namespace gui {
 
@@ -24,11 +22,6 @@ void Sensor::setReading(int raw) {
     gauge_->setValue(reading_);
     seconds_ = 0;
     if (secondsField_) secondsField_->setText(QStringLiteral("0s"));
-}
-
-int Sensor::rssiToDbm(int raw) {
-    const double dbm = std::round((static_cast<double>(raw) - 8.0) * 53.0 / 100.0 - 120.0);
-    return static_cast<int>(std::clamp(dbm, double{kMinDbm}, double{kMaxDbm}));
 }
 
 void Sensor::setRssi(int raw) {

@@ -5,6 +5,8 @@
 
 #include <QObject>
 
+#include "client/Readings.h"
+
 class QLineEdit;
 class QProgressBar;
 
@@ -25,14 +27,13 @@ public:
     int seconds() const { return seconds_; }
 
     // The range the signal gauges show, in dBm; rssiToDbm clamps to it.
-    static constexpr int kMinDbm = -120;
-    static constexpr int kMaxDbm = 10;
+    static constexpr int kMinDbm = client::kMinDbm;
+    static constexpr int kMaxDbm = client::kMaxDbm;
     // Seconds without a frame after which a row greys out.
     static constexpr int kStaleSeconds = 100;
 
-    // dBm for a raw signal strength: (raw - 8) * 53 / 100 - 120, rounded,
-    // clamped to -120...10; defined for every int.
-    static int rssiToDbm(int raw);
+    // dBm for a raw signal strength (client::signalDbm).
+    static int rssiToDbm(int raw) { return client::signalDbm(raw); }
 
 protected:
     // The part of setActive that every row shares.

@@ -70,7 +70,11 @@ TEST(Bridge, RetainedStateOfTwoTcusAndOnlineAvailability) {
         ASSERT_TRUE(config) << node;
         const json c = json::parse(config->payload);
         EXPECT_EQ(c.find("state_topic").text(), BridgeRig::topic(i, "gauges"));
-        EXPECT_EQ(c.find("availability_topic").text(), "varno/lab/bridge/availability");
+        // Shown while both the bridge and the TCU are there.
+        EXPECT_EQ(c.find("availability_mode").text(), "all");
+        ASSERT_EQ(c.find("availability").items().size(), 2u) << config->payload;
+        EXPECT_EQ(c.find("availability").items()[0].find("topic").text(), "varno/lab/bridge/availability");
+        EXPECT_EQ(c.find("availability").items()[1].find("topic").text(), BridgeRig::topic(i, "availability"));
         EXPECT_EQ(c.find("unit_of_measurement").text(), "%");
     }
 }
@@ -169,12 +173,14 @@ TEST(Bridge, GaugesFromRadioFramesAtMostOnceASecondAndMonitorLines) {
     const json monitor = json::parse(line->payload);
     EXPECT_EQ(monitor.find("line").text().rfind("RX[0]: [#RX/", 0), 0u) << line->payload;
     EXPECT_EQ(monitor.find("time").text().size(), 24u);
-    // The state carries the time of the last frame.
-    EXPECT_TRUE(watch->waitFor(
-        [](const Received& m) {
-            return m.topic == BridgeRig::topic(0, "state") && json::parse(m.payload).find("last_frame_s").kind() != json::Null;
-        },
-        10s, from));
+    // The gauges carry the time of the last frame; the retained state does not.
+    EXPECT_FALSE(g.find("last_frame").text().empty()) << last->payload;
+    EXPECT_GT(g.find("last_frame_s").toInt(), 1700000000) << last->payload;
+    EXPECT_FALSE(last->retained);
+    EXPECT_EQ(watch->count([&](const Received& m) {
+                  return m.topic == BridgeRig::topic(0, "state") && m.payload.find("last_frame") != std::string::npos;
+              }),
+              0u);
 }
 
 TEST(Bridge, ACommandDeliveredTwiceRunsOnceAndAReusedIdIsRefused) {
@@ -466,90 +472,11 @@ TEST(Bridge, TcuThatNeverAnswersIsGivenUpUnderItsChannel) {
     EXPECT_EQ(state.find("mac").kind(), json::Null);
 }
 
-// A CA and a broker certificate for 127.0.0.1 made with the openssl program.
-void makeCertificates(const TempDir& dir, const std::string& caName) {
-    const auto f = [&](const char* name) { return dir.file(caName + name); };
-    ASSERT_EQ(runProgram({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                          "-nodes", "-keyout", f("-ca.key"), "-out", f("-ca.pem"), "-days", "2", "-subj",
-                          "/CN=" + caName}),
-              0);
-    ASSERT_EQ(runProgram({"openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                          "-keyout", f("-server.key"), "-out", f("-server.csr"), "-subj", "/CN=localhost"}),
-              0);
-    dir.write(caName + "-ext.cnf", "subjectAltName=IP:127.0.0.1,DNS:localhost\n", 0600);
-    ASSERT_EQ(runProgram({"openssl", "x509", "-req", "-in", f("-server.csr"), "-CA", f("-ca.pem"), "-CAkey",
-                          f("-ca.key"), "-CAcreateserial", "-out", f("-server.pem"), "-days", "2", "-extfile",
-                          f("-ext.cnf")}),
-              0);
-}
-
-TEST(Bridge, TlsWithTheBrokersCaAndNoConnectionWithAnotherCa) {
-    TempDir certs;
-    ASSERT_NO_FATAL_FAILURE(makeCertificates(certs, "site"));
-    ASSERT_NO_FATAL_FAILURE(makeCertificates(certs, "stranger"));
-    BrokerSettings settings;
-    settings.tlsCert = certs.file("site-server.pem");
-    settings.tlsKey = certs.file("site-server.key");
-    BridgeRig rig(1, settings);
-    const std::string tlsUrl = "mqtts://127.0.0.1:" + std::to_string(rig.broker().tlsPort());
-
-    auto watch = rig.probe();
-    rig.startBridge({"--tls-ca", certs.file("stranger-ca.pem")}, tlsUrl);
-    ASSERT_TRUE(rig.bridge().waitOutput("broker", 30s));
-    ASSERT_TRUE(rig.bridge().waitOutput("ms\n", 30s)) << rig.bridge().output();  // a failure and its retry delay
-    EXPECT_EQ(rig.bridge().output().find("connected to the broker"), std::string::npos) << rig.bridge().output();
-    EXPECT_EQ(watch->count([](const Received& m) { return m.topic == "varno/lab/bridge/availability"; }), 0u);
-    rig.stopBridge();
-
-    const std::size_t from = watch->mark();
-    rig.startBridge({"--tls-ca", certs.file("site-ca.pem")}, tlsUrl);
-    const auto online = watch->waitFor(
-        [](const Received& m) { return m.topic == "varno/lab/bridge/availability" && m.payload == "online"; }, 30s, from);
-    ASSERT_TRUE(online) << rig.bridge().output();
-    rig.waitState(*watch, 0, "connected", from);
-}
-
-TEST(Bridge, CredentialsFromAPrivateFileOnly) {
-    TempDir dir;
-    dir.write("passwd", "", 0600);
-    ASSERT_EQ(runProgram({"mosquitto_passwd", "-b", dir.file("passwd"), "north", "pa55-Word"}), 0);
-    BrokerSettings settings;
-    settings.passwordFile = dir.file("passwd");
-    BridgeRig rig(1, settings);
-
-    // Readable by others: refused before anything starts, with the fix, without the secret.
-    dir.write("open", "north\npa55-Word\n", 0644);
-    ChildProcess& open = rig.startBridge({"--credentials", dir.file("open")});
-    EXPECT_EQ(open.waitExit(20s), 2);
-    EXPECT_NE(open.output().find("chmod 600 " + dir.file("open")), std::string::npos) << open.output();
-    EXPECT_EQ(open.output().find("pa55-Word"), std::string::npos);
-    EXPECT_TRUE(rig.tcu(0).received().empty()) << "no driver was started";
-
-    // The wrong password: refused by the broker, said, and the password never shown.
-    dir.write("wrong", "north\nnot-it\n", 0600);
-    ChildProcess& wrong = rig.startBridge({"--credentials", dir.file("wrong")});
-    ASSERT_TRUE(wrong.waitOutput("refused", 30s)) << wrong.output();
-    EXPECT_EQ(wrong.output().find("not-it"), std::string::npos);
-    rig.stopBridge();
-
-    dir.write("good", "north\npa55-Word\n", 0600);
-    ProbeSettings probeSettings;
-    probeSettings.port = rig.broker().port();
-    probeSettings.username = "north";
-    probeSettings.password = "pa55-Word";
-    MqttProbe watch(probeSettings);
-    ASSERT_TRUE(watch.connect());
-    watch.subscribe("varno/#");
-    ChildProcess& good = rig.startBridge({"--credentials", dir.file("good")});
-    ASSERT_TRUE(watch.waitFor([](const Received& m) { return m.topic == "varno/lab/bridge/availability" && m.payload == "online"; }, 30s));
-    rig.waitState(watch, 0, "connected");
-    EXPECT_EQ(good.output().find("pa55-Word"), std::string::npos);
-}
-
 TEST(Bridge, HelpAndVersion) {
     ChildProcess help(bridgeProgram(), {"--help"});
     EXPECT_EQ(help.waitExit(10s), 0);
-    for (const char* option : {"--broker", "--site", "--prefix", "--tls-ca", "--credentials", "--driver", "--version"})
+    for (const char* option : {"--config", "--broker", "--site", "--prefix", "--tls-ca", "--tls-cert", "--tls-key", "--credentials",
+                               "--driver", "--version"})
         EXPECT_NE(help.output().find(option), std::string::npos) << option;
     ChildProcess version(bridgeProgram(), {"--version"});
     EXPECT_EQ(version.waitExit(10s), 0);

@@ -50,6 +50,13 @@ TEST(CommandCheck, RefusesEverythingElseAndSaysWhy) {
         {std::string("{\"cmd\":\"getRTC\",\"id\":\"9\",\"data\":\"a\x02{}\"}"), "", "control byte 0x02"},
         {std::string("{\"cmd\":\"getRTC\",\"id\":\"9\"}") + '\0' + "{\"cmd\":\"quit\"}", "", "control byte 0x00"},
         {std::string("{\"cmd\":\"getRTC\",\"id\":\"9\x1b\"}"), "", "control byte 0x1b"},
+        {R"({"cmd":"getRTC","id":"a"} {"cmd":"quit"})", "", "Text after the value"},
+        {"{\"cmd\":\"setCS\",\"id\":\"9\",\"data\":\"a\xff\"}", "9", "data: not valid UTF-8"},
+        {"{\"cmd\":\"setCS\",\"id\":\"9\",\"data\":\"a\x7f" "b\"}", "9", "data: control character 0x7f"},
+        {"{\"cmd\":\"setFixed\",\"id\":\"9\",\"data\":{\"grNo\":1,\"br\":\"5\x7f\"}}", "9",
+         "data.br: control character 0x7f"},
+        {"{\"cmd\":\"SceneryUpload\",\"id\":\"9\",\"data\":[{\"h\xc3our\":6}]}", "9", "not valid UTF-8"},
+        {R"({"cmd":"getRTC","id":"a"}x)", "", "Text after the value"},
     };
     for (const Case& c : cases) {
         const auto r = bridge::checkCommand(c.payload);

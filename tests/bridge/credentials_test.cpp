@@ -62,7 +62,10 @@ TEST(Credentials, RefusesWhatIsNoUsableFile) {
     EXPECT_NE(errorOf(dir.file("empty")).find("no user name"), std::string::npos);
     dir.write("target", "u\np\n", 0600);
     ASSERT_EQ(::symlink(dir.file("target").c_str(), dir.file("link").c_str()), 0);
-    EXPECT_FALSE(errorOf(dir.file("link")).empty());  // a link could point the checks elsewhere
+    // A link could point the checks elsewhere: refused, and said in words.
+    const std::string linkError = errorOf(dir.file("link"));
+    EXPECT_NE(linkError.find("is a symbolic link"), std::string::npos) << linkError;
+    EXPECT_NE(linkError.find(dir.file("link")), std::string::npos) << linkError;
     dir.write("big", std::string(5000, 'x'), 0600);
     EXPECT_NE(errorOf(dir.file("big")).find("larger than"), std::string::npos);
 }

@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "bridge/Options.h"
+#include "harness/Broker.h"
 
 namespace {
 
@@ -60,6 +63,84 @@ TEST(CommandLine, OptionsAndTheirErrors) {
     EXPECT_FALSE(help.options);
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(parse({"--version"}).exitCode, 0);
+}
+
+TEST(CommandLine, PrefixesAndSitesThatAreNoTopicLevelsExitWithUsage) {
+    for (const char* site : {"$SYS", "a+b", "#", "", "a\tb"})
+        EXPECT_EQ(parse({"--broker", "mqtt://h", "--site", site}).exitCode, 2) << site;
+    for (const char* prefix : {"$SYS", "a//b", "a/", "x/+", "x\x01"})
+        EXPECT_EQ(parse({"--broker", "mqtt://h", "--site", "n", "--prefix", prefix}).exitCode, 2) << prefix;
+    EXPECT_TRUE(parse({"--broker", "mqtt://h", "--site", "North Hall"}).options);
+}
+
+TEST(CommandLine, ClientCertificateAndKeyGoTogetherAndTurnTlsOn) {
+    harness::TempDir dir;
+    dir.write("cert.pem", "x");
+    dir.write("key.pem", "x");
+    const auto both = parse({"--broker", "mqtt://h", "--site", "n", "--tls-cert", dir.file("cert.pem"), "--tls-key",
+                             dir.file("key.pem")});
+    ASSERT_TRUE(both.options);
+    EXPECT_TRUE(both.options->useTls());
+    EXPECT_EQ(both.options->tlsKey, dir.file("key.pem"));
+    EXPECT_EQ(parse({"--broker", "mqtt://h", "--site", "n", "--tls-cert", dir.file("cert.pem")}).exitCode, 2);
+    EXPECT_EQ(parse({"--broker", "mqtt://h", "--site", "n", "--tls-key", dir.file("key.pem")}).exitCode, 2);
+}
+
+TEST(ConfigFile, SettingsFromTheFileAndTheCommandLineWins) {
+    harness::TempDir dir;
+    dir.write("ca.pem", "x");
+    dir.write("site.conf",
+              "# the north hall\n"
+              "\n"
+              "broker = mqtt://10.0.0.5:1884\n"
+              "  site=\"North Hall\"  \n"
+              "prefix = plant/varno\r\n"
+              "tls-ca = " + dir.file("ca.pem") + "\n",
+              0644);
+    const auto fromFile = parse({"--config", dir.file("site.conf")});
+    ASSERT_TRUE(fromFile.options);
+    EXPECT_EQ(fromFile.options->broker.host, "10.0.0.5");
+    EXPECT_EQ(fromFile.options->broker.port, 1884);
+    EXPECT_EQ(fromFile.options->site, "North Hall");
+    EXPECT_EQ(fromFile.options->prefix, "plant/varno");
+    EXPECT_EQ(fromFile.options->tlsCa, dir.file("ca.pem"));
+
+    const auto overridden = parse({"--site", "south", "--config=" + dir.file("site.conf"), "--prefix=v"});
+    ASSERT_TRUE(overridden.options);
+    EXPECT_EQ(overridden.options->site, "south");
+    EXPECT_EQ(overridden.options->prefix, "v");
+    EXPECT_EQ(overridden.options->broker.port, 1884);
+}
+
+TEST(ConfigFile, FaultsExitWithUsageAndNameTheFileAndLine) {
+    harness::TempDir dir;
+    struct Case {
+        const char* name;
+        std::string content;
+        std::string said;  // part of the message
+    } cases[] = {
+        {"unknown setting", "broker = mqtt://h\nsite = n\npassword = x\n", "c.conf:3: unknown setting \"password\""},
+        {"no equals sign", "broker mqtt://h\n", "c.conf:1: expected \"name = value\""},
+        {"set twice", "site = a\n# note\nsite = b\n", "c.conf:3: \"site\" is set a second time"},
+        {"no name", "= x\n", "c.conf:1: no name"},
+        {"empty value", "broker = mqtt://h\nsite =\n", "c.conf:2: \"site\" has no value"},
+        {"a file within a file", "config = other.conf\n", "c.conf:1: unknown setting \"config\""},
+        {"a bad site", "broker = mqtt://h\nsite = $SYS\n", "starts with '$'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("c.conf", c.content, 0644);
+        testing::internal::CaptureStderr();
+        const auto parsed = parse({"--config", dir.file("c.conf")});
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(parsed.options);
+        EXPECT_EQ(parsed.exitCode, 2);
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(parse({"--config", dir.file("missing.conf")}).exitCode, 2);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("missing.conf: No such file"), std::string::npos);
+    EXPECT_EQ(parse({"--config", dir.file("c.conf"), "--config", dir.file("c.conf")}).exitCode, 2);
 }
 
 }  // namespace

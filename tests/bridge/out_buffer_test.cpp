@@ -17,7 +17,7 @@ OutMessage message(MessageClass kind, const std::string& topic, const std::strin
     m.payload = payload;
     m.kind = kind;
     m.coalesce = coalesce;
-    m.qos = kind == MessageClass::Monitor || kind == MessageClass::Gauge ? 0 : 1;
+    m.qos = kind == MessageClass::Monitor || kind == MessageClass::Gauge || kind == MessageClass::Progress ? 0 : 1;
     return m;
 }
 
@@ -60,6 +60,24 @@ TEST(OutBuffer, OverBudgetDropsMonitorLinesFirstThenGaugesNeverReplies) {
     ASSERT_EQ(left.size(), 22u);  // 21 replies and the state: nothing else
     EXPECT_EQ(left[0], "r/1=answer");
     EXPECT_EQ(left[1], "s/a=state");
+}
+
+TEST(OutBuffer, OverBudgetProgressGoesAfterMonitorLinesAndBeforeGauges) {
+    bridge::OutBuffer buffer(4 * 1024);
+    buffer.push(message(MessageClass::Gauge, "g/a", std::string(1000, 'g'), true));
+    buffer.push(message(MessageClass::Progress, "p/1", std::string(1000, 'p'), true));
+    buffer.push(message(MessageClass::Monitor, "m/a", std::string(1000, 'm'), false));
+    buffer.push(message(MessageClass::Reply, "r/1", std::string(1500, 'r'), false));
+    auto dropped = buffer.takeDropped();
+    EXPECT_EQ(dropped.monitor, 1u);
+    EXPECT_EQ(dropped.progress, 0u);
+    buffer.push(message(MessageClass::Reply, "r/2", std::string(1000, 'r'), false));
+    dropped = buffer.takeDropped();
+    EXPECT_EQ(dropped.progress, 1u);
+    EXPECT_EQ(dropped.gauges, 0u);
+    const auto left = drain(buffer);
+    ASSERT_EQ(left.size(), 3u);
+    EXPECT_EQ(left[0].substr(0, 4), "g/a=");
 }
 
 TEST(OutBuffer, NewestMonitorLinesSurvive) {

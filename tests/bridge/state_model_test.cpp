@@ -14,7 +14,7 @@ class StateModelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         changed = model.onChannels(channelsData(
-            R"([{"channel":0,"port":{"name":"/dev/ttyUSB0","desc":"CP2102"}},{"channel":1,"port":{"name":"/dev/ttyUSB1","desc":"CP2102"}}])"));
+            R"([{"channel":0,"port":{"name":"/dev/ttyUSB0","desc":"CP2102","serial":"A1B2C3"}},{"channel":1,"port":{"name":"/dev/ttyUSB1","desc":"CP2102","serial":""}}])"));
     }
     bridge::StateModel model;
     std::vector<int> changed;
@@ -26,7 +26,7 @@ TEST_F(StateModelTest, NewChannelsInitialiseUnderTheirChannelIdUntilTheirAddress
     ASSERT_NE(tcu, nullptr);
     EXPECT_EQ(tcu->id(), "ch1");
     EXPECT_EQ(tcu->toJson().dump(),
-              R"({"ch":1,"clock_offset_s":null,"ip":null,"last_frame_s":null,"mac":null,"mode":null,"port":"/dev/ttyUSB1","state":"initialising"})");
+              R"({"ch":1,"clock_offset_s":null,"ip":null,"mac":null,"mode":null,"port":"/dev/ttyUSB1","serial":null,"state":"initialising"})");
     EXPECT_EQ(model.channelOf("ch1"), 1);
 }
 
@@ -36,9 +36,9 @@ TEST_F(StateModelTest, ConnectGivesIdentityAndTheIdBecomesTheRadioAddress) {
     EXPECT_EQ(tcu->id(), "01-02-03-04");
     EXPECT_TRUE(model.setClockOffset(0, -3));
     EXPECT_FALSE(model.setClockOffset(0, -3));
-    EXPECT_TRUE(model.setLastFrame(0, 1798700000));
+    // The state holds nothing that changes with time alone (no time of the last frame).
     EXPECT_EQ(tcu->toJson().dump(),
-              R"({"ch":0,"clock_offset_s":-3,"ip":"12.34","last_frame_s":1798700000,"mac":"01-02-03-04","mode":"R","port":"/dev/ttyUSB0","state":"connected"})");
+              R"({"ch":0,"clock_offset_s":-3,"ip":"12.34","mac":"01-02-03-04","mode":"R","port":"/dev/ttyUSB0","serial":"A1B2C3","state":"connected"})");
     EXPECT_EQ(model.channelOf("01-02-03-04"), 0);
     EXPECT_FALSE(model.channelOf("ch0").has_value());
 }
@@ -108,6 +108,27 @@ TEST_F(StateModelTest, DriverEndLosesEveryChannelOnce) {
     EXPECT_EQ(model.onDriverEnded("driver ended (exit status 1)"), (std::vector<int>{0, 1}));
     EXPECT_TRUE(model.onDriverEnded("driver ended (exit status 1)").empty());
     EXPECT_EQ(model.channel(1)->toJson().find("reason").text(), "driver ended (exit status 1)");
+}
+
+TEST_F(StateModelTest, SettingsAreKnownOnceReadAndFollowTheCommandsThatChangeThem) {
+    EXPECT_EQ(model.channel(0)->settings.toJson().dump(), R"({"debug":null,"fixed_pct":null,"max_brightness_pct":null})");
+    // A group set before the table was read changes nothing: the others stay unknown.
+    EXPECT_FALSE(model.setFixedGroup(0, 3, 40));
+    std::array<int, 16> groups{};
+    groups.fill(-1);
+    groups[0] = 100;
+    EXPECT_TRUE(model.setFixed(0, groups));
+    EXPECT_FALSE(model.setFixed(0, groups));
+    EXPECT_TRUE(model.setFixedGroup(0, 3, 40));
+    EXPECT_FALSE(model.setFixedGroup(0, 3, 40));
+    EXPECT_TRUE(model.setFixedGroup(0, 1, -5));  // released
+    EXPECT_FALSE(model.setFixedGroup(0, 17, 10));
+    EXPECT_TRUE(model.setMaxBrightness(0, 80));
+    EXPECT_FALSE(model.setMaxBrightness(0, 80));
+    EXPECT_TRUE(model.setDebug(0, true));
+    EXPECT_EQ(model.channel(0)->settings.toJson().dump(),
+              R"({"debug":true,"fixed_pct":[-1,-1,40,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1],"max_brightness_pct":80})");
+    EXPECT_FALSE(model.setDebug(9, true));  // no such channel
 }
 
 }  // namespace

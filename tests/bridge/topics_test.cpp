@@ -1,6 +1,7 @@
 // Topic names and the checks of the parts they are built from.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 
 #include "bridge/Topics.h"
@@ -15,8 +16,50 @@ TEST(TopicBuilder, BuildsEveryTopicUnderPrefixAndSite) {
     EXPECT_EQ(t.monitor("01-02-03-04"), "varno/north/01-02-03-04/monitor");
     EXPECT_EQ(t.command("01-02-03-04"), "varno/north/01-02-03-04/cmd");
     EXPECT_EQ(t.reply("01-02-03-04", "r7"), "varno/north/01-02-03-04/reply/r7");
+    EXPECT_EQ(t.progress("01-02-03-04", "r7"), "varno/north/01-02-03-04/progress/r7");
+    EXPECT_EQ(t.tcuAvailability("01-02-03-04"), "varno/north/01-02-03-04/availability");
+    EXPECT_EQ(t.settings("01-02-03-04"), "varno/north/01-02-03-04/settings");
+    EXPECT_EQ(t.control("01-02-03-04", "restart"), "varno/north/01-02-03-04/set/restart");
+    EXPECT_EQ(t.stats(), "varno/north/bridge/stats");
+    EXPECT_EQ(t.tcuList(), "varno/north/bridge/tcus");
     EXPECT_EQ(t.commandSubscription(), "varno/north/+/cmd");
-    EXPECT_EQ(t.discovery("01-02-03-04", "signal"), "homeassistant/sensor/varno_north_01-02-03-04/signal/config");
+    EXPECT_EQ(t.controlSubscription(), "varno/north/+/set/+");
+    EXPECT_EQ(t.everyTcu("state"), "varno/north/+/state");
+    EXPECT_EQ(t.discovery("sensor", "01-02-03-04", "signal"),
+              "homeassistant/sensor/varno_north_01-02-03-04/signal/config");
+    EXPECT_EQ(t.discovery("button", "01-02-03-04", "restart"),
+              "homeassistant/button/varno_north_01-02-03-04/restart/config");
+    EXPECT_EQ(t.bridgeDiscovery("sensor", "uptime"), "homeassistant/sensor/varno_north_bridge/uptime/config");
+}
+
+TEST(TopicBuilder, ControlTopicGivesItsTcuAndControl) {
+    const bridge::TopicBuilder t("plant/varno", "north");
+    struct Case {
+        const char* topic;
+        const char* tcu;  // nullptr: no control topic of this site
+        const char* control;
+    } cases[] = {
+        {"plant/varno/north/01-02-03-04/set/restart", "01-02-03-04", "restart"},
+        {"plant/varno/north/ch2/set/fixed_3", "ch2", "fixed_3"},
+        {"plant/varno/north/01-02-03-04/set", nullptr, nullptr},
+        {"plant/varno/north/01-02-03-04/set/", nullptr, nullptr},
+        {"plant/varno/north/bridge/set/restart", nullptr, nullptr},
+        {"plant/varno/south/01-02-03-04/set/restart", nullptr, nullptr},
+        {"plant/varno/north/a/b/set/restart", nullptr, nullptr},
+        {"plant/varno/north/01-02-03-04/cmd", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        const auto got = t.controlOf(c.topic);
+        if (!c.tcu) {
+            EXPECT_FALSE(got.has_value()) << c.topic;
+            continue;
+        }
+        ASSERT_TRUE(got.has_value()) << c.topic;
+        EXPECT_EQ(got->first, c.tcu);
+        EXPECT_EQ(got->second, c.control);
+    }
+    EXPECT_EQ(t.tcuOf("plant/varno/north/01-02-03-04/state", "state"), std::optional<std::string>("01-02-03-04"));
+    EXPECT_FALSE(t.tcuOf("plant/varno/north/bridge/state", "state"));
 }
 
 TEST(TopicBuilder, DiscoveryNodeKeepsOnlyCharactersDiscoveryAccepts) {
@@ -53,9 +96,49 @@ TEST(TopicBuilder, CommandTopicGivesItsTcuAndNothingElseDoes) {
 }
 
 TEST(TopicBuilder, RefusesSitesAndPrefixesThatAreNoTopicLevels) {
-    for (const char* site : {"", "a/b", "a+", "#", "x#y"}) EXPECT_THROW(bridge::TopicBuilder("varno", site), std::invalid_argument) << site;
-    for (const char* prefix : {"", "/varno", "varno/", "va//rno", "v+"})
-        EXPECT_THROW(bridge::TopicBuilder(prefix, "north"), std::invalid_argument) << prefix;
+    struct Case {
+        std::string text;
+        const char* problem;  // what the message says
+    };
+    const Case sites[] = {
+        {"", "is empty"},
+        {"a/b", "contains '/'"},
+        {"a+", "wildcard"},
+        {"#", "wildcard"},
+        {"x#y", "wildcard"},
+        {"$SYS", "starts with '$'"},
+        {"north\n", "control character 0x0a"},
+        {std::string("no") + '\0' + "rth", "control character 0x00"},
+        {"tab\there", "control character 0x09"},
+        {"del\x7f", "control character 0x7f"},
+        {"caf\xc3", "not valid UTF-8"},
+    };
+    for (const Case& c : sites) {
+        try {
+            bridge::TopicBuilder("varno", c.text);
+            ADD_FAILURE() << "site accepted: " << c.text;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find(c.problem), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("site"), std::string::npos) << e.what();
+        }
+    }
+    const Case prefixes[] = {
+        {"", "is empty"},          {"/varno", "empty"},           {"varno/", "empty"},
+        {"va//rno", "empty"},      {"v+", "wildcard"},             {"$SYS", "starts with '$'"},
+        {"$SYS/varno", "'$'"},     {"plant/$x", "'$'"},            {"pl\rant/varno", "control character 0x0d"},
+    };
+    for (const Case& c : prefixes) {
+        try {
+            bridge::TopicBuilder(c.text, "north");
+            ADD_FAILURE() << "prefix accepted: " << c.text;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find(c.problem), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("prefix"), std::string::npos) << e.what();
+        }
+    }
+    // A space is an ordinary character of a topic level, and so is a '$' past the start.
+    EXPECT_NO_THROW(bridge::TopicBuilder("varno", "North Hall"));
+    EXPECT_NO_THROW(bridge::TopicBuilder("pl$nt/varno", "a$b"));
     EXPECT_THROW(bridge::TopicBuilder("varno", std::string(65, 'a')), std::invalid_argument);
     EXPECT_NO_THROW(bridge::TopicBuilder("plant/varno", std::string(64, 'a')));
 }

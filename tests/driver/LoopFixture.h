@@ -42,6 +42,7 @@ protected:
     std::set<int> clockOff;            // channel: TCU clock a year behind
     bool rm = false;                   // the TCUs' "rm"
     bool keepClock = false;            // the driver's -k
+    driver::HolderScan::Scan sharedPorts;  // the look for other programs on the ports; none when empty
     jsonx::json initResultOverride;    // when defined, the init result
     int divisor = 1;
 
@@ -54,6 +55,7 @@ protected:
         setup.inputFd = -1;
         setup.timeoutDivisor = divisor;
         setup.keepClock = keepClock;
+        setup.sharedPorts = sharedPorts;
         ports_ = ports;
         setup.listPorts = [this] {
             std::vector<RS232::Serial> list;
@@ -63,7 +65,7 @@ protected:
             list.emplace_back("/dev/ttyS0", "16550A serial port");
             return list;
         };
-        setup.openChannel = [](tcu::TCU_Thread&, const std::string&) { return true; };
+        setup.openChannel = [](tcu::TCU_Thread&, const driver::ListedPort&) { return true; };
         setup.startTimer = [this](tcu::TCU_Thread& channel, std::int64_t ms, std::function<void()> fire, bool) {
             std::lock_guard<std::mutex> guard(mutex_);
             timers_.push_back({channel.number(), ms, std::move(fire)});

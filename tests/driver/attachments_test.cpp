@@ -53,6 +53,14 @@ TEST(Attachments, ListingsAgainstTheRecords) {
          {port("/dev/a", "S1"), port("/dev/ttyS0", "", "serial8250"), port("/dev/x", "F1", "FTDI (ftdi_sio)")}, {}},
         {"a lost device comes back once", {port("/dev/a", "S1")}, {0}, {port("/dev/b", "S1"), port("/dev/c", "S1")},
          {"back 0 /dev/b", "added /dev/c"}},
+        // The CP210x's factory serial number is shared by many bridges and
+        // tells none apart: such a device is known by its port name.
+        {"factory serials come back by their names", {port("/dev/a", "0001"), port("/dev/b", "0001")}, {0, 1},
+         {port("/dev/b", "0001")}, {"back 1 /dev/b"}},
+        {"a factory serial on another name is new", {port("/dev/a", "0001")}, {0}, {port("/dev/c", "0001")},
+         {"added /dev/c"}},
+        {"a factory serial swapped in under the name", {port("/dev/a", "S1")}, {}, {port("/dev/a", "0001")},
+         {"lost 0", "added /dev/a"}},
     };
     for (const Case& c : cases) {
         Attachments records;

@@ -65,6 +65,21 @@ TEST(InformationEvents, AreWrittenByteExact) {
         EXPECT_EQ(c.message.dump(), c.expected) << c.name;
 }
 
+TEST(InformationEvents, ALostDevicesReasonSaysWhatHappenedInWords) {
+    struct Case {
+        const char* cause;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"Input/output error", "unplugged (input/output error)"},
+        {"No such device", "unplugged (no such device)"},
+        {"device removed", "unplugged (device removed)"},
+        {"", "unplugged"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(driver::unpluggedReason(c.cause), c.reason) << c.cause;
+}
+
 TEST(InformationEvents, GreeterNamesTheProduct) {
     const jsonx::json greeter = driver::greeter();
     EXPECT_EQ(greeter.find("id").text(), E);

@@ -47,7 +47,7 @@ TEST_F(PortChanges, ALostChannelTakesNoTurnOfTheStartUp) {
     lost(1, "Input/output error");
     const jsonx::json gone = waitForEvent("disconnect_indication");
     EXPECT_EQ(gone.find("ch").toInt(), 1);
-    EXPECT_EQ(gone.find("info").find("data").dump(), R"({"ch":1,"port":"/dev/ttyTEST1","reason":"Input/output error"})");
+    EXPECT_EQ(gone.find("info").find("data").dump(), R"j({"ch":1,"port":"/dev/ttyTEST1","reason":"unplugged (input/output error)"})j");
     line(0, "go");
     waitForEvent("init_done");
     sync();

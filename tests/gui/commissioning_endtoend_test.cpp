@@ -378,8 +378,9 @@ private slots:
         tab->upload();
         QTRY_VERIFY_WITH_TIMEOUT(pad.boxes.count("Error") == 1 && !pad.boxes.openBox(), kCommandBound * 2);
         const guitest::SeenBox box = pad.boxes.seen().at(0);
-        QVERIFY2(box.text.startsWith("Uploading the scenery failed on the TCU on "), qPrintable(box.text));
-        QVERIFY2(box.text.endsWith(": invalid response"), qPrintable(box.text));
+        // The box names the TCU, how far the upload got, and the driver's words.
+        QVERIFY2(box.text.startsWith("Upload to TCU 012.034 on "), qPrintable(box.text));
+        QVERIFY2(box.text.endsWith(" failed after 0 of 1 entries: invalid response"), qPrintable(box.text));
         QVERIFY(box.details.contains("Driver: Invalid response"));
         QVERIFY(box.details.contains("[1 entries]"));
         QTRY_VERIFY_WITH_TIMEOUT(tab->uploadButton()->isEnabled(), kCommandBound);

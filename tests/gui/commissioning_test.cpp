@@ -11,16 +11,25 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QPlainTextEdit>
 
 #include "BoxAnswerer.h"
 #include "client/SceneryFile.h"
 #include "common/EventId.h"
 #include "gui/MainWindow.h"
 #include "gui/MainWindowForm.h"
+#include "gui/TcuTable.h"
+#include "gui/monitor/LogView.h"
 #include "gui/startup/Settings.h"
 #include "gui/startup/Startup.h"
 #include "gui/startup/Translations.h"
 #include "gui/commissioning/BrightnessTab.h"
+#include "gui/commissioning/ProgramTab.h"
 #include "gui/commissioning/SceneryTab.h"
 #include "gui/commissioning/SceneryTable.h"
 #include "gui/commissioning/TcuCommands.h"
@@ -151,6 +160,101 @@ private slots:
         QVERIFY(!table.modified());
     }
 
+    // Every cell at fault is found, not only the first; an hour past 23 or
+    // a minute past 59 fits the line but is no time of day: a warning.
+    void sceneryFaultsAndWarningsAreAllFound() {
+        gui::SceneryTable table;
+        table.setEntries({{6, 30, 1, 1, 1, 1, 100}, {6, 30, 1, 1, 1, 1, 100}, {6, 30, 1, 1, 1, 1, 100}});
+        table.setText(0, 0, "24");   // no time of day
+        table.setText(0, 1, "59");   // fine
+        table.setText(1, 1, "60");   // no time of day
+        table.setText(1, 6, "300");  // at fault
+        table.setText(2, 0, "100");  // past the field's width: at fault, as ever
+        table.setText(2, 5, "x");    // at fault
+        const auto faults = table.faults();
+        QCOMPARE(int(faults.size()), 3);
+        QCOMPARE(faults[0].row, 1);
+        QCOMPARE(faults[0].field, 6);
+        QCOMPARE(faults[2].field, 5);
+        const auto warnings = table.warnings();
+        QCOMPARE(int(warnings.size()), 2);
+        QCOMPARE(warnings[0].row, 0);
+        QCOMPARE(warnings[0].problem, QString("not a time of day"));
+        QCOMPARE(warnings[1].row, 1);
+        QVERIFY(table.warning(0, 1).isEmpty());
+        QVERIFY(table.warning(2, 0).isEmpty());  // a fault, not a warning
+        // Warnings alone keep the table sendable.
+        table.setText(1, 6, "200");
+        table.setText(2, 0, "7");
+        table.setText(2, 5, "3");
+        QVERIFY(table.entries().has_value());
+        QCOMPARE(table.entries()->at(0).hour, 24);
+    }
+
+    void newRowsStartFromTheRowAbove_data() {
+        QTest::addColumn<int>("current");
+        QTest::addColumn<int>("added");
+        QTest::addColumn<int>("group");  // the new row's
+        QTest::newRow("below the current row") << 0 << 1 << 5;
+        QTest::newRow("below the last row") << 1 << 2 << 7;
+        QTest::newRow("no row chosen: at the end") << -1 << 2 << 7;
+    }
+    void newRowsStartFromTheRowAbove() {
+        QFETCH(int, current);
+        QFETCH(int, added);
+        QFETCH(int, group);
+        gui::SceneryTable empty;
+        QCOMPARE(empty.addRow(), 0);
+        QCOMPARE(empty.text(0, 5), QString("0"));
+        gui::SceneryTable table;
+        table.setEntries({{6, 30, 1, 1, 1, 5, 100}, {18, 0, 0x7f, 24, 12, 7, 200}});
+        QCOMPARE(table.addRow(current), added);
+        QCOMPARE(table.rowCount(), 3);
+        QCOMPARE(table.text(added, 5), QString::number(group));
+        QVERIFY(table.modified());
+        // The tab adds below the row chosen in it, and goes to the new row.
+        gui::SceneryTab tab;
+        tab.addRow();
+        tab.addRow();
+        tab.table()->item(0, 5)->setText("5");
+        tab.table()->setCurrentCell(0, 5);
+        tab.addRow();
+        QCOMPARE(tab.model().rowCount(), 3);
+        QCOMPARE(tab.model().text(1, 5), QString("5"));
+        QCOMPARE(tab.model().text(2, 5), QString("0"));
+        QCOMPARE(tab.table()->currentRow(), 1);
+    }
+
+    // The tab marks every bad cell at once and counts them; warnings get
+    // their own colour, and an upload with warnings only is sent.
+    void theTabMarksEveryFaultAndWarning() {
+        Window w;
+        auto* scenery = tabOf<gui::SceneryTab>(w.window);
+        scenery->addRow();
+        scenery->addRow();
+        scenery->addRow();
+        scenery->table()->item(0, 6)->setText("300");
+        scenery->table()->item(2, 5)->setText("1000");
+        scenery->table()->item(1, 0)->setText("25");
+        QVERIFY2(scenery->statusLabel()->text().startsWith("Row 1, field br: "), qPrintable(scenery->statusLabel()->text()));
+        QVERIFY2(scenery->statusLabel()->text().contains("(2 cells at fault)"), qPrintable(scenery->statusLabel()->text()));
+        QVERIFY2(scenery->statusLabel()->text().contains("Row 2, field hour: not a time of day (1 warning"),
+                 qPrintable(scenery->statusLabel()->text()));
+        const QColor fault = scenery->table()->item(0, 6)->background().color();
+        QCOMPARE(scenery->table()->item(2, 5)->background().color(), fault);
+        const QColor warning = scenery->table()->item(1, 0)->background().color();
+        QVERIFY(scenery->table()->item(1, 0)->background().style() != Qt::NoBrush);
+        QVERIFY(warning != fault);
+        QCOMPARE(scenery->table()->item(1, 0)->toolTip(), QString("not a time of day"));
+        scenery->upload();
+        QVERIFY(scenery->uploadButton()->isEnabled());  // refused: faults
+        scenery->table()->item(0, 6)->setText("30");
+        scenery->table()->item(2, 5)->setText("10");
+        scenery->upload();
+        QVERIFY(!scenery->uploadButton()->isEnabled());  // sent with its warning
+        QVERIFY(w.window.form()->logView->historyText().contains("\"hour\":25"));
+    }
+
     void clockAndValueConversions() {
         const QDateTime readAt(QDate(2026, 12, 31), QTime(10, 0, 0), Qt::LocalTime);
         QJsonObject clock{{"day", 31}, {"month", 12}, {"year", 26}, {"dow", 4}, {"hour", 10}, {"min", 0}, {"sec", 12}};
@@ -232,7 +336,7 @@ private slots:
         answer(failed);
         QCOMPARE(incidents.size(), 1);
         const auto incident = incidents.at(0).at(0).value<gui::Incident>();
-        QCOMPARE(incident.text, QString("Reading the maximum brightness failed on the TCU on /dev/ttyUSB1: "
+        QCOMPARE(incident.text, QString("Reading the maximum brightness failed on TCU on /dev/ttyUSB1: "
                                         "timeout waiting for data: the TCU did not answer R"));
         QCOMPARE(incident.channel, 1);
         QVERIFY(incident.details.contains("Driver: Timeout waiting for data"));
@@ -290,7 +394,7 @@ private slots:
         answers.at(0)(failed);
         QCOMPARE(incidents.size(), 1);
         const auto incident = incidents.at(0).at(0).value<gui::Incident>();
-        QVERIFY2(incident.text.startsWith("Uploading the scenery failed on the TCU on /dev/ttyUSB0"),
+        QVERIFY2(incident.text.startsWith("Uploading the scenery failed on TCU on /dev/ttyUSB0"),
                  qPrintable(incident.text));
         QCOMPARE(incident.channel, 0);
         commands.setTcu(&first);
@@ -324,7 +428,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(w.boxes.seen().size() == 1 && !w.boxes.openBox(), 10000);
         const guitest::SeenBox box = w.boxes.seen().at(0);
         QCOMPARE(box.title, QString("Error"));
-        QCOMPARE(box.text, QString("Reading the maximum brightness failed on the TCU on /dev/ttyUSB0: "
+        QCOMPARE(box.text, QString("Reading the maximum brightness failed on TCU 012.034 on /dev/ttyUSB0: "
                                    "timeout waiting for data: no answer to R"));
         QVERIFY(box.details.contains("Reason: no answer to R"));
         QVERIFY(tab->readMaximumButton()->isEnabled());
@@ -409,17 +513,16 @@ private slots:
         QVERIFY2(w.boxes.seen().at(0).text.contains("bad.csv:3: field minute"), qPrintable(w.boxes.seen().at(0).text));
     }
 
-    void sceneryColumnsAreNamedInWordsWithTheFilesField_data() {
+    // Headers in one language; the files' field names in their tool tips.
+    void sceneryColumnsAreNamedInWordsWithTheFilesFieldInTheToolTip_data() {
         QTest::addColumn<bool>("german");
         QTest::addColumn<QStringList>("headers");
         QTest::newRow("English") << false
-                                 << QStringList{"Hour", "Minute", "Days", "Day (dom)", "Month", "Group (grNo)",
-                                                "Brightness (br)"};
+                                 << QStringList{"Hour", "Minute", "Days", "Day", "Month", "Group", "Brightness"};
         QTest::newRow("German") << true
-                                << QStringList{"Stunde (hour)", "Minute", "Tage (days)", "Tag (dom)", "Monat (month)",
-                                               "Gruppe (grNo)", "Helligkeit (br)"};
+                                << QStringList{"Stunde", "Minute", "Tage", "Tag", "Monat", "Gruppe", "Helligkeit"};
     }
-    void sceneryColumnsAreNamedInWordsWithTheFilesField() {
+    void sceneryColumnsAreNamedInWordsWithTheFilesFieldInTheToolTip() {
         QFETCH(bool, german);
         QFETCH(QStringList, headers);
         QTranslator* translator =
@@ -428,8 +531,11 @@ private slots:
         {
             gui::SceneryTab scenery;
             QStringList shown;
-            for (int f = 0; f < scenery.table()->columnCount(); ++f)
+            for (int f = 0; f < scenery.table()->columnCount(); ++f) {
                 shown << scenery.table()->horizontalHeaderItem(f)->text();
+                const QString tip = scenery.table()->horizontalHeaderItem(f)->toolTip();
+                QVERIFY2(tip.endsWith(": " + gui::SceneryTable::fieldName(f)), qPrintable(tip));
+            }
             QCOMPARE(shown, headers);
         }
         if (translator) {
@@ -443,9 +549,10 @@ private slots:
         QVERIFY(german);
         {
             gui::TcuTab tcu;
-            QCOMPARE(tcu.setClockButton()->text(), QString("Auf PC-Zeit stellen"));
+            QCOMPARE(tcu.setClockButton()->text(), QString("&Auf PC-Zeit stellen"));
             gui::BrightnessTab brightness;
-            QCOMPARE(brightness.title(), QString("Helligkeit"));
+            QCOMPARE(brightness.title(), QString("&Helligkeit"));
+            QCOMPARE(brightness.plainTitle(), QString("Helligkeit"));
             QCOMPARE(brightness.fixedEdit()->specialValueText(), QString("nicht fest"));
             gui::SceneryTab scenery;
             QCOMPARE(scenery.countLabel()->text(), QString("0 Einträge"));
@@ -479,6 +586,203 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(scenery->uploadButton()->isEnabled(), 10000);
         QVERIFY(scenery->statusLabel()->text().startsWith("2 entries uploaded at "));
         QCOMPARE(scenery->countLabel()->text(), QString("2 entries"));
+    }
+
+    // What runs is shown with its wait in seconds; its end replaces it, a
+    // failure with its words until the next command.
+    void waitingIsShownWithItsSeconds() {
+        gui::TcuCommands commands;
+        qint64 now = 1000;
+        commands.setClock([&] { return now; });
+        std::vector<gui::ReplyHandler> answers;
+        commands.setSender([&](const QJsonObject&, gui::ReplyHandler r, gui::ProgressHandler) {
+            answers.push_back(std::move(r));
+            return QStringLiteral("pad-%1").arg(answers.size());
+        });
+        const gui::TcuEntry tcu = connectedTcu(0, "/dev/ttyUSB0");
+        commands.setTcu(&tcu);
+        QVERIFY(commands.waitingText().isEmpty());
+        QVERIFY(commands.send("clock", QJsonObject{{"cmd", "getRTC"}}, "Reading the clock", {}));
+        QCOMPARE(commands.waitingText(), QString("Reading the clock…"));
+        now += 4200;
+        QCOMPARE(commands.waitingText(), QString("Reading the clock… 4 s"));
+        QVERIFY(commands.send("ip", QJsonObject{{"cmd", "getIP"}}, "Reading the network address", {}));
+        QCOMPARE(commands.waitingText(), QString("Reading the clock… 4 s (1 more waiting)"));
+        gui::Reply timeout;
+        timeout.error = "Timeout waiting for data";
+        answers.at(0)(timeout);
+        QCOMPARE(commands.waitingText(), QString("Reading the network address…"));
+        now += 2000;
+        QCOMPARE(commands.waitingText(), QString("Reading the network address… 2 s"));
+        QCOMPARE(commands.lastFailure(), QString("Reading the clock failed: timeout waiting for data"));
+        gui::Reply ok;
+        ok.ok = true;
+        answers.at(1)(ok);
+        QVERIFY(commands.waitingText().isEmpty());
+        // Another TCU's failure is its own.
+        QCOMPARE(commands.lastFailure(), QString("Reading the clock failed: timeout waiting for data"));
+        QVERIFY(commands.send("clock", QJsonObject{{"cmd", "getRTC"}}, "Reading the clock", {}));
+        QVERIFY(commands.lastFailure().isEmpty());
+    }
+
+    // In the window: the foot line of the tab names the TCU and what it
+    // waits for; the window's list says "not answering" after a time-out.
+    void theTabSaysWhatItWaitsFor() {
+        Window w;
+        auto* tab = tabOf<gui::TcuTab>(w.window);
+        w.window.form()->tabWidget->setCurrentWidget(tab);
+        QCOMPARE(tab->tcuLabel()->text(), QString("TCU 012.034 on /dev/ttyUSB0"));
+        // Shown, the tab reads the TCU: identity and clock.
+        QCOMPARE(tab->activityLabel()->text(), QString("Reading the network address… (3 more waiting)"));
+        for (const char* id : {"pad-1", "pad-2", "pad-3"})
+            w.feed(QByteArray("{\"ch\":0,\"id\":\"") + id + "\",\"result\":[12,34]}");
+        QCOMPARE(tab->activityLabel()->text(), QString("Reading the clock…"));
+        w.boxes.answer("Error", QMessageBox::Ok);
+        w.feed(R"({"ch":0,"exception":"Timeout waiting for Realtime Clock","id":"pad-4","tm":5})");
+        QCOMPARE(tab->activityLabel()->text(), QString("Reading the clock failed: timeout waiting for Realtime Clock"));
+        QCOMPARE(w.window.form()->tcuTable->item(0, 4)->text(), QString("not answering"));
+        QVERIFY(tab->readClockButton()->isEnabled());
+    }
+
+    // Every confirmation names the TCU by its address and port.
+    void confirmationsNameTheTcu() {
+        Window w;
+        w.boxes.answer("Confirm", QMessageBox::Cancel);
+        auto* tcu = tabOf<gui::TcuTab>(w.window);
+        tcu->restart();
+        tcu->reboot();
+        tabOf<gui::ProgramTab>(w.window)->clear();
+        auto* scenery = tabOf<gui::SceneryTab>(w.window);
+        scenery->addRow();
+        scenery->download();
+        QTRY_VERIFY_WITH_TIMEOUT(w.boxes.count("Confirm") == 4 && !w.boxes.openBox(), 10000);
+        for (const guitest::SeenBox& box : w.boxes.seen())
+            QVERIFY2(box.text.contains("TCU 012.034 on /dev/ttyUSB0"), qPrintable(box.text));
+        // Cancelled: nothing was sent.
+        QVERIFY(!w.window.form()->logView->historyText().contains("<<TX>>"));
+    }
+
+    // A table read from one TCU goes to another only when the operator
+    // says so, asked with both named.
+    void anotherTcusSceneryIsSentOnlyWhenConfirmed() {
+        Window w(false);
+        w.feed(info(R"({"event":"channels","data":[{"channel":0,"port":{"name":"/dev/ttyUSB0","serial":"A0001"}},)"
+                    R"({"channel":1,"port":{"name":"/dev/ttyUSB1","serial":"B0002"}}]})"));
+        w.feed(info(R"({"event":"connect_indication","data":{"ch":0,"rm":false,"ip":[12,34],"mac":[1,2,3,4]},"ch":0})"));
+        w.feed(info(R"({"event":"connect_indication","data":{"ch":1,"rm":false,"ip":[12,35],"mac":[1,2,3,5]},"ch":1})"));
+        auto* scenery = tabOf<gui::SceneryTab>(w.window);
+        w.window.selectChannel(0);
+        scenery->download();
+        w.feed(R"({"ch":0,"id":"pad-1","result":[{"hour":18,"minute":0,"days":127,"dom":1,"month":12,"grNo":2,"br":200}]})");
+        QTRY_COMPARE_WITH_TIMEOUT(scenery->model().rowCount(), 1, 5000);
+        QCOMPARE(scenery->tcuLabel()->text(), QString("Scenery of TCU 012.034, serial A0001"));
+        w.window.selectChannel(1);
+        QCOMPARE(scenery->tcuLabel()->text(),
+                 QString("Scenery of TCU 012.034, serial A0001 · sends to TCU 012.035 on /dev/ttyUSB1"));
+        w.boxes.answer("Confirm", QMessageBox::Cancel);
+        scenery->upload();
+        QTRY_VERIFY_WITH_TIMEOUT(w.boxes.count("Confirm") == 1 && !w.boxes.openBox(), 10000);
+        QCOMPARE(w.boxes.seen().at(0).text,
+                 QString("This scenery was read from TCU 012.034, serial A0001. Upload it to TCU 012.035 on /dev/ttyUSB1?"));
+        QVERIFY(scenery->uploadButton()->isEnabled());
+        QVERIFY(!w.window.form()->logView->historyText().contains("SceneryUpload"));
+        // Back on its own TCU, it goes without a question.
+        w.window.selectChannel(0);
+        scenery->upload();
+        QCOMPARE(w.boxes.count("Confirm"), 1);
+        QVERIFY(!scenery->uploadButton()->isEnabled());
+    }
+
+    // An upload cut short: the bar marked failed, how far it got and why,
+    // a box naming the TCU, the table unsaved; the loss may come before the
+    // failure or just after it.
+    void anUploadCutShortSaysHowFarAndWhy_data() {
+        QTest::addColumn<QByteArray>("exception");
+        QTest::addColumn<int>("lossAt");  // -1 none, 0 before the failure, 1 after it
+        QTest::addColumn<QString>("why");
+        QTest::newRow("unplugged, loss first") << QByteArray("Input/output error") << 0 << "the TCU was unplugged";
+        QTest::newRow("unplugged, loss after") << QByteArray("Input/output error") << 1 << "the TCU was unplugged";
+        QTest::newRow("the driver's own words") << QByteArray("Timeout waiting for ACK") << -1
+                                                << "timeout waiting for ACK";
+    }
+    void anUploadCutShortSaysHowFarAndWhy() {
+        QFETCH(QByteArray, exception);
+        QFETCH(int, lossAt);
+        QFETCH(QString, why);
+        Window w;
+        auto* scenery = tabOf<gui::SceneryTab>(w.window);
+        std::vector<client::SceneryEntry> entries;
+        for (int i = 0; i < 300; ++i) entries.push_back({i % 24, i % 60, 1, 1, 1, 1 + i % 16, i % 256});
+        const QString file = w.dir.filePath("big.csv");
+        client::writeSceneryFile(file.toStdString(), entries);
+        QVERIFY(scenery->importFile(file));
+        QVERIFY(!scenery->hasUnsavedWork());
+        scenery->upload();
+        QCOMPARE(scenery->countLabel()->text(), QString("sending 300 entries"));
+        w.feed(R"({"ch":0,"id":"pad-1","progress":14})");
+        for (int k = 0; k < 63; ++k)
+            w.feed("{\"ch\":0,\"id\":\"pad-1\",\"progress\":" + QByteArray::number(20 + 80 * k / 300) + "}");
+        const QByteArray loss = info(R"({"event":"disconnect_indication","data":{"ch":0,"port":"/dev/ttyUSB0",)"
+                                     R"("reason":"Input/output error"},"ch":0})");
+        if (lossAt == 0) w.feed(loss);
+        w.feed("{\"ch\":0,\"exception\":\"" + exception + "\",\"id\":\"pad-1\",\"tm\":9}");
+        if (lossAt == 1) w.feed(loss);
+        QTRY_VERIFY_WITH_TIMEOUT(w.boxes.count("Error") == 1 && !w.boxes.openBox(), 10000);
+        QCOMPARE(w.boxes.seen().at(0).text,
+                 "Upload to TCU 012.034 on /dev/ttyUSB0 failed after 63 of 300 entries: " + why);
+        QVERIFY2(scenery->statusLabel()->text().startsWith("Upload failed after 63 of 300 entries: " + why),
+                 qPrintable(scenery->statusLabel()->text()));
+        QVERIFY(scenery->transferFailed());
+        QCOMPARE(scenery->progressBar()->format(), QString("failed at %p%"));
+        QCOMPARE(scenery->countLabel()->text(), QString("63 of 300 entries sent"));
+        QVERIFY(scenery->hasUnsavedWork());
+        QCOMPARE(scenery->model().rowCount(), 300);
+        // The next transfer starts clean.
+        if (lossAt < 0) {
+            scenery->upload();
+            QVERIFY(!scenery->transferFailed());
+            QCOMPARE(scenery->progressBar()->format(), QString("%p%"));
+        }
+    }
+
+    // A driver that ends while an upload runs ends the upload visibly too.
+    void anUploadEndsWithItsDriver() {
+        Window w;
+        auto* scenery = tabOf<gui::SceneryTab>(w.window);
+        scenery->addRow();
+        scenery->upload();
+        w.feed(R"({"ch":0,"id":"pad-1","progress":14})");
+        w.window.detachDriver();
+        QVERIFY(scenery->transferFailed());
+        QVERIFY2(scenery->statusLabel()->text().startsWith("Upload failed after 0 of 1 entries: the driver stopped"),
+                 qPrintable(scenery->statusLabel()->text()));
+        QCOMPARE(scenery->countLabel()->text(), QString("0 of 1 entries sent"));
+    }
+
+    // After a job the keyboard focus is where the operator left it, unless
+    // the operator has gone elsewhere meanwhile.
+    void theFocusStaysAfterAJob_data() {
+        QTest::addColumn<bool>("movedOn");
+        QTest::newRow("left alone") << false;
+        QTest::newRow("the operator moved on") << true;
+    }
+    void theFocusStaysAfterAJob() {
+        QFETCH(bool, movedOn);
+        Window w;
+        auto* tab = tabOf<gui::BrightnessTab>(w.window);
+        w.window.form()->tabWidget->setCurrentWidget(tab);
+        QApplication::setActiveWindow(&w.window);
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        tab->readMaximumButton()->setFocus();
+        QCOMPARE(QApplication::focusWidget(), tab->readMaximumButton());
+        QTest::keyClick(tab->readMaximumButton(), Qt::Key_Space);
+        QVERIFY(!tab->readMaximumButton()->isEnabled());
+        QVERIFY(QApplication::focusWidget() != tab->readMaximumButton());
+        if (movedOn) tab->unitAddressEdit()->setFocus();
+        w.feed(R"({"ch":0,"id":"pad-1","result":40})");
+        QCOMPARE(tab->maximumEdit()->value(), 40);
+        QCOMPARE(QApplication::focusWidget(),
+                 movedOn ? static_cast<QWidget*>(tab->unitAddressEdit()) : static_cast<QWidget*>(tab->readMaximumButton()));
     }
 
     void uploadRefusesARowAtFaultAndMarksIt() {

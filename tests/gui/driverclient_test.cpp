@@ -9,6 +9,7 @@
 
 #include "FakeDriverScript.h"
 #include "LogCapture.h"
+#include "client/HubConnection.h"
 #include "common/EventId.h"
 #include "gui/driver/Driver.h"
 #include "gui/driver/DriverLookup.h"
@@ -477,6 +478,61 @@ private slots:
         QVERIFY(!driver.hasProcess());
         QVERIFY(!log.contains("Process didn't finish, kill"));
         QVERIFY2(r.events.contains("monitor:<<EVENT>>Driver exit: [Exit code 0/0]"), qPrintable(r.events.join('\n')));
+    }
+
+    // varnod's driver instead of one of its own: the picture comes first,
+    // the client's quit ends its connection alone, and varnod's end is the
+    // driver's end to the window.
+    void sharesVarnodsDriverAndLeavesItRunning() {
+        QTemporaryDir dir;
+        const QString record = dir.filePath("stdin.bin");
+        QProcess varnod;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VARNO_FAKE_RECORD", record);
+        env.insert("VARNO_FAKE_SCRIPT",
+                   writeScript(dir, {"{\"id\":\"" + eventId() + "\",\"info\":{\"event\":\"greeter\"}}",
+                                     "{\"id\":\"" + eventId() + "\",\"info\":{\"event\":\"init_done\"}}"}));
+        varnod.setProcessEnvironment(env);
+        const QString socket = dir.filePath("varnod.sock");
+        varnod.start(VARNO_HUB, {"--socket", socket, "--driver", VARNO_FAKE_DRIVER});
+        QVERIFY(varnod.waitForStarted(10000));
+        QByteArray said;
+        QTRY_VERIFY2_WITH_TIMEOUT((said += varnod.readAllStandardError()).contains("varnod: serving"), said.constData(), 10000);
+
+        for (int round = 0; round < 2; ++round) {
+            guitest::LogCapture log;
+            gui::Driver driver;
+            Recorder r(driver);
+            QSignalSpy info(&driver, &gui::Driver::info);
+            QSignalSpy ended(&driver, &gui::Driver::processEnded);
+            QVERIFY(driver.attach(std::make_unique<client::HubConnection>(socket.toStdString())));
+            QVERIFY(driver.shared());
+            QVERIFY(driver.hasProcess());
+            QTRY_COMPARE_WITH_TIMEOUT(info.count(), 2, 10000);  // greeter, init_done: replayed to each
+            QVERIFY(!driver.start(VARNO_FAKE_DRIVER));
+            QVERIFY(r.events.contains("failure:AlreadyAttached:Driver already attached"));
+            driver.shutdown();
+            QVERIFY(!driver.hasProcess());
+            QVERIFY(r.events.contains("monitor:<<TX>>{\"cmd\":\"quit\"}"));
+            QCOMPARE(ended.count(), 0);
+        }
+        // varnod kept its driver: the clients' quits never reached it.
+        QCOMPARE(varnod.state(), QProcess::Running);
+        QFile recorded(record);
+        QVERIFY(recorded.open(QIODevice::ReadOnly));
+        QVERIFY(!recorded.readAll().contains("quit"));
+
+        // varnod ends: to the client, its driver has ended.
+        gui::Driver driver;
+        Recorder r(driver);
+        QSignalSpy ended(&driver, &gui::Driver::processEnded);
+        QVERIFY(driver.attach(std::make_unique<client::HubConnection>(socket.toStdString())));
+        varnod.kill();
+        QVERIFY(ended.wait(10000));
+        QVERIFY2(r.events.contains("failure:ProcessExit:<<EVENT>>Driver exit: varnod closed the connection"),
+                 qPrintable(r.events.join('\n')));
+        QVERIFY(!driver.hasProcess());
+        QTRY_COMPARE_WITH_TIMEOUT(varnod.state(), QProcess::NotRunning, 10000);
     }
 
 private:

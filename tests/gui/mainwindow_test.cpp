@@ -19,10 +19,18 @@
 #include <QTextBlock>
 #include <QTranslator>
 #include <QtTest>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QScreen>
+#include <memory>
 
 #include "BoxAnswerer.h"
+#include "FakeDriverScript.h"
+#include "German.h"
 #include "LogCapture.h"
 #include "common/EventId.h"
+#include "common/VersionOption.h"
 #include "gui/widgets/BcdWidget.h"
 #include "gui/monitor/LogView.h"
 #include "gui/PadTab.h"
@@ -32,6 +40,9 @@
 #include "gui/MainWindowForm.h"
 #include "gui/startup/Settings.h"
 #include "gui/startup/Startup.h"
+#include "gui/commissioning/BrightnessTab.h"
+#include "gui/commissioning/TcuTab.h"
+#include "gui/widgets/FocusFrame.h"
 
 namespace {
 
@@ -82,6 +93,37 @@ QByteArray frameMessage(const char* direction, int ip0, int ip1, int g18, int g1
                              .arg(ch);
     return "{\"ch\":" + QByteArray::number(ch) + ",\"id\":\"" + QByteArray(common::kEventIdText) + "\",\"monitor\":\"" + line.toUtf8() +
            "\",\"tm\":5007}";
+}
+
+// A "channels" event whose ports carry USB serials: channel and serial.
+QByteArray channelsWithSerials(const QList<QPair<int, QByteArray>>& ports) {
+    QByteArray list;
+    for (const auto& [ch, serial] : ports) {
+        if (!list.isEmpty()) list += ",";
+        list += "{\"channel\":" + QByteArray::number(ch) + ",\"port\":{\"name\":\"/dev/ttyUSB" +
+                QByteArray::number(ch) + "\",\"desc\":\"CP2102\",\"serial\":\"" + serial + "\"}}";
+    }
+    return info("{\"event\":\"channels\",\"data\":[" + list + "]}");
+}
+
+// A connect_indication with the radio address's last byte and the port.
+QByteArray connectOn(int ch, int ip1, int macLast, const QByteArray& port) {
+    return info("{\"event\":\"connect_indication\",\"data\":{\"ch\":" + QByteArray::number(ch) +
+                ",\"rm\":false,\"ip\":[12," + QByteArray::number(ip1) + "],\"mac\":[1,2,3," +
+                QByteArray::number(macLast) + "],\"port\":\"" + port + "\"},\"ch\":" + QByteArray::number(ch) + "}");
+}
+
+// The letter a label's mnemonic gives, lower case; empty when it has none.
+QString mnemonicOf(const QString& text) {
+    for (int i = 0; i + 1 < text.size(); ++i) {
+        if (text.at(i) != QLatin1Char('&')) continue;
+        if (text.at(i + 1) == QLatin1Char('&')) {
+            ++i;
+            continue;
+        }
+        return text.at(i + 1).toLower();
+    }
+    return QString();
 }
 
 QString digits(gui::BcdWidget* a, gui::BcdWidget* b, gui::BcdWidget* c) {
@@ -135,13 +177,14 @@ private slots:
 
     void formAsBuilt() {
         Fixture f;
-        QCOMPARE(f.window.windowTitle(), QString("Varno Olvi 1.0.2"));
+        // The version --version prints.
+        QCOMPARE(f.window.windowTitle(), "VarnoPad " + QString(common::versionText()));
         QCOMPARE(f.window.objectName(), QString("MainWindow"));
         QVERIFY(!f.window.windowIcon().isNull());
-        QCOMPARE(f.ui.tabWidget->tabText(0), QString("Instrumente"));
-        QCOMPARE(f.ui.tabWidget->tabText(1), QString("Monitor"));
+        QCOMPARE(f.ui.tabWidget->tabText(0), QString("&Instrumente"));
+        QCOMPARE(f.ui.tabWidget->tabText(1), QString("&Monitor"));
         QCOMPARE(f.ui.tabWidget->currentIndex(), 0);
-        QCOMPARE(f.ui.exitButton->text(), QString("Exit"));
+        QCOMPARE(f.ui.exitButton->text(), QString("E&xit"));
         QVERIFY(!f.ui.exitButton->icon().isNull());
         QVERIFY(!f.ui.id1_1->upButton()->icon().isNull());
         QCOMPARE(f.ui.id2_2->toolTip(), QString("A simple BCD digit widget."));
@@ -271,6 +314,58 @@ private slots:
         f.window.close();
         QCOMPARE(f.ui.driverStateLabel->text(), QString("Driver: stopped"));
         QVERIFY(!f.ui.tcuTable->isEnabled());
+    }
+
+    // The status bar says whose driver the window uses; with varnod's, the
+    // window's exit leaves varnod and its driver running for the others.
+    void statusBarSaysWhoseDriverAndExitLeavesVarnodRunning() {
+        {
+            Fixture own;
+            own.window.attachDriver();
+            QCOMPARE(own.ui.driverKindLabel->text(), QString("own driver"));
+        }
+        QTemporaryDir dir;
+        const QString record = dir.filePath("stdin.bin");
+        QProcess varnod;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VARNO_FAKE_RECORD", record);
+        env.insert("VARNO_FAKE_SCRIPT", guitest::writeScript(dir, {info("{\"event\":\"greeter\",\"data\":{}}"),
+                                                                   channelsEvent({0}), connectIndication(12, 34),
+                                                                   info("{\"event\":\"init_done\"}")}));
+        varnod.setProcessEnvironment(env);
+        const QString socket = dir.filePath("varnod.sock");
+        varnod.start(VARNO_HUB, {"--socket", socket, "--driver", VARNO_FAKE_DRIVER});
+        QVERIFY(varnod.waitForStarted(10000));
+        QByteArray said;
+        QTRY_VERIFY2_WITH_TIMEOUT((said += varnod.readAllStandardError()).contains("varnod: serving"), said.constData(), 10000);
+        {
+            Fixture shared{QString()};  // no driver program needed
+            shared.window.setDriverUse(client::DriverOptions::Use::Hub, socket);
+            shared.window.attachDriver();
+            QCOMPARE(shared.ui.driverKindLabel->text(), QString("shared driver (varnod)"));
+            QTRY_COMPARE_WITH_TIMEOUT(shared.ui.driverStateLabel->text(), QString("Driver: ready"), 10000);
+            QCOMPARE(shared.ui.tcuStateLabel->text(), QString("TCU 0 on /dev/ttyUSB0: connected"));
+            QTest::mouseClick(shared.ui.exitButton, Qt::LeftButton);
+            QVERIFY(!shared.window.isVisible());
+            QCOMPARE(shared.window.exitCode(), 0);
+            QVERIFY(shared.boxes.seen().isEmpty());
+        }
+        QCOMPARE(varnod.state(), QProcess::Running);
+        QFile recorded(record);
+        QVERIFY(recorded.open(QIODevice::ReadOnly));
+        QVERIFY(!recorded.readAll().contains("quit"));
+        varnod.terminate();
+        QVERIFY(varnod.waitForFinished(20000));
+        QCOMPARE(varnod.exitCode(), 0);
+
+        // A socket named but no varnod on it: said, and the program ends.
+        Fixture none;
+        none.window.setDriverUse(client::DriverOptions::Use::Hub, socket);
+        none.window.attachDriver();
+        QCOMPARE(none.window.exitCode(), 1);
+        QVERIFY(!none.boxes.seen().isEmpty());
+        QVERIFY2(none.boxes.seen().front().text.contains("cannot connect to varnod at " + socket),
+                 qPrintable(none.boxes.seen().front().text));
     }
 
     void aStoppedDriverLeavesNoTcuShownConnected() {
@@ -554,7 +649,7 @@ private slots:
             f.feed(frameMessage("TX", 12, 34, 0, 0, "xy128"));
             f.feed(frameMessage("RX", 12, 134, 40, 0, "zz", "/200"));
             QTRY_VERIFY_WITH_TIMEOUT(f.ui.sensor1ReadingGauge->isEnabled(), 10000);
-            QCOMPARE(f.ui.exitButton->text(), QString("Beenden"));
+            QCOMPARE(f.ui.exitButton->text(), QString("&Beenden"));
             QCOMPARE(f.ui.driverStateLabel->text(), QString("Treiber: bereit"));
             QVERIFY(f.window.grab().save(screenshotPath("instruments-de")));
             f.ui.tabWidget->setCurrentWidget(f.ui.monitorTab);
@@ -678,6 +773,234 @@ private slots:
         QVERIFY(!f.window.isDetached());
         QVERIFY(f.window.driver());
         QVERIFY(f.window.queue().empty());
+    }
+
+    // A new driver numbers its channels afresh: the selection stays with
+    // the TCU, known by its USB serial or, without one, by its radio address.
+    void theSelectionFollowsTheTcuAcrossANewDriver_data() {
+        QTest::addColumn<bool>("serials");
+        QTest::newRow("by USB serial") << true;
+        QTest::newRow("by radio address") << false;
+    }
+    void theSelectionFollowsTheTcuAcrossANewDriver() {
+        QFETCH(bool, serials);
+        Fixture f;
+        f.window.attachDriver();
+        f.feed(serials ? channelsWithSerials({{0, "A0001"}, {1, "B0002"}}) : channelsEvent({0, 1}));
+        f.feed(connectOn(0, 34, 0xA, "/dev/ttyUSB0"));
+        f.feed(connectOn(1, 35, 0xB, "/dev/ttyUSB1"));
+        f.feed(info("{\"event\":\"init_done\"}"));
+        f.window.selectChannel(1);
+        QCOMPARE(digits(f.ui.id2_1, f.ui.id2_2, f.ui.id2_3), QString("035"));
+
+        // The driver again: B is channel 0 now, A channel 1.
+        f.window.detachDriver();
+        f.window.attachDriver();
+        f.feed(serials ? channelsWithSerials({{0, "B0002"}, {1, "A0001"}}) : channelsEvent({0, 1}));
+        if (serials) QCOMPARE(f.window.selectedChannel(), 0);
+        f.feed(connectOn(1, 34, 0xA, "/dev/ttyUSB1"));
+        f.feed(connectOn(0, 35, 0xB, "/dev/ttyUSB0"));
+        f.feed(info("{\"event\":\"init_done\"}"));
+        QCOMPARE(f.window.selectedChannel(), 0);
+        QCOMPARE(digits(f.ui.id2_1, f.ui.id2_2, f.ui.id2_3), QString("035"));
+        QCOMPARE(f.ui.tcuTable->selectedItems().first()->row(), 0);
+        QCOMPARE(f.ui.tcuStateLabel->text(), QString("TCU 0 on /dev/ttyUSB0: connected"));
+        // The operator's next choice is followed from then on.
+        f.window.selectChannel(1);
+        f.feed(serials ? channelsWithSerials({{0, "B0002"}, {1, "A0001"}}) : channelsEvent({0, 1}));
+        QCOMPARE(f.window.selectedChannel(), 1);
+    }
+
+    // A replug on another port: the list shows the port of the latest
+    // connect_indication at once, not the one the last "channels" had.
+    void theNewPortShowsAtOnce() {
+        Fixture f;
+        f.window.attachDriver();
+        f.feed(channelsWithSerials({{0, "A0001"}}));
+        f.feed(connectOn(0, 34, 0xA, "/dev/ttyUSB0"));
+        f.feed(info("{\"event\":\"init_done\"}"));
+        f.feed(disconnectIndication(0));
+        f.feed(connectOn(0, 34, 0xA, "/dev/ttyUSB7"));
+        QCOMPARE(f.ui.tcuTable->item(0, 1)->text(), QString("/dev/ttyUSB7"));
+        QCOMPARE(f.ui.tcuStateLabel->text(), QString("TCU 0 on /dev/ttyUSB7: connected"));
+    }
+
+    // A command that timed out marks its TCU "not answering" in the list
+    // until the TCU answers a command again.
+    void aTimedOutTcuShowsNotAnsweringUntilItAnswers() {
+        Fixture f;
+        f.connect1234();
+        f.boxes.answer("Error", QMessageBox::Ok);
+        f.feed("{\"ch\":0,\"exception\":\"Timeout waiting for ACK\",\"id\":\"other-1\",\"tm\":5}");
+        QCOMPARE(f.ui.tcuTable->item(0, 4)->text(), QString("not answering"));
+        QCOMPARE(f.ui.tcuStateLabel->text(), QString("TCU 0 on /dev/ttyUSB0: not answering"));
+        // Another failure is no news of its silence.
+        f.feed("{\"ch\":0,\"exception\":\"Invalid response\",\"id\":\"other-2\",\"tm\":6}");
+        QCOMPARE(f.ui.tcuTable->item(0, 4)->text(), QString("not answering"));
+        f.feed("{\"ch\":0,\"id\":\"other-3\",\"result\":1,\"tm\":7}");
+        QCOMPARE(f.ui.tcuTable->item(0, 4)->text(), QString("connected"));
+    }
+
+    // F5 reads the tab in front, Ctrl+F goes to the log's search, Ctrl+S
+    // saves the log and says where; whichever tab is in front.
+    void windowWideKeys() {
+        Fixture f;
+        f.connect1234();
+        QApplication::setActiveWindow(&f.window);
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        auto* tcu = f.window.findChild<gui::TcuTab*>();
+        auto* brightness = f.window.findChild<gui::BrightnessTab*>();
+        QVERIFY(tcu && brightness);
+        f.ui.tabWidget->setCurrentWidget(brightness);
+        QVERIFY(brightness->readFixedButton()->isEnabled());
+        QTest::keyClick(&f.window, Qt::Key_F5);
+        QVERIFY(!brightness->readFixedButton()->isEnabled());
+        QVERIFY(!brightness->readMaximumButton()->isEnabled());
+        QVERIFY(!brightness->readControlSettingButton()->isEnabled());
+        QVERIFY(tcu->readClockButton()->isEnabled());
+        f.ui.tabWidget->setCurrentWidget(tcu);
+        QTest::keyClick(&f.window, Qt::Key_F5);
+        QVERIFY(!tcu->readClockButton()->isEnabled());
+        QVERIFY(!tcu->readIdentityButton()->isEnabled());
+
+        QTest::keyClick(&f.window, Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(f.ui.tabWidget->currentWidget(), f.ui.monitorTab);
+        QCOMPARE(QApplication::focusWidget(), f.ui.logView->searchField());
+
+        f.ui.tabWidget->setCurrentWidget(brightness);
+        QString proposed;
+        f.ui.logView->setFileChooser([&](const QString& name) {
+            proposed = name;
+            return f.dir.filePath("site-log");
+        });
+        QTest::keyClick(&f.window, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY2(QRegularExpression("/varno-\\d{8}-\\d{6}\\.log$").match(proposed).hasMatch(), qPrintable(proposed));
+        QVERIFY(QFile::exists(f.dir.filePath("site-log.log")));
+        QVERIFY2(f.window.statusBar()->currentMessage().startsWith("Log saved to " + f.dir.filePath("site-log.log")),
+                 qPrintable(f.window.statusBar()->currentMessage()));
+    }
+
+    // Every tab and every button in view has a mnemonic of its own, in
+    // both languages: Alt and a letter reach each without ambiguity.
+    void everyTabAndButtonHasItsOwnMnemonic_data() {
+        QTest::addColumn<bool>("german");
+        QTest::newRow("English") << false;
+        QTest::newRow("German") << true;
+    }
+    void everyTabAndButtonHasItsOwnMnemonic() {
+        QFETCH(bool, german);
+        std::unique_ptr<guitest::German> language(german ? new guitest::German : nullptr);
+        QVERIFY(!german || language->installed());
+        Fixture f;
+        f.connect1234();
+        for (int t = 0; t < f.ui.tabWidget->count(); ++t) {
+            f.ui.tabWidget->setCurrentIndex(t);
+            QMap<QString, QString> owner;
+            auto claim = [&](const QString& text) {
+                const QString letter = mnemonicOf(text);
+                QVERIFY2(!letter.isEmpty(), qPrintable("no mnemonic: " + text));
+                QVERIFY2(!owner.contains(letter), qPrintable(text + " and " + owner.value(letter) + " share " + letter));
+                owner.insert(letter, text);
+            };
+            for (int i = 0; i < f.ui.tabWidget->count(); ++i) claim(f.ui.tabWidget->tabText(i));
+            for (QPushButton* b : f.window.findChildren<QPushButton*>())
+                if (b->isVisibleTo(&f.window) && !b->text().isEmpty()) claim(b->text());
+        }
+    }
+
+    // The window fits a 1024 x 600 screen: its minimum height with a title
+    // bar at most 560 px, in both languages; a picture of every tab at
+    // that size, and full screen.
+    void fitsASmallScreen_data() {
+        QTest::addColumn<bool>("german");
+        QTest::newRow("English") << false;
+        QTest::newRow("German") << true;
+    }
+    void fitsASmallScreen() {
+        QFETCH(bool, german);
+        std::unique_ptr<guitest::German> language(german ? new guitest::German : nullptr);
+        Fixture f;
+        f.connect1234();
+        // The title bar a desktop adds, where the platform reports none.
+        constexpr int kTitleBar = 32;
+        const int frame = std::max(kTitleBar, f.window.frameGeometry().height() - f.window.height());
+        const QSize least = f.window.minimumSizeHint();
+        QVERIFY2(least.height() + frame <= 560, qPrintable(QString::number(least.height())));
+        QVERIFY2(least.width() <= 1024, qPrintable(QString::number(least.width())));
+        for (const QSize& size : {QSize(1024, 600 - frame), QSize(1920, 1080 - frame)}) {
+            f.window.resize(size);
+            QCOMPARE(f.window.size(), size);
+            for (int t = 0; t < f.ui.tabWidget->count(); ++t) {
+                f.ui.tabWidget->setCurrentIndex(t);
+                QWidget* tab = f.ui.tabWidget->currentWidget();
+                QCoreApplication::processEvents();
+                // Nothing of the tab is cut off.
+                QVERIFY2(tab->height() >= tab->minimumSizeHint().height(), qPrintable(f.ui.tabWidget->tabText(t)));
+                const QString name = QString("%1x%2-%3%4")
+                                         .arg(size.width())
+                                         .arg(size.height())
+                                         .arg(gui::PadTab::withoutMnemonic(f.ui.tabWidget->tabText(t)).toLower())
+                                         .arg(german ? "-de" : "");
+                QVERIFY(f.window.grab().save(screenshotPath(name)));
+            }
+        }
+    }
+
+    // A geometry saved on a screen that is gone, or pushed off, comes back
+    // with its title bar on a screen; one on the screen stays where it was.
+    void geometryOffTheScreensComesBack_data() {
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("on the screen") << QPoint(40, 30) << true;
+        QTest::newRow("far right and down") << QPoint(5000, 4000) << false;
+        QTest::newRow("title bar above the top") << QPoint(40, -300) << false;
+        QTest::newRow("off to the left") << QPoint(-3000, 40) << false;
+    }
+    void geometryOffTheScreensComesBack() {
+        QFETCH(QPoint, at);
+        QFETCH(bool, kept);
+        QString saved;
+        {
+            Fixture before;
+            before.window.move(at);
+            saved = QString::fromLatin1(before.window.saveGeometry().toBase64());
+        }
+        QTemporaryDir dir;
+        gui::Settings settings;
+        settings.fileName = dir.filePath("pad.cnf");
+        settings.winGeometry = saved;
+        gui::MainWindow window;
+        window.setSettings(&settings);
+        window.show();
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect frame = window.frameGeometry();
+        QVERIFY2(screen.contains(QPoint(frame.left() + 10, frame.top() + 10)),
+                 qPrintable(QString("%1,%2").arg(frame.left()).arg(frame.top())));
+        if (kept) QCOMPARE(window.pos(), at);
+    }
+
+    // The focus is framed where it is, thick enough to see.
+    void theFocusIsFramed() {
+        Fixture f;
+        f.connect1234();
+        QApplication::setActiveWindow(&f.window);
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        auto* frame = f.window.findChild<gui::FocusFrame*>();
+        QVERIFY(frame);
+        f.ui.exitButton->setFocus();
+        QTRY_COMPARE_WITH_TIMEOUT(frame->framed(), static_cast<QWidget*>(f.ui.exitButton), 5000);
+        QVERIFY(frame->isVisible());
+        const QImage shot = f.window.grab().toImage();
+        const QPoint left = f.ui.exitButton->mapTo(&f.window, QPoint(0, f.ui.exitButton->height() / 2)) - QPoint(2, 0);
+        const QColor seen = shot.pixelColor(left);
+        const QColor highlight = f.window.palette().color(QPalette::Active, QPalette::Highlight);
+        const int distance = std::abs(seen.red() - highlight.red()) + std::abs(seen.green() - highlight.green()) +
+                             std::abs(seen.blue() - highlight.blue());
+        QVERIFY2(distance < 90, qPrintable(seen.name() + " vs " + highlight.name()));
+        QVERIFY(shot.save(screenshotPath("focus")));
+        f.ui.tabWidget->setCurrentWidget(f.ui.monitorTab);
+        f.ui.logView->searchField()->setFocus();
+        QTRY_COMPARE_WITH_TIMEOUT(frame->framed(), static_cast<QWidget*>(f.ui.logView->searchField()), 5000);
     }
 
     void killedDriverLosesTheConnection_data() {

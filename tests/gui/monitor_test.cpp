@@ -11,6 +11,14 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <QAbstractButton>
+#include <QLabel>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTextBlock>
+
+#include "BoxAnswerer.h"
 
 #include "gui/driver/Driver.h"
 #include "gui/monitor/FrameDecoder.h"
@@ -338,7 +346,7 @@ private slots:
         f.view.flush();
         f.view.pauseButton()->click();
         QVERIFY(f.view.isPaused());
-        QCOMPARE(f.view.pauseButton()->text(), QString("Resume"));
+        QCOMPARE(f.view.pauseButton()->text(), QString("Res&ume"));
         f.monitor.addLine("while paused");
         f.view.flush();
         QVERIFY(f.view.shownText().endsWith("before"));
@@ -346,7 +354,7 @@ private slots:
         f.view.pauseButton()->click();
         QVERIFY(!f.view.isPaused());
         QVERIFY(f.view.shownText().endsWith("while paused"));
-        QCOMPARE(f.view.pauseButton()->text(), QString("Pause"));
+        QCOMPARE(f.view.pauseButton()->text(), QString("P&ause"));
     }
 
     void linesReachTheViewInBatches() {
@@ -408,12 +416,134 @@ private slots:
         f.view.searchField()->setText("TX[0]");
         QTemporaryDir dir;
         QString error;
-        QVERIFY(f.view.saveTo(dir.filePath("log.txt"), &error));
+        QCOMPARE(f.view.saveTo(dir.filePath("log.txt"), gui::LogView::Lines::Shown, &error), 1);
         QFile file(dir.filePath("log.txt"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("08:09:05.007  TX[0]: [?]\n"));
-        QVERIFY(!f.view.saveTo(dir.filePath("no/such/folder/log.txt"), &error));
+        QVERIFY(f.view.saveTo(dir.filePath("no/such/folder/log.txt"), gui::LogView::Lines::Shown, &error) < 0);
         QVERIFY(!error.isEmpty());
+    }
+
+    // The search narrows the lines, paused or not, highlights every match
+    // and counts them; while paused, only the lines that came before.
+    void searchWorksWhilePausedHighlightsAndCounts() {
+        MonitorFixture f;
+        f.view.show();
+        f.monitor.addLine("05.001: TX[0]: [?] ack");
+        f.monitor.addLine("05.002: RX[0]: [ACK]");
+        f.monitor.addLine("05.003: RX[0]: [:] nothing");
+        f.view.flush();
+        f.view.pauseButton()->click();
+        f.monitor.addLine("05.004: RX[0]: [ACK] later");
+        f.view.searchField()->setText("ack");
+        QCOMPARE(f.view.shownText().split('\n').size(), 2);
+        QVERIFY(!f.view.shownText().contains("later"));
+        QCOMPARE(f.view.matchCount(), 2);
+        QCOMPARE(f.view.matchLabel()->text(), QString("2 matches"));
+        QCOMPARE(f.view.textArea()->extraSelections().size(), 2);
+        for (const QTextEdit::ExtraSelection& s : f.view.textArea()->extraSelections())
+            QCOMPARE(s.cursor.selectedText().toLower(), QString("ack"));
+        f.view.searchField()->setText("nothing");
+        QCOMPARE(f.view.matchCount(), 1);
+        f.view.searchField()->setText("absent");
+        QCOMPARE(f.view.shownText(), QString());
+        QCOMPARE(f.view.matchLabel()->text(), QString("no match"));
+        // Resumed: what came meanwhile joins, still highlighted.
+        f.view.searchField()->setText("ack");
+        f.view.pauseButton()->click();
+        QCOMPARE(f.view.matchCount(), 3);
+        f.view.searchField()->clear();
+        QVERIFY(f.view.matchLabel()->text().isEmpty());
+        QVERIFY(f.view.textArea()->extraSelections().isEmpty());
+    }
+
+    // Save writes every kept line under a proposed name (the extension
+    // added when none is given); a filter that hides lines asks which.
+    void saveWritesEveryKeptLineUnderAProposedName_data() {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("choice");  // the question's button; empty: no question
+        QTest::addColumn<int>("lines");
+        QTest::newRow("nothing hidden") << "" << "" << 3;
+        QTest::newRow("hidden, all kept") << "TX" << "&All 3 lines" << 3;
+        QTest::newRow("hidden, only shown") << "TX" << "&Only the 1 lines shown" << 1;
+    }
+    void saveWritesEveryKeptLineUnderAProposedName() {
+        QFETCH(QString, search);
+        QFETCH(QString, choice);
+        QFETCH(int, lines);
+        MonitorFixture f;
+        guitest::BoxAnswerer boxes;
+        boxes.whileOpen([&](QMessageBox* box) {
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == choice) b->click();
+            return false;
+        });
+        f.monitor.addLine("<<EVENT>>Driver started");
+        f.monitor.addLine("05.007: TX[0]: [?]", 0);
+        f.monitor.addLine("05.008: RX[0]: [:]", 0);
+        f.view.searchField()->setText(search);
+        QTemporaryDir dir;
+        QString proposed;
+        f.view.setFileChooser([&](const QString& name) {
+            proposed = name;
+            return dir.filePath("site");
+        });
+        QSignalSpy saved(&f.view, &gui::LogView::saved);
+        f.view.save();
+        QCOMPARE(boxes.count("Save the log"), choice.isEmpty() ? 0 : 1);
+        QVERIFY2(QRegularExpression("/varno-\\d{8}-\\d{6}\\.log$").match(proposed).hasMatch(), qPrintable(proposed));
+        QCOMPARE(saved.count(), 1);
+        QCOMPARE(saved.at(0).at(0).toString(), dir.filePath("site.log"));
+        QCOMPARE(saved.at(0).at(1).toInt(), lines);
+        QFile file(dir.filePath("site.log"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()).count('\n'), lines);
+        // A name with an extension stays as given.
+        QCOMPARE(gui::LogView::withLogExtension("/x/log.txt"), QString("/x/log.txt"));
+        QCOMPARE(gui::LogView::proposedFileName(QDateTime(QDate(2026, 12, 31), QTime(8, 9, 10))),
+                 QString("varno-20261231-080910.log"));
+    }
+
+    // Out of view while lines came in, the log shows its newest lines when
+    // it is shown again; scrolled up before, it stays where it was.
+    void afterATabSwitchTheNewestLinesShow_data() {
+        QTest::addColumn<bool>("scrolledUp");
+        QTest::newRow("following") << false;
+        QTest::newRow("scrolled up") << true;
+    }
+    void afterATabSwitchTheNewestLinesShow() {
+        QFETCH(bool, scrolledUp);
+        QTimer timer;
+        gui::MessageQueue queue{&timer};
+        QTabWidget tabs;
+        auto* view = new gui::LogView;
+        auto* other = new QWidget;
+        tabs.addTab(view, "log");
+        tabs.addTab(other, "other");
+        tabs.resize(600, 300);
+        tabs.show();
+        gui::Monitor monitor{nullptr, &queue};
+        monitor.setView(view);
+        for (int i = 0; i < 200; ++i) monitor.addLine(QString("line %1").arg(i));
+        view->flush();
+        QScrollBar* bar = view->textArea()->verticalScrollBar();
+        QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 0, 5000);
+        if (scrolledUp) bar->setValue(5);
+        tabs.setCurrentWidget(other);
+        for (int i = 0; i < 300; ++i) monitor.addLine(QString("more %1").arg(i));
+        view->flush();
+        tabs.setCurrentWidget(view);
+        QCoreApplication::processEvents();
+        if (scrolledUp) {
+            QCOMPARE(bar->value(), 5);
+        } else {
+            QCOMPARE(bar->value(), bar->maximum());
+            const QString last = view->textArea()
+                                     ->cursorForPosition(QPoint(5, view->textArea()->viewport()->height() - 5))
+                                     .block()
+                                     .text();
+            QVERIFY2(last.contains("more 299"), qPrintable(last));
+        }
     }
 
     void clearEmptiesHistoryAndView() {

@@ -65,6 +65,8 @@ private slots:
         QVERIFY2(err.contains("Usage: " VARNO_PAD "\n"
                               "\t-c <Configuration name> .. Use configuration name\n"
                               "\t-h ....................... Print help (this message)\n"
+                              "\t--hub <Socket path> ...... Use the varnod serving this socket\n"
+                              "\t--no-hub ................. Start an own driver even when varnod runs\n"
                               "\t--version ................ Print the version and exit\n"),
                  err.constData());
     }
@@ -120,19 +122,19 @@ private slots:
         QTest::addColumn<QString>("context");
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("German exit") << QLocale(QLocale::German, QLocale::Germany) << "gui::MainWindow" << "Exit" << "Beenden";
+        QTest::newRow("German exit") << QLocale(QLocale::German, QLocale::Germany) << "gui::MainWindow" << "E&xit" << "&Beenden";
         QTest::newRow("German tab keeps its text") << QLocale(QLocale::German, QLocale::Austria) << "gui::MainWindow"
-                                                   << "Instrumente" << "Instrumente";
+                                                   << "&Instrumente" << "&Instrumente";
         QTest::newRow("German state") << QLocale(QLocale::German) << "TcuList" << "connected" << "verbunden";
-        QTest::newRow("German log control") << QLocale(QLocale::German) << "gui::LogView" << "Pause" << "Anhalten";
+        QTest::newRow("German log control") << QLocale(QLocale::German) << "gui::LogView" << "P&ause" << "&Anhalten";
         QTest::newRow("German list column") << QLocale(QLocale::German) << "gui::TcuTable" << "Port" << "Anschluss";
         QTest::newRow("German incident") << QLocale(QLocale::German) << "Incident"
                                          << "The driver stopped (exit code %1)." << "Der Treiber wurde beendet (Exit-Code %1).";
         QTest::newRow("English tab") << QLocale(QLocale::English, QLocale::UnitedKingdom) << "gui::MainWindow"
-                                     << "Instrumente" << "Instruments";
+                                     << "&Instrumente" << "&Instruments";
         QTest::newRow("English sensor") << QLocale(QLocale::English) << "gui::BrSensor" << "  Zu dunkel: %v%"
                                         << "  Too dark: %v%";
-        QTest::newRow("English keeps English") << QLocale(QLocale::English) << "gui::MainWindow" << "Exit" << "Exit";
+        QTest::newRow("English keeps English") << QLocale(QLocale::English) << "gui::MainWindow" << "E&xit" << "E&xit";
         QTest::newRow("French reads English") << QLocale(QLocale::French) << "gui::BrSensor" << "Zu hell: +%v%  "
                                               << "Too bright: +%v%  ";
     }

@@ -65,6 +65,94 @@ private slots:
         QCOMPARE(list.driverState(), gui::DriverState::Starting);
     }
 
+    // The port of a TCU is the latest connect_indication's; its serial the
+    // list's; a timed-out command marks it "not answering" until any answer.
+    void portSerialAndAnswering() {
+        gui::TcuList list;
+        list.channels(channels(R"([{"channel":0,"port":{"name":"/dev/ttyUSB0","desc":"d","serial":"0042"}}])"));
+        QCOMPARE(list.find(0)->serial, QString("0042"));
+        list.connected(0, 12, 34, false, "/dev/ttyUSB3", "01-02-03-04");
+        QCOMPARE(list.find(0)->port, QString("/dev/ttyUSB3"));
+        QCOMPARE(list.find(0)->mac, QString("01-02-03-04"));
+        // A list re-sent later without a port change keeps the latest one.
+        list.connected(0, 12, 34, false);
+        QCOMPARE(list.find(0)->port, QString("/dev/ttyUSB3"));
+
+        QVERIFY(list.setAnswering(0, false));
+        QCOMPARE(gui::tcuStateText(*list.find(0)), QString("not answering"));
+        QVERIFY(!list.setAnswering(0, false));  // no change, nothing to redraw
+        QVERIFY(!list.setAnswering(7, true));
+        QVERIFY(list.setAnswering(0, true));
+        QCOMPARE(gui::tcuStateText(*list.find(0)), QString("connected"));
+        // A TCU that comes back (re)connected answers again.
+        list.setAnswering(0, false);
+        list.connected(0, 12, 34, false);
+        QVERIFY(!list.find(0)->notAnswering);
+        // Lost wins over not answering.
+        list.setAnswering(0, false);
+        QVERIFY(list.lost(0, "/dev/ttyUSB3", "Input/output error"));
+        QCOMPARE(gui::tcuStateText(*list.find(0)), QString("lost"));
+    }
+
+    void aTcuIsKnownByItsSerialElseItsRadioAddress_data() {
+        QTest::addColumn<QString>("serialA");
+        QTest::addColumn<QString>("macA");
+        QTest::addColumn<QString>("serialB");
+        QTest::addColumn<QString>("macB");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("same serial, other radio address") << "0042" << "01-02-03-04" << "0042" << "09-09-09-09" << true;
+        QTest::newRow("other serial, same radio address") << "0042" << "01-02-03-04" << "0043" << "01-02-03-04" << false;
+        QTest::newRow("no serials, same radio address") << "" << "01-02-03-04" << "" << "01-02-03-04" << true;
+        QTest::newRow("one serial, same radio address") << "0042" << "01-02-03-04" << "" << "01-02-03-04" << true;
+        QTest::newRow("no serials, other radio address") << "" << "01-02-03-04" << "" << "01-02-03-05" << false;
+        QTest::newRow("nothing known") << "" << "" << "" << "" << false;
+    }
+    void aTcuIsKnownByItsSerialElseItsRadioAddress() {
+        QFETCH(QString, serialA);
+        QFETCH(QString, macA);
+        QFETCH(QString, serialB);
+        QFETCH(QString, macB);
+        QFETCH(bool, same);
+        gui::TcuEntry a;
+        a.channel = 0;
+        a.serial = serialA;
+        a.mac = macA;
+        gui::TcuEntry b;
+        b.channel = 3;
+        b.serial = serialB;
+        b.mac = macB;
+        QCOMPARE(gui::TcuRef::of(a).sameTcu(b), same);
+        QCOMPARE(gui::TcuRef::of(b).sameTcu(a), same);
+    }
+
+    void aTcuIsNamedByAddressSerialAndPort_data() {
+        QTest::addColumn<bool>("hasAddress");
+        QTest::addColumn<QString>("serial");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("where");
+        QTest::newRow("all known") << true << "0042" << "/dev/ttyUSB0" << "TCU 012.034, serial 0042" << "TCU 012.034 on /dev/ttyUSB0";
+        QTest::newRow("no serial") << true << "" << "/dev/ttyUSB0" << "TCU 012.034" << "TCU 012.034 on /dev/ttyUSB0";
+        QTest::newRow("not connected yet") << false << "0042" << "/dev/ttyUSB0" << "TCU on channel 2, serial 0042" << "TCU on /dev/ttyUSB0";
+        QTest::newRow("no port") << true << "" << "" << "TCU 012.034" << "TCU 012.034 on channel 2";
+    }
+    void aTcuIsNamedByAddressSerialAndPort() {
+        QFETCH(bool, hasAddress);
+        QFETCH(QString, serial);
+        QFETCH(QString, port);
+        QFETCH(QString, title);
+        QFETCH(QString, where);
+        gui::TcuEntry e;
+        e.channel = 2;
+        e.hasAddress = hasAddress;
+        e.address1 = 12;
+        e.address2 = 34;
+        e.serial = serial;
+        e.port = port;
+        QCOMPARE(gui::TcuRef::of(e).title(), title);
+        QCOMPARE(gui::TcuRef::of(e).where(), where);
+    }
+
     void malformedListEntriesAreSkipped() {
         gui::TcuList list;
         list.channels(channels(R"([{"port":{"name":"x"}},{"channel":-1},"text",{"channel":3}])"));

@@ -112,6 +112,22 @@ private slots:
         QCOMPARE(changed.count(), 1);
     }
 
+    // The arrow keys in the field step the digit as the buttons do.
+    void digitArrowKeysStep() {
+        gui::BcdWidget digit;
+        digit.show();
+        QSignalSpy changed(&digit, &gui::BcdWidget::valueChanged);
+        QTest::keyClick(digit.lineEdit(), Qt::Key_Up);
+        QCOMPARE(digit.value(), 1);
+        QTest::keyClick(digit.lineEdit(), Qt::Key_Down);
+        QTest::keyClick(digit.lineEdit(), Qt::Key_Down);
+        QCOMPARE(digit.value(), 9);
+        QCOMPARE(digit.lineEdit()->text(), QString("9"));
+        QCOMPARE(changed.count(), 3);
+        // The buttons are for the mouse; the keys reach the field.
+        QCOMPARE(digit.upButton()->focusPolicy(), Qt::NoFocus);
+    }
+
     void digitSetValue_data() {
         QTest::addColumn<gui::BcdWidget::Mode>("mode");
         QTest::addColumn<int>("value");

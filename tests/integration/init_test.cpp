@@ -380,7 +380,7 @@ TEST(OutsideItsTurn, AChannelUnpluggedWhileAnotherInitialisesIsReportedAtOnce) {
         rig.indexOf([](const jsonx::json& m) { return isEvent(m, "connect_indication") && on(m, 0); });
     ASSERT_LT(announced0, driver.history().size()) << rig.dump();
     EXPECT_LT(unplugged, announced0) << "channel 1's loss waited for its turn:\n" << rig.dump();
-    EXPECT_EQ(driver.history()[unplugged].find("info").find("data").find("reason").text(), "Input/output error");
+    EXPECT_EQ(driver.history()[unplugged].find("info").find("data").find("reason").text(), "unplugged (input/output error)");
     // A lost channel takes no turn: nothing is tried on it.
     EXPECT_EQ(rig.reboots(1), 0u) << rig.dump();
     EXPECT_EQ(rig.reboots(0), 0u);

@@ -172,7 +172,7 @@ TEST_F(LinkThroughDriver, AnUnpluggedTcuIsReportedAndTheDriverGoesOn) {
     // The host hears of it as the channel's loss.
     const jsonx::json lost = driver.waitFor(
         [](const jsonx::json& m) { return m.find("info").find("event").text() == "disconnect_indication"; }, 20s);
-    EXPECT_EQ(lost.find("info").find("data").find("reason").text(), "Input/output error");
+    EXPECT_EQ(lost.find("info").find("data").find("reason").text(), "unplugged (input/output error)");
     EXPECT_EQ(lost.find("ch").toInt(), 0);
     // Still serving: a command on the default channel gets its answer.
     driver.send(R"({"cmd":"nosuch","id":"n1"})");

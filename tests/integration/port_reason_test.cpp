@@ -86,6 +86,11 @@ TEST_F(PortReason, APortOpenedWithoutALockIsSharedWithOneLineNamingTheOther) {
     const std::string line =
         "EV[0]: Port " + tcu_.portName() + " is also open, without a lock, in " + processText(shell.pid());
     driver.waitForEvent("init_done", 60s);
+    // The look for other programs runs beside the start-up: its line may
+    // come after "init_done".
+    auto isLine = [&](const jsonx::json& m) { return m.find("monitor").text() == line; };
+    if (std::none_of(driver.history().begin(), driver.history().end(), isLine))
+        driver.waitFor(isLine, 30s);
     const auto& history = driver.history();
     EXPECT_EQ(std::count_if(history.begin(), history.end(),
                             [&](const jsonx::json& m) { return m.find("monitor").text() == line; }),

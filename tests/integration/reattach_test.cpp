@@ -3,6 +3,7 @@
 // on the same channel, another device or a new one gets the next channel,
 // and nothing is left behind after many rounds.
 #include <dirent.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,26 @@ std::size_t entriesIn(const std::string& folder) {
     if (DIR* dir = ::opendir(folder.c_str())) {
         while (const dirent* e = ::readdir(dir))
             if (e->d_name[0] != '.') ++n;
+        ::closedir(dir);
+    }
+    return n;
+}
+
+// The files a process has open, leaving out the folders under /proc that
+// the driver's look for other programs on the ports opens for a moment
+// after each port search (and any file closed while it is counted).
+std::size_t openFiles(const std::string& proc) {
+    std::size_t n = 0;
+    const std::string folder = proc + "/fd";
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* e = ::readdir(dir)) {
+            if (e->d_name[0] == '.') continue;
+            char target[4096];
+            const ssize_t length = ::readlink((folder + "/" + e->d_name).c_str(), target, sizeof target - 1);
+            // Gone meanwhile, or one of those folders.
+            if (length <= 0 || std::string(target, static_cast<std::size_t>(length)).rfind("/proc/", 0) == 0) continue;
+            ++n;
+        }
         ::closedir(dir);
     }
     return n;
@@ -131,7 +152,7 @@ TEST_F(Reattach, AnEntryThatVanishesIsLostEvenWithoutAHangUp) {
     const std::string port = tcu(0).portName();
     site_.tree().remove(site_.ttyName(0));
     const json lost = waitEvent("disconnect_indication", 0);
-    EXPECT_EQ(lost.find("info").find("data").find("reason").toText(), "device removed");
+    EXPECT_EQ(lost.find("info").find("data").find("reason").toText(), "unplugged (device removed)");
     EXPECT_EQ(lost.find("info").find("data").find("port").toText(), port);
     EXPECT_TRUE(tcu(0).waitDriverClosed(5s)) << "the port is closed";
     expectNotConnected("vanished-1", 0);
@@ -257,7 +278,7 @@ TEST_F(Reattach, TenRoundsLeaveNothingBehind) {
     start();
     const std::string proc = "/proc/" + std::to_string(driver().pid());
     expectWorks("warm", 0);
-    const std::size_t fds = entriesIn(proc + "/fd"), threads = entriesIn(proc + "/task");
+    const std::size_t fds = openFiles(proc), threads = entriesIn(proc + "/task");
     for (int round = 0; round < 10; ++round) {
         SCOPED_TRACE(round);
         const std::string r = std::to_string(round);
@@ -273,7 +294,7 @@ TEST_F(Reattach, TenRoundsLeaveNothingBehind) {
         EXPECT_EQ(answers("gone-" + r), 1u) << r;
         EXPECT_EQ(answers("back-" + r), 1u) << r;
     }
-    EXPECT_EQ(entriesIn(proc + "/fd"), fds);
+    EXPECT_EQ(openFiles(proc), fds);
     EXPECT_EQ(entriesIn(proc + "/task"), threads);
     EXPECT_EQ(count("disconnect_indication"), 10u);
     EXPECT_EQ(count("connect_indication"), 11u);

@@ -280,3 +280,34 @@ TEST(JsonReader, ReadsSuccessiveValuesFromOneStream) {
     EXPECT_EQ(third.kind(), json::Undefined);
     EXPECT_TRUE(in.eof());
 }
+
+TEST(JsonReader, ParseWholeRefusesAnythingButWhiteSpaceAfterTheValue) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string message;  // empty: accepted
+    };
+    const Case cases[] = {
+        {"object alone", R"({"a":1})", ""},
+        {"white space around", " \t{\"a\":1}\r\n ", ""},
+        {"a bare number", "12", ""},
+        {"a second object", R"({"cmd":"getRTC","id":"a"} {"cmd":"quit"})",
+         "Syntax error Text after the value: '{' in line 1, column 27"},
+        {"a byte straight after", R"({"a":1}x)", "Syntax error Text after the value: 'x' in line 1, column 8"},
+        {"after a line feed", "[1]\n,", "Syntax error Text after the value: ',' in line 2, column 1"},
+        {"a NUL", std::string("{}") + '\0' + "{}", "Syntax error Text after the value: byte 0x00 in line 1, column 3"},
+        {"a byte above ASCII", "{}\xc3\xa9", "Syntax error Text after the value: byte 0xc3 in line 1, column 3"},
+        {"a number then more", "12 34", "Syntax error Text after the value: '3' in line 1, column 4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string message;
+        try {
+            const json v = json::parseWhole(c.text);
+            EXPECT_EQ(v, json::parse(c.text)) << "the value itself is read as parse reads it";
+        } catch (const std::runtime_error& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(message, c.message);
+    }
+}

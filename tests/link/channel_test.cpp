@@ -21,7 +21,7 @@
 #include "jobs/JobRunner.h"
 #include "link/TCU_Thread.h"
 #include "tests/link/EventLog.h"
-#include "tests/link/Pty.h"
+#include "tests/port/Pty.h"
 #include "sim/FakeSysfs.h"
 #include "tests/support/PortHolder.h"
 
@@ -30,7 +30,7 @@ namespace {
 using namespace std::chrono_literals;
 using linktest::EventLog;
 using linktest::Posted;
-using linktest::Pty;
+using porttest::Pty;
 
 constexpr int kException = 2;
 constexpr int kMonitor = 3;

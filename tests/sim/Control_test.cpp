@@ -63,6 +63,18 @@ TEST_F(Controlled, SettingsReachTheTcu) {
     EXPECT_EQ(site.tcu(0).clockOffset(), std::chrono::seconds(0));
 }
 
+TEST_F(Controlled, UnitsAndTheirQuietReachTheTcu) {
+    EXPECT_EQ(run("units 1"), "ok 2\n12.34.0.1 unit heard\n12.134.0.1 sensor heard");
+    EXPECT_EQ(run("units 1 3"), "ok 3\n12.34.0.1 unit heard\n12.134.0.1 sensor heard\n12.34.0.2 unit heard");
+    EXPECT_EQ(site.tcu(1).units(), 3);
+    EXPECT_EQ(site.tcu(0).units(), 2);
+    EXPECT_TRUE(startsWith(run("quiet 1 12.134.0.1 on"), "ok 1 plugged "));
+    EXPECT_NE(site.tcu(1).describeUnits().find("12.134.0.1 sensor quiet"), std::string::npos);
+    run("quiet 1 12.134.0.1 off");
+    EXPECT_NE(site.tcu(1).describeUnits().find("12.134.0.1 sensor heard"), std::string::npos);
+    EXPECT_EQ(run("units 1 0"), "ok 0");
+}
+
 TEST_F(Controlled, FaultsReachTheDriversEnd) {
     const std::string port0 = site.tcu(0).portName();
     DriverPort port(port0);
@@ -111,7 +123,10 @@ TEST_F(Controlled, WrongLinesAreRefused) {
     for (const char* line : {"fly", "fly 0", "silent", "silent 9 on", "silent -1 on", "silent 0 maybe", "delay 0 x",
                              "garbage 0 0", "garbage 0 zz", "garbage 0", "half 0", "ignore 0 EE 1",
                              "fault 0 nowhere 1 silent", "fault 0 entry 1 loud", "fault 0 entry", "insert 0 2",
-                             "storm 0 maybe", "storm 0", "promptframe 0 inside", "promptframe 0"}) {
+                             "storm 0 maybe", "storm 0", "promptframe 0 inside", "promptframe 0", "units 0 x",
+                             "units 0 10001", "units 0 -1", "quiet 0", "quiet 0 12.34.0.2", "quiet 0 12.34.0 on",
+                             "quiet 0 12.34.0.2.1 on", "quiet 0 12.34.0.x on", "quiet 0 12.34.0.2 maybe",
+                             "quiet 0 12.34.0.3 on", "quiet 0 12.35.0.1 on"}) {
         const std::string reply = run(line);
         EXPECT_TRUE(startsWith(reply, "error: ")) << line << " -> " << reply;
     }

@@ -177,6 +177,7 @@ TEST(VarnoSim, RefusesBadOptions) {
     for (const Lines& args : {Lines{"-n", "0"}, Lines{"-m", "X"}, Lines{"-a", "1.300"}, Lines{"-r", "1-2-3"},
                               Lines{"-q"}, Lines{"stray"}, Lines{"--wire", "0"}, Lines{"--wire=fast"},
                               Lines{"--latency"}, Lines{"--latency", "-1"}, Lines{"--frames-per-s", "1001"},
+                              Lines{"--units"}, Lines{"--units", "-1"}, Lines{"--units", "10001"}, Lines{"--units=six"},
                               Lines{"--bogus"}, Lines{"-o", "--wire"}}) {
         std::vector<std::string> a(args.begin(), args.end());
         Program sim(a);
@@ -191,7 +192,7 @@ TEST(VarnoSim, RefusesBadOptions) {
 }
 
 TEST(VarnoSim, ControlCommandsOnStandardInput) {
-    Program sim({"-i", "-f", "0", "-a", "3.5"});
+    Program sim({"-i", "-f", "0", "-a", "3.5", "--units", "2"});
     const std::string root = valueOf(sim.line(), "VARNO_SYSFS_ROOT");
     ASSERT_FALSE(root.empty()) << sim.errText();
     const std::string first = valueOf(sim.line(), "VARNO_SIM_PORT");
@@ -214,11 +215,29 @@ TEST(VarnoSim, ControlCommandsOnStandardInput) {
     EXPECT_TRUE(fs::exists(tty / "ttyUSB0"));
     EXPECT_EQ(identity(back->substr(13, back->find(" SIM") - 13)).at(1), "003.005.");
 
+    // The TCUs hear the units the options give.
+    sim.write("units 1\n");
+    EXPECT_EQ(sim.line(), "ok 2");
+    EXPECT_EQ(sim.line(), "3.6.0.1 unit heard");
+    EXPECT_EQ(sim.line(), "3.106.0.1 sensor heard");
+
     sim.write("no such thing\n");
     EXPECT_EQ(sim.line().value_or("").rfind("error: ", 0), 0u);
     // Without -s the end of the commands does not end the program.
     sim.closeStdin();
     EXPECT_EQ(sim.waitExit(300ms), std::nullopt);
+    sim.signal(SIGTERM);
+    EXPECT_EQ(sim.waitExit(), 0);
+}
+
+TEST(VarnoSim, EachTcuHearsAHandfulOfUnitsUnlessTold) {
+    Program sim({"-i", "-f", "0"});
+    ASSERT_FALSE(valueOf(sim.line(), "VARNO_SYSFS_ROOT").empty()) << sim.errText();
+    sim.write("units 0\n");
+    std::optional<std::string> line;
+    while ((line = sim.line()) && line->rfind("ok ", 0) != 0) {
+    }
+    EXPECT_EQ(line, "ok 6");
     sim.signal(SIGTERM);
     EXPECT_EQ(sim.waitExit(), 0);
 }

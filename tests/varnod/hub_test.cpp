@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -30,6 +31,7 @@
 #include "harness/HubClient.h"
 #include "harness/Broker.h"
 #include "json/jsonx.h"
+#include "sim/FakeSysfs.h"
 #include "sim/Site.h"
 
 namespace {
@@ -86,7 +88,8 @@ private:
 class Hub : public ::testing::Test {
 protected:
     // Starts varnod on a socket of its own with tcus simulated TCUs.
-    void start(int tcus, const std::vector<std::string>& extra = {}) {
+    void start(int tcus, const std::vector<std::string>& extra = {},
+               const std::function<void(sim::Simulator&, int)>& setUp = {}) {
         for (int i = 0; i < tcus; ++i) {
             sim::Simulator& tcu = site_.tcu(site_.add());
             tcu.setMode('D');
@@ -94,10 +97,13 @@ protected:
             tcu.setFramePeriod(0ms);
             tcu.setAddress(12, 34 + i);
             tcu.setRadioAddress(1, 2, 3, 4 + i);
+            if (setUp) setUp(tcu, i);
         }
         std::vector<std::string> args{"--socket", socket_, "--driver", bin("VarnoTCU")};
         args.insert(args.end(), extra.begin(), extra.end());
-        hub_ = std::make_unique<harness::ChildProcess>(bin("varnod"), args, site_.environment());
+        std::map<std::string, std::string> env = site_.environment();
+        env["VARNO_TIMEOUT_DIVISOR"] = "10";
+        hub_ = std::make_unique<harness::ChildProcess>(bin("varnod"), args, env);
         ASSERT_TRUE(hub_->waitOutput("varnod: serving " + socket_, 10s)) << hub_->output();
     }
     // varnod with another program as its driver.
@@ -295,7 +301,16 @@ TEST_F(Hub, AClientThatNeverReadsIsCutOffAndTheOthersKeepTheirRoundTrip) {
     for (int i = 0; i < 3000; ++i)
         burst += R"({"cmd":"getRTC","ch":)" + std::to_string(i % 2) + R"(,"id":"s)" + std::to_string(i) + "\"}\x02";
     sleeper.sendRaw(burst);
-    ASSERT_TRUE(hub_->waitOutput("cut off: more than 1 MiB waited for it", 60s)) << hub_->output();
+    // The reader keeps reading meanwhile (the flood's monitor lines reach
+    // it too), so that only the sleeper falls behind.
+    const auto deadline = HubClient::Clock::now() + 60s;
+    while (!hub_->waitOutput("cut off: more than 1 MiB waited for it", 10ms)) {
+        ASSERT_LT(HubClient::Clock::now(), deadline) << hub_->output();
+        while (reader.nextRaw(HubClient::Clock::now())) {
+        }
+    }
+    EXPECT_EQ(hub_->output().find(" cut off"), hub_->output().rfind(" cut off")) << "more than one cut off:\n"
+                                                                                 << hub_->output();
     for (int i = 0; i < 20; ++i) {
         const std::string id = "r" + std::to_string(i);
         reader.send(R"({"cmd":"getRTC","ch":2,"id":")" + id + "\"}");
@@ -480,6 +495,33 @@ TEST_F(Hub, OnlyTheSocketsOwnerAndGroupMayConnectWhateverTheFileMode) {
         }
         EXPECT_TRUE(isEvent(member->next(10s), "greeter"));
     }
+    stop();
+}
+
+// Why a TCU is missing is part of the picture: a late client hears the
+// start-up's failure as the driver wrote it.
+TEST_F(Hub, ALateClientHearsWhyATcuDidNotComeUp) {
+    // A second port listed whose device is not there.
+    sim::TtyEntry gone;
+    gone.ttyName = "ttyUSB9";
+    gone.devName = "varno-no-such-port";
+    gone.driver = "cp210x";
+    gone.manufacturer = "Silicon Labs";
+    gone.product = "CP2102 USB to UART Bridge Controller";
+    site_.tree().add(gone);
+    start(1);
+    HubClient& early = ready();
+    const auto found = std::find_if(early.history().begin(), early.history().end(), [](const json& m) {
+        return client::kindOf(m) == client::MessageKind::Exception && m.find("ch").kind() != json::Undefined;
+    });
+    ASSERT_NE(found, early.history().end()) << [&] { std::string t; for (const json& m : early.history()) t += m.dump() + "\n"; return t; }();
+    const json given = *found;
+    EXPECT_EQ(given.find("reason").text(), "no such device") << given.dump();
+    HubClient& late = ready();
+    EXPECT_EQ(count(late.history(), [&](const json& m) { return m == given; }), 1u);
+    harness::ChildProcess varno(bin("varno"), {"--hub", socket_, "ports"});
+    EXPECT_EQ(varno.waitExit(60s), std::optional<int>(0)) << varno.output();
+    EXPECT_NE(varno.output().find("not connected: " + given.find("exception").text()), std::string::npos) << varno.output();
     stop();
 }
 

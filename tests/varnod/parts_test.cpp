@@ -104,16 +104,23 @@ TEST(Picture, ReplaysWhatTheDriverSaidInItsOrderWithTheLatestOfEachChannel) {
     const std::string up1 = info("connect_indication", R"({"ch":1,"ip":[1,3],"mac":[1,2,3,5],"rm":false})", 1);
     const std::string down1 = info("disconnect_indication", R"({"ch":1,"port":"/dev/b","reason":"unplugged"})", 1);
     const std::string done = info("init_done", "");
+    const std::string evt = common::kEventIdText;
+    const std::string givenUp = R"({"ch":2,"exception":"COM port not attached","id":")" + evt + R"(","reason":"no such device","tm":1})";
     f.feed(greeter, false);
     f.feed(channels, false);
     EXPECT_FALSE(f.picture.initDone());
     f.feed(up1);
+    f.feed(R"({"ch":0,"exception":"Timeout","id":"#4:c","tm":2})");   // a command's: not the picture
+    f.feed(R"({"exception":"STDIN read exceptionSTDIN parse error"})");  // the reader's: neither
+    f.feed(givenUp);
     f.feed(up0);
     f.feed(R"({"ch":0,"id":"x","monitor":"RX[0]: ...","tm":5})");
     f.feed(done);
     f.feed(down1);
+    f.feed(R"({"ch":0,"exception":"Timeout","id":")" + evt + R"(","tm":6})");  // after the start-up: news, not picture
     const std::string nul(1, '\0');
-    EXPECT_EQ(f.picture.replay(), greeter + nul + channels + nul + "\n" + up0 + nul + "\n" + down1 + nul + "\n" + done + nul);
+    EXPECT_EQ(f.picture.replay(), greeter + nul + channels + nul + "\n" + givenUp + nul + "\n" + up0 + nul + "\n" + down1 +
+                                      nul + "\n" + done + nul);
     const std::vector<varnod::Picture::Port> ports = f.picture.ports();
     ASSERT_EQ(ports.size(), 2u);
     EXPECT_FALSE(ports[0].lost);
