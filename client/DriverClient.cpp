@@ -63,7 +63,8 @@ void DriverClient::flushDiagnostics(const Observer& observer, bool all) {
     }
 }
 
-bool DriverClient::nextMessage(jsonx::json& message, const Observer& observer, bool bounded) {
+DriverClient::Next DriverClient::nextMessage(jsonx::json& message, const Observer& observer, Clock::time_point until,
+                                              bool bounded) {
     diagnostic_ = observer.diagnostic;
     for (;;) {
         while (!pending_.empty()) {
@@ -71,15 +72,15 @@ bool DriverClient::nextMessage(jsonx::json& message, const Observer& observer, b
             pending_.pop_front();
             try {
                 message = jsonx::json::parse(text);
-                return true;
+                return Next::Message;
             } catch (const std::exception& e) {
                 if (observer.diagnostic) observer.diagnostic("unreadable message from the driver (" + std::string(e.what()) + "): " + text);
             }
         }
-        if (quit_) return false;
+        if (quit_) return Next::Ended;
         const int interruptFd = options_.interrupt ? options_.interrupt->fd() : -1;
-        const Clock::time_point deadline = bounded ? Clock::now() + options_.silence : Clock::time_point::max();
-        const DriverLink::Wake wake = link_->read(deadline, interruptFd, out_, err_);
+        const Clock::time_point silent = bounded ? Clock::now() + options_.silence : Clock::time_point::max();
+        const DriverLink::Wake wake = link_->read(std::min(silent, until), interruptFd, out_, err_);
         flushDiagnostics(observer, wake == DriverLink::Wake::Ended);
         if (!out_.empty()) {
             splitter_.feed(
@@ -97,6 +98,7 @@ bool DriverClient::nextMessage(jsonx::json& message, const Observer& observer, b
         case DriverLink::Wake::Interrupted:
             throw Interrupted(options_.interrupt->signal());
         case DriverLink::Wake::TimedOut:
+            if (until < silent) return Next::Due;
             throw DriverError("the driver sent nothing for " +
                               std::to_string(std::chrono::duration_cast<std::chrono::seconds>(options_.silence).count()) +
                               " s and seems to hang");
@@ -104,7 +106,7 @@ bool DriverClient::nextMessage(jsonx::json& message, const Observer& observer, b
             if (pending_.empty()) {
                 exitCode_ = link_->finish(std::chrono::seconds(10));
                 quit_ = true;
-                return false;
+                return Next::Ended;
             }
             break;
         }
@@ -166,7 +168,7 @@ void DriverClient::handleStartup(const jsonx::json& message) {
 const Installation& DriverClient::waitReady(const Observer& observer) {
     jsonx::json message;
     while (!ready_) {
-        if (!nextMessage(message, observer))
+        if (nextMessage(message, observer) != Next::Message)
             throw DriverError(endText("during its start-up"));
         switch (kindOf(message)) {
         case MessageKind::Monitor:
@@ -192,7 +194,7 @@ jsonx::json DriverClient::call(jsonx::json command, const Observer& observer) {
     link_->write(frameCommand(command), Clock::now() + options_.silence);
     jsonx::json message;
     for (;;) {
-        if (!nextMessage(message, observer))
+        if (nextMessage(message, observer) != Next::Message)
             throw DriverError(endText("while running " + command.find("cmd").toText()));
         const bool ours = idOf(message) == id;
         switch (kindOf(message)) {
@@ -220,10 +222,14 @@ jsonx::json DriverClient::call(jsonx::json command, const Observer& observer) {
     }
 }
 
-void DriverClient::follow(const Observer& observer) {
+void DriverClient::follow(const Observer& observer) { follow(observer, Clock::time_point::max()); }
+
+void DriverClient::follow(const Observer& observer, Clock::time_point until) {
     jsonx::json message;
     for (;;) {
-        if (!nextMessage(message, observer, false)) throw DriverError(endText(""));
+        const Next next = nextMessage(message, observer, until, false);
+        if (next == Next::Due) return;
+        if (next == Next::Ended) throw DriverError(endText(""));
         switch (kindOf(message)) {
         case MessageKind::Monitor:
             if (observer.monitor) observer.monitor(message);

@@ -71,6 +71,8 @@ public:
     // driver ends (throws DriverError), however long the driver is quiet: a
     // TCU without radio traffic says nothing.
     void follow(const Observer& observer);
+    // The same, and returns once until has passed.
+    void follow(const Observer& observer, DriverLink::Clock::time_point until);
 
     // Sends quit, waits up to bound for the driver to end, kills it when it
     // does not; returns its exit code. Later calls return the same code.
@@ -80,8 +82,10 @@ public:
 
 private:
     // One message (or the driver's end), within the silence bound when
-    // bounded; false when the driver has ended.
-    bool nextMessage(jsonx::json& message, const Observer& observer, bool bounded = true);
+    // bounded, or Due once until has passed without one.
+    enum class Next { Message, Ended, Due };
+    Next nextMessage(jsonx::json& message, const Observer& observer,
+                     DriverLink::Clock::time_point until = DriverLink::Clock::time_point::max(), bool bounded = true);
     void handleStartup(const jsonx::json& message);
     void flushDiagnostics(const Observer& observer, bool all);
     // Why no more messages come, in words.

@@ -10,6 +10,50 @@ std::int64_t minuteMillis() {
     return ((ms % 60000) + 60000) % 60000;
 }
 
+namespace {
+
+// Days since 1970-01-01 of a civil date (proleptic Gregorian).
+long long daysFromCivil(long long y, long long m, long long d) {
+    y -= m <= 2 ? 1 : 0;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const long long yoe = y - era * 400;
+    const long long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+// count digits at text[at...] as a number; false when they are not digits.
+bool digits(const std::string& text, std::size_t at, std::size_t count, long long& out) {
+    if (at + count > text.size()) return false;
+    out = 0;
+    for (std::size_t i = at; i < at + count; ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        out = out * 10 + (text[i] - '0');
+    }
+    return true;
+}
+
+}  // namespace
+
+bool parseIsoUtc(const std::string& text, std::chrono::system_clock::time_point& at) {
+    long long y, mo, d, h, mi, s, ms = 0;
+    if (!digits(text, 0, 4, y) || text.size() < 20 || text[4] != '-' || !digits(text, 5, 2, mo) || text[7] != '-' ||
+        !digits(text, 8, 2, d) || text[10] != 'T' || !digits(text, 11, 2, h) || text[13] != ':' ||
+        !digits(text, 14, 2, mi) || text[16] != ':' || !digits(text, 17, 2, s))
+        return false;
+    std::size_t end = 19;
+    if (text[end] == '.') {
+        if (!digits(text, 20, 3, ms)) return false;
+        end = 23;
+    }
+    if (end + 1 != text.size() || text[end] != 'Z') return false;
+    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 60) return false;
+    const long long millis = ((daysFromCivil(y, mo, d) * 24 + h) * 60 + mi) * 60000 + s * 1000 + ms;
+    at = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+        std::chrono::milliseconds(millis)));
+    return true;
+}
+
 std::string isoUtc(std::chrono::system_clock::time_point at) {
     using namespace std::chrono;
     const long long ms = duration_cast<milliseconds>(at.time_since_epoch()).count();
