@@ -165,6 +165,20 @@ std::vector<Command> buildTree() {
         };
         top.push_back(std::move(monitor));
     }
+
+    {
+        Command units{"units", "list the radio units the TCUs hear: kind, value, signal strength, frames, first and last seen"};
+        Option seconds{{"--seconds"}, "N", "listen N seconds (default 10), then print", "a number of seconds, 1 to 86400"};
+        Option quiet{{"--quiet-after"}, "S", "a unit unheard S seconds counts as quiet (default 120)",
+                     "a number of seconds, 1 to 86400"};
+        units.options = {std::move(seconds),
+                         flag({"--since-start"}, "what varnod's clients have heard since varnod started, at once"),
+                         std::move(quiet)};
+        units.action = [](const Invocation& i, GlobalOptions& g) {
+            return unitsPlan(i.value("--seconds"), i.flag("--since-start"), i.value("--quiet-after"), g);
+        };
+        top.push_back(std::move(units));
+    }
     return top;
 }
 

@@ -317,4 +317,19 @@ Plan monitorPlan(bool timestamps, bool decode, const std::string& file) {
     return p;
 }
 
+Plan unitsPlan(const std::string& seconds, bool sinceStart, const std::string& quietAfter, const GlobalOptions& options) {
+    constexpr int kDay = 86400;
+    UnitsOptions units;
+    if (!seconds.empty()) units.listen = std::chrono::seconds(integerArgument(seconds, 1, kDay, "--seconds"));
+    if (!quietAfter.empty()) units.quietAfter = std::chrono::seconds(integerArgument(quietAfter, 1, kDay, "--quiet-after"));
+    units.sinceStart = sinceStart;
+    if (sinceStart && !seconds.empty())
+        throw UsageError("--since-start shows what varnod has heard, --seconds listens now: give one of them");
+    if (sinceStart && options.noHub) throw UsageError("--since-start asks varnod; leave out --no-hub");
+    Plan p;
+    p.needs = Needs::Driver;
+    p.run = [units](Session& s) { return runUnits(s, units); };
+    return p;
+}
+
 }  // namespace cli

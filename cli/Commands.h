@@ -9,6 +9,7 @@
 
 #include "cli/Monitor.h"
 #include "cli/Session.h"
+#include "cli/Units.h"
 
 namespace cli {
 
@@ -36,5 +37,7 @@ Plan sceneryUploadPlan(const std::string& file);
 // A "ch" in the command object picks the channel as --ch does.
 Plan rawPlan(const std::string& json, GlobalOptions& options);
 Plan monitorPlan(bool timestamps, bool decode, const std::string& file);
+// seconds and quietAfter as given (empty: the defaults).
+Plan unitsPlan(const std::string& seconds, bool sinceStart, const std::string& quietAfter, const GlobalOptions& options);
 
 }  // namespace cli

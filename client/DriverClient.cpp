@@ -63,7 +63,7 @@ void DriverClient::flushDiagnostics(const Observer& observer, bool all) {
     }
 }
 
-bool DriverClient::nextMessage(jsonx::json& message, const Observer& observer) {
+DriverClient::Next DriverClient::nextMessage(jsonx::json& message, const Observer& observer, Clock::time_point until) {
     diagnostic_ = observer.diagnostic;
     for (;;) {
         while (!pending_.empty()) {
@@ -71,14 +71,15 @@ bool DriverClient::nextMessage(jsonx::json& message, const Observer& observer) {
             pending_.pop_front();
             try {
                 message = jsonx::json::parse(text);
-                return true;
+                return Next::Message;
             } catch (const std::exception& e) {
                 if (observer.diagnostic) observer.diagnostic("unreadable message from the driver (" + std::string(e.what()) + "): " + text);
             }
         }
-        if (quit_) return false;
+        if (quit_) return Next::Ended;
         const int interruptFd = options_.interrupt ? options_.interrupt->fd() : -1;
-        const DriverLink::Wake wake = link_->read(Clock::now() + options_.silence, interruptFd, out_, err_);
+        const Clock::time_point silent = Clock::now() + options_.silence;
+        const DriverLink::Wake wake = link_->read(std::min(silent, until), interruptFd, out_, err_);
         flushDiagnostics(observer, wake == DriverLink::Wake::Ended);
         if (!out_.empty()) {
             splitter_.feed(
@@ -96,6 +97,7 @@ bool DriverClient::nextMessage(jsonx::json& message, const Observer& observer) {
         case DriverLink::Wake::Interrupted:
             throw Interrupted(options_.interrupt->signal());
         case DriverLink::Wake::TimedOut:
+            if (until < silent) return Next::Due;
             throw DriverError("the driver sent nothing for " +
                               std::to_string(std::chrono::duration_cast<std::chrono::seconds>(options_.silence).count()) +
                               " s and seems to hang");
@@ -103,7 +105,7 @@ bool DriverClient::nextMessage(jsonx::json& message, const Observer& observer) {
             if (pending_.empty()) {
                 exitCode_ = link_->finish(std::chrono::seconds(10));
                 quit_ = true;
-                return false;
+                return Next::Ended;
             }
             break;
         }
@@ -165,7 +167,7 @@ void DriverClient::handleStartup(const jsonx::json& message) {
 const Installation& DriverClient::waitReady(const Observer& observer) {
     jsonx::json message;
     while (!ready_) {
-        if (!nextMessage(message, observer))
+        if (nextMessage(message, observer) != Next::Message)
             throw DriverError(endText("during its start-up"));
         switch (kindOf(message)) {
         case MessageKind::Monitor:
@@ -191,7 +193,7 @@ jsonx::json DriverClient::call(jsonx::json command, const Observer& observer) {
     link_->write(frameCommand(command), Clock::now() + options_.silence);
     jsonx::json message;
     for (;;) {
-        if (!nextMessage(message, observer))
+        if (nextMessage(message, observer) != Next::Message)
             throw DriverError(endText("while running " + command.find("cmd").toText()));
         const bool ours = idOf(message) == id;
         switch (kindOf(message)) {
@@ -219,10 +221,14 @@ jsonx::json DriverClient::call(jsonx::json command, const Observer& observer) {
     }
 }
 
-void DriverClient::follow(const Observer& observer) {
+void DriverClient::follow(const Observer& observer) { follow(observer, Clock::time_point::max()); }
+
+void DriverClient::follow(const Observer& observer, Clock::time_point until) {
     jsonx::json message;
     for (;;) {
-        if (!nextMessage(message, observer)) throw DriverError(endText(""));
+        const Next next = nextMessage(message, observer, until);
+        if (next == Next::Due) return;
+        if (next == Next::Ended) throw DriverError(endText(""));
         switch (kindOf(message)) {
         case MessageKind::Monitor:
             if (observer.monitor) observer.monitor(message);

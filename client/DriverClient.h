@@ -69,6 +69,8 @@ public:
     // Hands on messages until interrupted (throws Interrupted) or until the
     // driver ends (throws DriverError).
     void follow(const Observer& observer);
+    // The same, and returns once until has passed.
+    void follow(const Observer& observer, DriverLink::Clock::time_point until);
 
     // Sends quit, waits up to bound for the driver to end, kills it when it
     // does not; returns its exit code. Later calls return the same code.
@@ -77,9 +79,11 @@ public:
     int quit(std::chrono::milliseconds bound = std::chrono::seconds(10));
 
 private:
-    // One message (or the driver's end) within the silence bound; false
-    // when the driver has ended.
-    bool nextMessage(jsonx::json& message, const Observer& observer);
+    // One message (or the driver's end) within the silence bound, or Due
+    // once until has passed without one.
+    enum class Next { Message, Ended, Due };
+    Next nextMessage(jsonx::json& message, const Observer& observer,
+                     DriverLink::Clock::time_point until = DriverLink::Clock::time_point::max());
     void handleStartup(const jsonx::json& message);
     void flushDiagnostics(const Observer& observer, bool all);
     // Why no more messages come, in words.

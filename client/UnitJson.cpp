@@ -46,4 +46,19 @@ jsonx::json unitsJson(const UnitTable& table, WallClock::time_point now) {
     return a;
 }
 
+jsonx::json siteUnitsJson(const SiteUnits& site, WallClock::time_point now, int channel) {
+    jsonx::json a = jsonx::json::make(jsonx::json::Array);
+    auto entry = [&](int ch) {
+        jsonx::json o = jsonx::json::make(jsonx::json::Object);
+        o.member("ch") = ch;
+        const UnitTable* table = site.find(ch);
+        o.member("units") = table ? unitsJson(*table, now) : jsonx::json::make(jsonx::json::Array);
+        a.append(std::move(o));
+    };
+    if (channel >= 0) entry(channel);
+    else
+        for (const int ch : site.channels()) entry(ch);
+    return a;
+}
+
 }  // namespace client

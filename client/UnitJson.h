@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "client/SiteUnits.h"
 #include "client/UnitTable.h"
 #include "json/jsonx.h"
 
@@ -17,6 +18,14 @@ namespace client {
 jsonx::json unitJson(const Unit& unit, bool quiet);
 // Every unit of the table, sorted by address.
 jsonx::json unitsJson(const UnitTable& table, WallClock::time_point now);
+
+// The query varnod answers itself, beside the driver's commands: what the
+// TCUs have heard since varnod started. {"cmd":"hubUnits","id":...} and,
+// for one TCU, "ch"; the response's "result" is siteUnitsJson's array.
+inline constexpr const char* kHubUnitsCommand = "hubUnits";
+// [{"ch":0,"units":[...unitJson...]}, ...] in channel order; only channel's
+// entry (its "units" empty when it heard none) when channel >= 0.
+jsonx::json siteUnitsJson(const SiteUnits& site, WallClock::time_point now, int channel = -1);
 
 // "62%" for a unit; "too dark: -35%", "ok: 0%", "too bright: +52%" for a
 // sensor; "" while no value was read.

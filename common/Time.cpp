@@ -30,6 +30,17 @@ std::int64_t daysFromCivil(std::int64_t year, std::int64_t month, std::int64_t d
     return era * 146097 + dayOfEra - 719468;
 }
 
+// count digits at text[at...] as a number; false when they are not digits.
+bool digits(const std::string& text, std::size_t at, std::size_t count, long long& out) {
+    if (at + count > text.size()) return false;
+    out = 0;
+    for (std::size_t i = at; i < at + count; ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        out = out * 10 + (text[i] - '0');
+    }
+    return true;
+}
+
 }  // namespace
 
 std::int64_t civilSeconds(std::int64_t year, std::int64_t month, std::int64_t day, std::int64_t hour,
@@ -56,6 +67,25 @@ CivilTime civilTime(std::int64_t seconds) {
     // 1970-01-01 was a Thursday.
     t.weekday = ((days % 7) + 11) % 7;
     return t;
+}
+
+bool parseIsoUtc(const std::string& text, std::chrono::system_clock::time_point& at) {
+    long long y, mo, d, h, mi, s, ms = 0;
+    if (!digits(text, 0, 4, y) || text.size() < 20 || text[4] != '-' || !digits(text, 5, 2, mo) || text[7] != '-' ||
+        !digits(text, 8, 2, d) || text[10] != 'T' || !digits(text, 11, 2, h) || text[13] != ':' ||
+        !digits(text, 14, 2, mi) || text[16] != ':' || !digits(text, 17, 2, s))
+        return false;
+    std::size_t end = 19;
+    if (text[end] == '.') {
+        if (!digits(text, 20, 3, ms)) return false;
+        end = 23;
+    }
+    if (end + 1 != text.size() || text[end] != 'Z') return false;
+    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 60) return false;
+    const long long millis = ((daysFromCivil(y, mo, d) * 24 + h) * 60 + mi) * 60000 + s * 1000 + ms;
+    at = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+        std::chrono::milliseconds(millis)));
+    return true;
 }
 
 std::string isoUtc(std::chrono::system_clock::time_point at) {

@@ -12,6 +12,9 @@ std::int64_t minuteMillis();
 
 // ISO 8601 in UTC with milliseconds: "2026-12-31T09:12:34.567Z".
 std::string isoUtc(std::chrono::system_clock::time_point at);
+// The time isoUtc wrote ("2026-12-31T09:12:34.567Z", the milliseconds may
+// be left out); false for any other text.
+bool parseIsoUtc(const std::string& text, std::chrono::system_clock::time_point& at);
 
 // Calendar arithmetic of the proleptic Gregorian calendar, without the C
 // library's zone-dependent or platform-specific calls (timegm, gmtime_r).

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "client/Protocol.h"
+#include "client/UnitJson.h"
 #include "common/EventId.h"
 #include "varnod/Notices.h"
 
@@ -66,7 +67,10 @@ int millisUntil(Clock::time_point deadline) {
 
 }  // namespace
 
-Hub::Hub(Listener listener, DriverSetup driver) : listener_(std::move(listener)), setup_(std::move(driver)) {
+Hub::Hub(Listener listener, DriverSetup driver)
+    : listener_(std::move(listener)),
+      setup_(std::move(driver)),
+      units_({}, [](int, const std::string& note) { std::cerr << "varnod: " << note << "\n"; }) {
     startDriver();
 }
 
@@ -220,6 +224,10 @@ void Hub::onCommand(Client& client, const std::string& text) {
             quitting_.emplace(client.number(), Clock::now() + kFlushBound);
             return;
         }
+        if (cmd.kind() == jsonx::json::String && cmd.text() == client::kHubUnitsCommand) {
+            answerUnits(client, command);
+            return;
+        }
     }
     PendingCommand pending;
     pending.client = client.number();
@@ -227,6 +235,20 @@ void Hub::onCommand(Client& client, const std::string& text) {
     pending.ch = channelOf(command);
     command.member("id") = inFlight_.add(pending);
     driver_->send(client::frameCommand(command));
+}
+
+void Hub::answerUnits(Client& client, const jsonx::json& command) {
+    jsonx::json response = jsonx::json::make(jsonx::json::Object);
+    response.member("id") = command.find("id").kind() == jsonx::json::Undefined ? jsonx::json(std::string())
+                                                                               : command.find("id");
+    const jsonx::json& ch = command.find("ch");
+    if (ch.kind() != jsonx::json::Undefined && ch.kind() != jsonx::json::Integer && ch.kind() != jsonx::json::Unsigned) {
+        response.member("exception") = "Invalid \"ch\": a channel number expected";
+    } else {
+        const int channel = ch.kind() == jsonx::json::Undefined ? -1 : channelOf(command);
+        response.member("result") = client::siteUnitsJson(units_, client::WallClock::now(), channel < 0 ? -1 : channel);
+    }
+    deliver(client.number(), framed(response.dump()));
 }
 
 void Hub::onOverlong(Client& client, const std::string& held) {
@@ -249,6 +271,7 @@ void Hub::onDriverMessage(const std::string& raw) {
     }
     const client::MessageKind kind = client::kindOf(message);
     const jsonx::json& id = message.find("id");
+    if (kind == client::MessageKind::Monitor) units_.hear(message, client::WallClock::now());
 
     if (kind == client::MessageKind::Exception && isReaderError(message)) {
         if (std::optional<ReaderErrors::Owner> owner = readerErrors_.claim(message, inFlight_)) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "client/SiteUnits.h"
 #include "varnod/Client.h"
 #include "varnod/DriverChild.h"
 #include "varnod/InFlight.h"
@@ -55,6 +56,8 @@ private:
     void readClient(Client& client);
     void onCommand(Client& client, const std::string& text);
     void onOverlong(Client& client, const std::string& held);
+    // The units query (client::kHubUnitsCommand), answered here.
+    void answerUnits(Client& client, const jsonx::json& command);
     void onDriverMessage(const std::string& raw);
     // The driver's output has ended: tell the clients, start it again.
     // False when it may not be started again.
@@ -79,6 +82,9 @@ private:
     Picture picture_;
     RestartBudget restarts_;
     std::string lastEnd_;  // how the driver ended last
+    // Every radio unit the TCUs have heard since varnod started, from the
+    // driver's monitor lines; kept across restarts of the driver.
+    client::SiteUnits units_;
 };
 
 }  // namespace varnod

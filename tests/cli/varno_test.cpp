@@ -477,6 +477,11 @@ TEST(ExitCodes, UsageErrorsNeverStartTheDriver) {
         {{"raw", "[1]"}, "command object"},
         {{"raw", "{\"cmd\":\"getMaxBr\",\"data\":\"\x02{}\"}"}, "control byte"},
         {{"--ch", "-1", "ip"}, "--ch"},
+        {{"units", "--seconds", "0"}, "--seconds must be 1-86400"},
+        {{"units", "--seconds", "ten"}, "--seconds must be a number"},
+        {{"units", "--quiet-after", "0"}, "--quiet-after must be 1-86400"},
+        {{"units", "--since-start", "--seconds", "3"}, "give one of them"},
+        {{"--no-hub", "units", "--since-start"}, "leave out --no-hub"},
     };
     tcus.tcu().clearReceived();
     for (const UsageCase& c : cases) {
@@ -501,7 +506,7 @@ TEST(BadInvocations, SayInWordsWhatToGive) {
     };
     const std::vector<Case> cases{
         {{"scenry"}, 2, "varno: unknown command \"scenry\"; did you mean \"scenery\"?",
-         "\n  the commands: ports, ip, mac, mode, rtc, restart, reboot, cs, fixed, maxbr, br, debug, program, scenery, raw, monitor\n"},
+         "\n  the commands: ports, ip, mac, mode, rtc, restart, reboot, cs, fixed, maxbr, br, debug, program, scenery, raw, monitor, units\n"},
         {{"rtc", "sett"}, 2, "varno: unknown command \"rtc sett\"; did you mean \"rtc set\"?", "the commands of rtc: get, set"},
         {{"frobnicate"}, 2, "varno: unknown command \"frobnicate\"", "the commands: ports"},
         {{}, 2, "varno: a command is needed", "the commands: ports"},
@@ -875,6 +880,68 @@ TEST(Monitor, JsonLinesOfOneChannel) {
         }
     }
     EXPECT_GT(decoded, 0);
+}
+
+// ---------------------------------------------------------------------------
+// The radio units the TCUs hear.
+
+// The rows of `varno --json units` by address: "address kind", with the
+// checks every row must pass.
+std::vector<std::string> unitRows(const std::string& out, int ch) {
+    std::vector<std::string> rows;
+    const jsonx::json list = jsonx::json::parse(out);
+    EXPECT_EQ(list.kind(), jsonx::json::Array) << out;
+    for (const jsonx::json& u : list.items()) {
+        rows.push_back(u.find("address").text() + " " + u.find("kind").text());
+        EXPECT_EQ(u.find("ch").toInt(), ch) << u.dump();
+        EXPECT_GE(u.find("frames").toInt(), 1) << u.dump();
+        EXPECT_FALSE(u.find("quiet").toBool()) << u.dump();
+        EXPECT_EQ(u.find("value_text").kind(), jsonx::json::String) << u.dump();
+        EXPECT_EQ(u.find("rssi_dbm").kind(), jsonx::json::Integer) << u.dump();
+        EXPECT_EQ(u.find("last_seen").text().back(), 'Z') << u.dump();
+    }
+    return rows;
+}
+
+TEST(Units, ListensAndListsTheSimulatorsUnitsByAddress) {
+    Tcus tcus(1);
+    tcus.tcu().setUnits(4);
+    tcus.tcu().setFramePeriod(20ms);
+    tcus.tcu().emitFrames(true);
+    const Result r = varno({"--json", "units", "--seconds", "3"}, tcus.env());
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(unitRows(r.out, 0),
+              (std::vector<std::string>{"10.1.0.1 unit", "10.1.0.2 unit", "10.101.0.1 sensor", "10.101.0.2 sensor"}));
+}
+
+// One TCU of two, as a table: a row per unit in address order, its value
+// as the GUI reads it, and a unit quiet from the start never listed.
+TEST(Units, OneTcusTableAndNoUnitItDidNotHear) {
+    Tcus tcus(2);
+    for (int i = 0; i < 2; ++i) {
+        tcus.tcu(i).setUnits(3);
+        tcus.tcu(i).setFramePeriod(20ms);
+        tcus.tcu(i).emitFrames(true);
+    }
+    ASSERT_TRUE(tcus.tcu(1).setUnitQuiet({10, 2, 0, 2}, true));
+    const Result r = varno({"--ch", std::to_string(tcus.channel(1)), "units", "--seconds", "2"}, tcus.env());
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::vector<std::string> got;
+    for (std::string line; std::getline(lines, line);) got.push_back(line);
+    ASSERT_EQ(got.size(), 3u) << r.out;
+    EXPECT_TRUE(matches(got[0], "^ch +address +kind +value +signal +lowest +mean +frames +first seen +last seen +state$")) << got[0];
+    const std::string ch = std::to_string(tcus.channel(1));
+    EXPECT_TRUE(matches(got[1], "^" + ch + " +10\\.2\\.0\\.1 +unit +\\d+% +-\\d+ dBm +-\\d+ dBm +-[\\d.]+ dBm +\\d+ +"
+                                "\\d\\d:\\d\\d:\\d\\d +\\d+ s ago +heard$")) << got[1];
+    EXPECT_TRUE(matches(got[2], "^" + ch + " +10\\.102\\.0\\.1 +sensor +(too dark: -\\d+|ok: -?\\d+|too bright: \\+\\d+)% ")) << got[2];
+}
+
+TEST(Units, SinceStartNeedsVarnod) {
+    Tcus tcus(1);
+    const Result r = varno({"units", "--since-start"}, tcus.env());
+    EXPECT_EQ(r.code, 2);
+    EXPECT_TRUE(contains(r.err, "--since-start asks varnod, and this varno runs its own driver")) << r.err;
 }
 
 }  // namespace

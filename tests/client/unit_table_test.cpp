@@ -312,8 +312,19 @@ TEST(IsoUtc, CivilDates) {
                  {951782400000LL + 86399999, "2000-02-29T23:59:59.999Z"},
                  {1800000000000LL, "2027-01-15T08:00:00.000Z"},
                  {-1, "1969-12-31T23:59:59.999Z"}};
-    for (const auto& c : cases)
-        EXPECT_EQ(common::isoUtc(client::WallClock::time_point(milliseconds(c.ms))), c.text) << c.ms;
+    for (const auto& c : cases) {
+        const client::WallClock::time_point at(milliseconds(c.ms));
+        EXPECT_EQ(common::isoUtc(at), c.text) << c.ms;
+        client::WallClock::time_point back;
+        ASSERT_TRUE(common::parseIsoUtc(c.text, back)) << c.text;
+        EXPECT_EQ(back, at) << c.text;
+    }
+    client::WallClock::time_point t;
+    EXPECT_TRUE(common::parseIsoUtc("2027-01-15T08:00:00Z", t));
+    EXPECT_EQ(t, kT0);
+    for (const char* bad : {"", "2027-01-15T08:00:00", "2027-01-15 08:00:00Z", "2027-13-15T08:00:00Z",
+                            "2027-01-15T08:00:00.12Z", "2027-01-15T08:00:00.123Zx", "2027-1-15T08:00:00Z"})
+        EXPECT_FALSE(common::parseIsoUtc(bad, t)) << bad;
 }
 
 }  // namespace

@@ -1,0 +1,158 @@
+// What varnod's TCUs have heard since it started: the units query varnod
+// answers itself, and `varno units --since-start` through it, with the
+// real VarnoTCU and simulated TCUs.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "client/FrameDecoder.h"
+#include "client/Protocol.h"
+#include "client/UnitJson.h"
+#include "harness/Broker.h"
+#include "harness/ChildProcess.h"
+#include "harness/HubClient.h"
+#include "json/jsonx.h"
+#include "sim/Site.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using harness::HubClient;
+using jsonx::json;
+
+std::string bin(const std::string& name) { return std::string(VARNO_BIN_DIR) + "/" + name; }
+
+class HubUnits : public ::testing::Test {
+protected:
+    // varnod with two TCUs, 12.34 and 12.35, hearing three units each; a
+    // client that has seen a frame of every unit of both.
+    void SetUp() override {
+        for (int i = 0; i < 2; ++i) {
+            sim::Simulator& tcu = site_.tcu(site_.add());
+            tcu.setMode('D');
+            tcu.setClockOffset(0s);
+            tcu.setAddress(12, 34 + i);
+            tcu.setUnits(3);
+            tcu.setFramePeriod(20ms);
+            tcu.emitFrames(true);
+        }
+        std::map<std::string, std::string> env = site_.environment();
+        env["VARNO_TIMEOUT_DIVISOR"] = "10";
+        hub_ = std::make_unique<harness::ChildProcess>(bin("varnod"),
+                                                       std::vector<std::string>{"--socket", socket_, "--driver", bin("VarnoTCU")}, env);
+        ASSERT_TRUE(hub_->waitOutput("varnod: serving " + socket_, 10s)) << hub_->output();
+        client_ = std::make_unique<HubClient>(socket_);
+        std::set<std::string> heard;
+        client_->waitFor(
+            [&](const json& m) {
+                if (client::kindOf(m) != client::MessageKind::Monitor) return false;
+                const auto frame = client::decodeFrame(client::monitorLine(m));
+                if (frame && frame->direction == "RX")
+                    heard.insert(std::to_string(frame->ip[1]) + "." + std::to_string(frame->ip[3]) + "." +
+                                 std::to_string(frame->ip[2]));
+                return heard.size() == 6;
+            },
+            30s);
+    }
+    void TearDown() override {
+        if (!hub_) return;
+        hub_->signal(SIGTERM);
+        EXPECT_EQ(hub_->waitExit(20s), std::optional<int>(0)) << hub_->output();
+    }
+
+    // The addresses of the units of one entry of the query's result.
+    static std::vector<std::string> addresses(const json& entry) {
+        std::vector<std::string> out;
+        for (const json& u : entry.find("units").items()) out.push_back(u.find("address").text());
+        return out;
+    }
+
+    harness::TempDir dir_;
+    std::string socket_ = dir_.path() + "/varnod.sock";
+    sim::Site site_;
+    std::unique_ptr<harness::ChildProcess> hub_;
+    std::unique_ptr<HubClient> client_;
+};
+
+TEST_F(HubUnits, TheQueryAnswersEveryTcusUnitsOrOnesAndOnlyToItsSender) {
+    HubClient other(socket_);
+    client_->send(R"({"cmd":"hubUnits","id":"u1"})");
+    const json all = client_->waitForId("u1");
+    ASSERT_EQ(all.find("result").kind(), json::Array) << all.dump();
+    ASSERT_EQ(all.find("result").size(), 2u) << all.dump();
+    std::map<std::string, std::vector<std::string>> byTcu;
+    for (const json& entry : all.find("result").items()) {
+        const std::vector<std::string> got = addresses(entry);
+        ASSERT_EQ(got.size(), 3u) << entry.dump();
+        // The channel's TCU is the one whose address its units carry.
+        byTcu[got[0].substr(0, 5)] = got;
+        for (const json& u : entry.find("units").items()) {
+            EXPECT_GE(u.find("frames").toInt(), 1) << u.dump();
+            EXPECT_FALSE(u.find("quiet").toBool()) << u.dump();
+        }
+    }
+    EXPECT_EQ(byTcu["12.34"], (std::vector<std::string>{"12.34.0.1", "12.34.0.2", "12.134.0.1"}));
+    EXPECT_EQ(byTcu["12.35"], (std::vector<std::string>{"12.35.0.1", "12.35.0.2", "12.135.0.1"}));
+
+    client_->send(R"({"cmd":"hubUnits","id":"u2","ch":1})");
+    const json one = client_->waitForId("u2");
+    ASSERT_EQ(one.find("result").size(), 1u) << one.dump();
+    EXPECT_EQ(one.find("result").items()[0].find("ch").toInt(), 1);
+    client_->send(R"({"cmd":"hubUnits","id":"u3","ch":"one"})");
+    EXPECT_EQ(client_->waitForId("u3").find("exception").toText(), "Invalid \"ch\": a channel number expected");
+
+    // The other client was asked nothing and is answered nothing.
+    other.send(R"({"cmd":"getIP","ch":0,"id":"mine"})");
+    other.waitForId("mine", 20s);
+    for (const json& m : other.history()) {
+        EXPECT_NE(m.find("id").toText().rfind('u', 0), 0u) << m.dump();
+    }
+}
+
+TEST_F(HubUnits, VarnoSinceStartListsWhatVarnodHeardAndAUnitFallenQuiet) {
+    {
+        harness::ChildProcess varno(bin("varno"), {"--hub", socket_, "--json", "units", "--since-start"});
+        ASSERT_EQ(varno.waitExit(30s), std::optional<int>(0)) << varno.output();
+        const json list = json::parse(varno.output());
+        ASSERT_EQ(list.size(), 6u) << varno.output();
+        std::vector<std::string> order;
+        for (const json& u : list.items()) order.push_back(u.find("address").text());
+        EXPECT_EQ(order, (std::vector<std::string>{"12.34.0.1", "12.34.0.2", "12.35.0.1", "12.35.0.2", "12.134.0.1",
+                                                   "12.135.0.1"}));
+    }
+    // A unit falls quiet; with quiet after one second varno says so once a
+    // second has passed since varnod last heard it, and the others go on.
+    site_.tcu(0).setUnitQuiet({12, site_.tcu(0).address()[1], 0, 2}, true);
+    const std::string fallen = "12." + std::to_string(site_.tcu(0).address()[1]) + ".0.2";
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    bool quiet = false;
+    std::string last;
+    while (!quiet && std::chrono::steady_clock::now() < deadline) {
+        harness::ChildProcess varno(bin("varno"), {"--hub", socket_, "--json", "units", "--since-start", "--quiet-after", "1"});
+        ASSERT_EQ(varno.waitExit(30s), std::optional<int>(0)) << varno.output();
+        last = varno.output();
+        const json list = json::parse(last);
+        for (const json& u : list.items()) {
+            if (u.find("address").text() == fallen) {
+                quiet = u.find("quiet").toBool();
+            } else if (u.find("address").text() == "12.134.0.1") {
+                EXPECT_FALSE(u.find("quiet").toBool()) << last;
+            }
+        }
+        // Each round asks again only after more frames of a unit still heard.
+        for (int frames = 0; frames < 5 && !quiet;) {
+            const json m = client_->waitFor([](const json& x) { return client::kindOf(x) == client::MessageKind::Monitor; }, 10s);
+            const auto frame = client::decodeFrame(client::monitorLine(m));
+            if (frame && frame->ip == std::array<int, 4>{12, 134, 0, 1}) ++frames;
+        }
+    }
+    EXPECT_TRUE(quiet) << last;
+}
+
+}  // namespace
