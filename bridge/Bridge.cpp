@@ -202,9 +202,8 @@ void Bridge::onMessage(const IncomingMessage& message) {
 }
 
 void Bridge::onControl(const std::string& tcu, const std::string& name, const IncomingMessage& message) {
-    static unsigned long long count = 0;
     // A fresh id for each use: a control pressed again is a new command.
-    const std::string id = "set-" + name + "-" + std::to_string(unixNow()) + "-" + std::to_string(++count);
+    const std::string id = "set-" + name + "-" + std::to_string(unixNow()) + "-" + std::to_string(++controlUses_);
     const Route route{tcu, id, message.responseTopic, message.correlation};
     if (!findControl(name)) {
         path_.refuse(route, "Command refused", "no control \"" + name + "\" on " + topics_.control(tcu, "+"));

@@ -130,6 +130,7 @@ private:
     Clock::time_point started_;
     Clock::time_point nextStats_{};
     unsigned long long reconnects_ = 0;
+    unsigned long long controlUses_ = 0;
     bool everConnected_ = false;
     Clock::time_point reconnectAt_{};
     std::chrono::milliseconds backoff_{kFirstBackoff};

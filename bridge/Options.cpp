@@ -102,9 +102,16 @@ std::vector<std::string> settingsAsOptions(CLI::App& app, const std::string& fil
         if (!known || entry.name == "help" || entry.name == "version" || entry.name == "config")
             throw std::invalid_argument(where + "unknown setting \"" + entry.name +
                                         "\"; the settings are the long options without \"--\" (broker, site, "
-                                        "prefix, tls-ca, tls-cert, tls-key, credentials, driver)");
+                                        "prefix, tls-ca, tls-cert, tls-key, credentials, driver, hub, no-hub)");
         if (givenOnCommandLine(commandLine, option)) continue;
         if (entry.value.empty()) throw std::invalid_argument(where + "\"" + entry.name + "\" has no value");
+        if (known->get_expected_min() == 0) {
+            // A switch (no-hub): on with true, left off with false.
+            if (entry.value == "true") out.push_back(option);
+            else if (entry.value != "false")
+                throw std::invalid_argument(where + "\"" + entry.name + "\" is true or false, not \"" + entry.value + "\"");
+            continue;
+        }
         out.push_back(option);
         out.push_back(entry.value);
     }

@@ -1,8 +1,10 @@
 // bench_bridge: a fleet of ten VarnoBridge processes, four simulated TCUs
-// each, into one local mosquitto; getRTC commands sent through the broker
-// one at a time (reply latency) and forty at a time (throughput), and the
-// same command straight through the driver as the reference. Prints
-// "name value" lines for bench/run.
+// each, into one local mosquitto in its default configuration; getRTC
+// commands sent through the broker one at a time (reply latency), forty at a
+// time (throughput) and ten thousand at once to one TCU (the burst), and the
+// same command straight through the driver as the reference; then one bridge
+// with ten idle TCUs that send radio frames, whose retained writes are
+// counted. Prints "name value" lines for bench/run.
 #include <signal.h>
 
 #include <chrono>
@@ -12,6 +14,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -26,6 +29,8 @@
 #include "sim/FakeSysfs.h"
 #include "sim/Simulator.h"
 #include "client/Protocol.h"
+
+#include <mqtt_protocol.h>
 
 namespace {
 
@@ -90,7 +95,91 @@ std::vector<double> driverRoundTrips(int count) {
     return samples;
 }
 
-int run(int latencyCommands, int fleetCommands) {
+std::unique_ptr<harness::ChildProcess> startBridge(const harness::Broker& broker, const std::string& site,
+                                                   const sim::FakeSysfs& sysfs) {
+    return std::make_unique<harness::ChildProcess>(
+        std::string(VARNO_BIN_DIR) + "/VarnoBridge",
+        std::vector<std::string>{"--broker", "mqtt://127.0.0.1:" + std::to_string(broker.port()), "--site", site},
+        std::map<std::string, std::string>{{"VARNO_SYSFS_ROOT", sysfs.root()}});
+}
+
+// Waits until count TCUs' states say connected with their clock read.
+bool waitFleetReady(harness::MqttProbe& probe, std::size_t count, std::size_t from = 0) {
+    std::set<std::string> ready;
+    return probe
+        .waitFor(
+            [&](const harness::Received& m) {
+                if (m.topic.size() < 6 || m.topic.compare(m.topic.size() - 6, 6, "/state") != 0 || m.payload.empty())
+                    return false;
+                const jsonx::json s = jsonx::json::parse(m.payload);
+                if (s.find("state").toText() == "connected" && s.find("clock_offset_s").kind() != jsonx::json::Null)
+                    ready.insert(m.topic);
+                return ready.size() == count;
+            },
+            120s, from)
+        .has_value();
+}
+
+// commands getRTC to one TCU as fast as the broker takes them: the share
+// that got exactly one answer (a result, or "Command queue full").
+double burstAnsweredRatio(const harness::Broker& broker, const std::string& base, int commands) {
+    harness::ProbeSettings settings;
+    settings.port = broker.port();
+    settings.receiveMaximum = 65535;
+    harness::MqttProbe client(settings);
+    if (!client.connect()) throw std::runtime_error("cannot connect to the broker");
+    client.subscribe(base + "/reply/+");
+    std::map<std::string, int> answers;
+    int sent = 0;
+    std::size_t seen = 0;
+    const auto deadline = Clock::now() + 120s;
+    while (Clock::now() < deadline && (sent < commands || answers.size() < static_cast<std::size_t>(commands))) {
+        while (sent < commands && client.unacknowledged() < 100)
+            client.publish(base + "/cmd", R"({"cmd":"getRTC","id":"burst)" + std::to_string(sent++) + "\"}");
+        client.waitFor([](const harness::Received&) { return false; }, 5ms, client.mark());
+        for (; seen < client.received().size(); ++seen) ++answers[client.received()[seen].topic];
+        // Once all are out, a second with nothing new ends the wait.
+        if (sent == commands && !client.waitFor([](const harness::Received&) { return true; }, 1s, client.mark())) break;
+    }
+    for (; seen < client.received().size(); ++seen) ++answers[client.received()[seen].topic];
+    std::size_t once = 0;
+    for (const auto& [topic, n] : answers) once += n == 1 ? 1 : 0;
+    return static_cast<double>(once) / commands;
+}
+
+// Ten TCUs that send a radio frame a second and get no commands: retained
+// messages the broker receives per second over the window.
+double idleRetainedWritesPerSecond(const harness::Broker& broker, std::chrono::seconds window) {
+    constexpr int kIdleTcus = 10;
+    sim::FakeSysfs sysfs;
+    std::vector<std::unique_ptr<sim::Simulator>> tcus;
+    for (int k = 0; k < kIdleTcus; ++k) {
+        tcus.push_back(makeTcu(k));
+        tcus.back()->emitFrames(true);
+        sysfs.addCp210x("ttyUSB" + std::to_string(k), tcus.back()->portName());
+    }
+    harness::ProbeSettings settings;
+    settings.port = broker.port();
+    harness::MqttProbe watch(settings);
+    if (!watch.connect()) throw std::runtime_error("cannot connect to the broker");
+    // Live messages keep their retain flag, so that writes of retained topics show.
+    watch.subscribe("varno/idle/#", 1, MQTT_SUB_OPT_RETAIN_AS_PUBLISHED);
+    watch.subscribe("homeassistant/#", 1, MQTT_SUB_OPT_RETAIN_AS_PUBLISHED);
+    auto bridge = startBridge(broker, "idle", sysfs);
+    if (!waitFleetReady(watch, kIdleTcus)) throw std::runtime_error("the idle TCUs did not come up");
+    watch.settle();
+    const std::size_t from = watch.mark();
+    const auto start = Clock::now();
+    watch.waitFor([](const harness::Received&) { return false; }, window, from);
+    const double seconds = millisSince(start) / 1000.0;
+    std::size_t retained = 0;
+    for (std::size_t k = from; k < watch.received().size(); ++k) retained += watch.received()[k].retained ? 1 : 0;
+    bridge->signal(SIGTERM);
+    bridge->waitExit(30s);
+    return retained / seconds;
+}
+
+int run(int latencyCommands, int fleetCommands, int burstCommands, std::chrono::seconds idleWindow) {
     if (!harness::Broker::installed()) throw std::runtime_error("mosquitto is not installed (scripts/deps.sh)");
     harness::BrokerSettings settings;
     settings.persistence = false;
@@ -112,25 +201,13 @@ int run(int latencyCommands, int fleetCommands) {
             site->tcus.push_back(makeTcu(k));
             site->sysfs.addCp210x("ttyUSB" + std::to_string(k), site->tcus.back()->portName());
         }
-        site->bridge = std::make_unique<harness::ChildProcess>(
-            std::string(VARNO_BIN_DIR) + "/VarnoBridge",
-            std::vector<std::string>{"--broker", "mqtt://127.0.0.1:" + std::to_string(broker.port()), "--site", site->name},
-            std::map<std::string, std::string>{{"VARNO_SYSFS_ROOT", site->sysfs.root()}});
+        site->bridge = startBridge(broker, site->name, site->sysfs);
         sites.push_back(std::move(site));
     }
 
     // Ready: every TCU connected and its clock read by its bridge.
-    std::map<std::string, bool> ready;
-    const auto allReady = probe.waitFor(
-        [&](const harness::Received& m) {
-            if (m.topic.size() < 6 || m.topic.compare(m.topic.size() - 6, 6, "/state") != 0 || m.payload.empty()) return false;
-            const jsonx::json s = jsonx::json::parse(m.payload);
-            if (s.find("state").toText() == "connected" && s.find("clock_offset_s").kind() != jsonx::json::Null)
-                ready[m.topic] = true;
-            return ready.size() == static_cast<std::size_t>(kBridges * kTcusPerBridge);
-        },
-        120s);
-    if (!allReady) throw std::runtime_error("the fleet did not come up: " + std::to_string(ready.size()) + " TCUs ready");
+    if (!waitFleetReady(probe, static_cast<std::size_t>(kBridges * kTcusPerBridge)))
+        throw std::runtime_error("the fleet did not come up");
 
     const auto cmdTopic = [&](int n) {
         return "varno/" + sites[static_cast<std::size_t>(n / kTcusPerBridge)]->name + "/" + tcuId(n % kTcusPerBridge);
@@ -177,8 +254,11 @@ int run(int latencyCommands, int fleetCommands) {
 
     double rss = 0;
     for (const auto& site : sites) rss = std::max(rss, bench::peakResidentMiB(site->bridge->pid()));
+    // The burst, after the memory figure: its thousand open commands are no steady state.
+    const double burst = burstAnsweredRatio(broker, cmdTopic(0), burstCommands);
     for (auto& site : sites) site->bridge->signal(SIGTERM);
     for (auto& site : sites) site->bridge->waitExit(30s);
+    const double idleWrites = idleRetainedWritesPerSecond(broker, idleWindow);
 
     const std::vector<double> reference = driverRoundTrips(latencyCommands);
     std::cout << "fleet_commands_per_s " << (answered / seconds) << "\n";
@@ -188,25 +268,30 @@ int run(int latencyCommands, int fleetCommands) {
     std::cout << "fleet_reference_p99_ms " << bench::percentile(reference, 99) << "\n";
     std::cout << "fleet_overhead_p99_ms " << bench::percentile(latency, 99) - bench::percentile(reference, 99) << "\n";
     std::cout << "bridge_rss_mb " << rss << "\n";
+    std::cout << "fleet_burst_answered_ratio " << burst << "\n";
+    std::cout << "bridge_retained_writes_per_s_idle " << idleWrites << "\n";
     return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    int latencyCommands = 400, fleetCommands = 4000;
+    int latencyCommands = 400, fleetCommands = 4000, burstCommands = 10000;
+    std::chrono::seconds idleWindow{30};
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--quick") {
             latencyCommands = 100;
             fleetCommands = 800;
+            burstCommands = 2000;
+            idleWindow = std::chrono::seconds(5);
         } else {
             std::cerr << "usage: bench_bridge [--quick]\n";
             return 2;
         }
     }
     try {
-        return run(latencyCommands, fleetCommands);
+        return run(latencyCommands, fleetCommands, burstCommands, idleWindow);
     } catch (const std::exception& e) {
         std::cerr << "bench_bridge: " << e.what() << "\n";
         return 1;

@@ -26,6 +26,28 @@ std::string FloorClient::awaitLine(Clock::time_point deadline) {
     }
 }
 
+void FloorClient::uploadScenery(const std::vector<std::string>& lines, milliseconds bound) {
+    auto deadline = Clock::now() + bound;
+    auto expect = [&](const char* text) {
+        if (awaitLine(deadline) != text) throw std::runtime_error(std::string("the simulated TCU did not answer ") + text);
+    };
+    port_.write("?");
+    if (!port_.skipPast('\x06', leftUntil(deadline))) throw std::runtime_error("no answer from the simulated TCU");
+    port_.write("\r");
+    if (!port_.skipPast(':', leftUntil(deadline))) throw std::runtime_error("no answer from the simulated TCU");
+    port_.write("F\r");
+    expect(">");
+    port_.write("<\r");
+    expect("ACK");
+    for (const std::string& line : lines) {
+        // Text and CR apart, as the driver's link writes them.
+        port_.write(line);
+        port_.write("\r");
+        expect("ACK");
+    }
+    port_.write(">\r");
+}
+
 std::string FloorClient::readClock(milliseconds bound) {
     auto deadline = Clock::now() + bound;
     port_.write("?");

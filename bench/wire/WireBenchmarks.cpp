@@ -14,6 +14,7 @@
 #include "bench/driver/Percentiles.h"
 #include "bench/upload/SceneryTable.h"
 #include "bench/wire/WireModel.h"
+#include "sim/Console.h"
 #include "harness/SceneryJson.h"
 #include "json/jsonx.h"
 
@@ -88,7 +89,34 @@ struct OneTcu {
 
 }  // namespace
 
+namespace {
+
+// The minimal client's uploads of the same tables to a TCU in mode R.
+std::vector<double> floorUploads(const WireRunSettings& s, int entries, int runs) {
+    Installation installation(1);
+    sim::Simulator& tcu = installation.tcu(0);
+    tcu.setMode('R');
+    pace(installation, s, 0);
+    FloorClient floor(tcu.portName());
+    std::vector<double> seconds;
+    for (int r = 0; r < runs; ++r) {
+        const auto table = sceneryTable(entries, r);
+        std::vector<std::string> lines;
+        for (const sim::SceneryEntry& e : table) lines.push_back(sim::sceneryLine(e));
+        tcu.clearReceived();
+        const auto t0 = Clock::now();
+        floor.uploadScenery(lines, kAnswerBound);
+        seconds.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+        if (!tcu.waitReceived(">", kIdleBound) || !tcu.waitIdle(kIdleBound) || tcu.scenery() != table)
+            throw std::runtime_error("the minimal client's upload did not reach the TCU whole");
+    }
+    return seconds;
+}
+
+}  // namespace
+
 std::vector<TransferRun> runUploadOnWire(const WireRunSettings& s, int entries, bool rm, int runs) {
+    const std::vector<double> floor = rm ? floorUploads(s, entries, runs) : std::vector<double>();
     OneTcu one(s, rm ? 'R' : 'D');
     const Dialogue dialogue = dialogues::sceneryUpload(static_cast<std::size_t>(entries), rm);
     const double limit = secondsOf(wireTime(dialogue, s.line));
@@ -108,9 +136,12 @@ std::vector<TransferRun> runUploadOnWire(const WireRunSettings& s, int entries, 
         awaitIdle(one.tcu);
         if (one.tcu.scenery() != table) throw std::runtime_error("the TCU does not hold the table uploaded");
         checkBytes(one.tcu, dialogue, "upload");
+        const double floorS = rm ? floor[static_cast<std::size_t>(r)] : 0;
         std::cerr << "bench_wire: upload of " << entries << " in mode " << (rm ? 'R' : 'D') << ": " << measured
-                  << " s, the line's limit " << limit << " s\n";
-        results.push_back({measured, limit});
+                  << " s, the line's limit " << limit << " s";
+        if (rm) std::cerr << ", the minimal client " << floorS << " s";
+        std::cerr << "\n";
+        results.push_back({measured, limit, floorS});
     }
     return results;
 }
@@ -135,7 +166,7 @@ std::vector<TransferRun> runDownloadOnWire(const WireRunSettings& s, int entries
         checkBytes(one.tcu, dialogue, "download");
         std::cerr << "bench_wire: download of " << entries << ": " << measured << " s, the line's limit " << limit
                   << " s\n";
-        results.push_back({measured, limit});
+        results.push_back({measured, limit, 0});
     }
     return results;
 }

@@ -24,10 +24,12 @@ struct WireRunSettings {
 struct TransferRun {
     double measuredS = 0;
     double limitS = 0;
+    double floorS = 0;    // the same by a minimal client on a line paced alike (uploads in mode R)
 };
 
 // SceneryUpload of entries entries to a TCU in mode R (rm) or D, runs times
-// on one driver; the TCU must end up holding each table.
+// on one driver; the TCU must end up holding each table. In mode R a
+// minimal client uploads the same tables first, for reference.
 std::vector<TransferRun> runUploadOnWire(const WireRunSettings& s, int entries, bool rm, int runs);
 // SceneryDownload of a table of entries entries, runs times.
 std::vector<TransferRun> runDownloadOnWire(const WireRunSettings& s, int entries, int runs);

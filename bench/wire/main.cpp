@@ -110,6 +110,9 @@ int main(int argc, char** argv) {
             figure("upload_wire_efficiency_r", bench::median(efficiencies(r)));
             figure("upload_wire_s_r", bench::median(measured(r)));
             figure("upload_wire_limit_s_r", r.front().limitS);
+            std::vector<double> floor;
+            for (const auto& run : r) floor.push_back(run.limitS / run.floorS);
+            figure("upload_wire_floor_efficiency_r", bench::median(floor));
         });
     }
     if (wanted("download")) {

@@ -9,10 +9,16 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "gui/widgets/ElidedLabel.h"
+
 namespace gui {
 
 CommissioningTab::CommissioningTab(QWidget* parent)
-    : PadTab(parent), commands_(this), body_(new QWidget), tcuLabel_(new QLabel), activityLabel_(new QLabel) {
+    : PadTab(parent),
+      commands_(this),
+      body_(new QWidget),
+      tcuLabel_(new ElidedLabel),
+      activityLabel_(new ElidedLabel) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -25,7 +25,8 @@ const QColor kFaultRowColour(0xff, 0xeb, 0xee);
 // A value the line takes that is no time of day.
 const QColor kWarningColour(0xff, 0xe0, 0x82);
 // The bar of a transfer cut short.
-const char* const kFailedBarSheet = "QProgressBar::chunk { background-color: #c62828; }";
+const char* const kFailedBarSheet =
+    "QProgressBar { text-align: center; } QProgressBar::chunk { background-color: #c62828; }";
 
 QString now() { return QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss")); }
 
@@ -237,6 +238,14 @@ QString SceneryTab::failureText(const FailedTransfer& f, bool forBox) const {
     return tr("Download failed after %n entries: %1", nullptr, f.done).arg(why);
 }
 
+void SceneryTab::showProgress(int percent) {
+    // The bar would repaint itself at once for each new value; a flood of
+    // progress messages is painted once the event loop has its turn.
+    progress_->setUpdatesEnabled(false);
+    progress_->setValue(std::min(100, std::max(0, percent)));
+    progress_->setUpdatesEnabled(true);
+}
+
 void SceneryTab::startTransfer() {
     failed_.reset();
     progress_->setStyleSheet(QString());
@@ -382,7 +391,7 @@ void SceneryTab::upload() {
             status_->setText(tr("%n entries uploaded at %1 to %2", nullptr, n).arg(now(), target.title()));
             showState();
         },
-        [this](int percent) { progress_->setValue(std::min(100, std::max(0, percent))); },
+        [this](int percent) { showProgress(percent); },
         TcuCommands::Needs::Connection,
         [this, n, target](const Reply& reply, const TcuCommands::Progress& progress, Incident& incident) {
             FailedTransfer f;

@@ -82,6 +82,7 @@ private:
     void fileProblem(const QString& text);
     QString fileFilter() const;
     void startTransfer();
+    void showProgress(int percent);
     void showFailure();
     // The sentence for a failed transfer: the tab's own, or the box's that
     // names the TCU.

@@ -80,7 +80,12 @@ QString TcuCommands::waitingText() const {
 
 QString TcuCommands::lastFailure() const {
     const auto it = lastFailure_.find(tcu_.channel);
-    return it == lastFailure_.end() ? QString() : it->second;
+    if (it == lastFailure_.end()) return QString();
+    const auto& [what, error] = it->second;
+    // The device gone, and the driver has said so since: in those words.
+    if (state_ == TcuState::Lost && (meansDeviceGone(error) || error == QLatin1String("Not connected to TCU")))
+        return tr("%1 failed: the TCU was unplugged").arg(what);
+    return tr("%1 failed: %2").arg(what, plainWords(error));
 }
 
 void TcuCommands::finished(int channel, const QString& control) {
@@ -114,7 +119,7 @@ bool TcuCommands::send(const QString& control, QJsonObject command, const QStrin
         // Gone, or the answer of a driver no longer running.
         if (!self || generation != self->generation_) return;
         self->finished(channel, control);
-        if (!reply.ok) self->lastFailure_[channel] = tr("%1 failed: %2").arg(what, plainWords(reply.error));
+        if (!reply.ok) self->lastFailure_[channel] = {what, reply.error};
         emit self->stateChanged();
         emit self->waitingChanged();
         if (reply.ok) {

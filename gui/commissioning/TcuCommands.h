@@ -108,8 +108,9 @@ private:
     unsigned long generation_ = 0;
     // The running commands of every TCU, oldest first.
     std::vector<Running> running_;
-    // Per channel: how its last command failed (none after a success).
-    std::map<int, QString> lastFailure_;
+    // Per channel: its last command's failure, what and why (none after a
+    // success).
+    std::map<int, std::pair<QString, QString>> lastFailure_;
     // Ticks the waiting text while a command runs.
     QTimer tick_;
     std::function<qint64()> nowMs_;

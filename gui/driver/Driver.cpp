@@ -2,7 +2,9 @@
 
 #include <QDebug>
 #include <QJsonDocument>
+#include <QElapsedTimer>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <chrono>
 #include <string>
@@ -19,6 +21,9 @@ namespace gui {
 namespace {
 // What ends each command on the driver's standard input.
 const QByteArray kCommandEnd("\x02\n", 2);
+// How long the driver's messages are handled at a stretch before the event
+// loop gets its turn (timers, painting, the operator's input).
+constexpr int kSliceMs = 5;
 }  // namespace
 
 Driver::Driver() : Driver(Bounds{}) {}
@@ -52,17 +57,20 @@ bool Driver::running() const {
 }
 
 void Driver::readHub() {
-    if (!hub_ || readingOutput_) return;
-    readingOutput_ = true;
+    if (!hub_) return;
     std::string bytes;
     client::HubConnection::Read read;
     while ((read = hub_->readSome(bytes)) == client::HubConnection::Read::Data) {
-        receiveOutput(QByteArray(bytes.data(), static_cast<int>(bytes.size())));
+        take(QByteArray(bytes.data(), static_cast<int>(bytes.size())));
         bytes.clear();
-        if (!hub_) break;
     }
-    readingOutput_ = false;
-    if (read != client::HubConnection::Read::Ended || !hub_) return;
+    if (read != client::HubConnection::Read::Ended) {
+        handleInbox(kSliceMs);
+        return;
+    }
+    // What varnod sent before it went is still delivered, then the end.
+    handleInbox(-1);
+    if (!hub_) return;
     // varnod has gone (or cut this client off): as a driver that ended.
     closeHub();
     const QString text = QStringLiteral("<<EVENT>>") + tr("Driver exit: ") + tr("varnod closed the connection");
@@ -114,7 +122,8 @@ bool Driver::start(const QString& program) {
     connect(process_, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
             [this](int exitCode, QProcess::ExitStatus status) {
                 // Whatever the driver wrote before it ended is still delivered.
-                readOutput();
+                while (process_ && process_->bytesAvailable() > 0) take(process_->readAllStandardOutput());
+                handleInbox(-1);
                 const QString text = QStringLiteral("<<EVENT>>") + tr("Driver exit: ") +
                                      QStringLiteral("[Exit code ") + QString::number(exitCode) +
                                      QStringLiteral("/") + QString::number(static_cast<int>(status)) +
@@ -232,15 +241,39 @@ void Driver::killProcess() {
 
 void Driver::readOutput() {
     if (!process_) return;
-    if (readingOutput_) {
-        qDebug() << "#### readyReadStandardOutput nested invocation ####";
-        return;
+    while (process_ && process_->bytesAvailable() > 0) take(process_->readAllStandardOutput());
+    handleInbox(kSliceMs);
+}
+
+void Driver::take(const QByteArray& bytes) {
+    output_.feed(bytes, [this](const QByteArray& message) { inbox_.push_back(message); });
+}
+
+void Driver::handleInbox(int budgetMs) {
+    // A nested call (from a handler's own event loop) leaves the messages
+    // to the running one, so that they are handled in the driver's order.
+    if (handling_) return;
+    handling_ = true;
+    QElapsedTimer slice;
+    slice.start();
+    while (!inbox_.empty()) {
+        if (budgetMs >= 0 && slice.elapsed() >= budgetMs) {
+            // The rest after the event loop has had its turn: an upload's
+            // flood of messages never holds the window up for long.
+            if (!sliceQueued_) {
+                sliceQueued_ = true;
+                QTimer::singleShot(0, this, [this] {
+                    sliceQueued_ = false;
+                    handleInbox(kSliceMs);
+                });
+            }
+            break;
+        }
+        const QByteArray message = std::move(inbox_.front());
+        inbox_.pop_front();
+        handleMessage(message);
     }
-    readingOutput_ = true;
-    // Read until the process has nothing left: data that arrived while a
-    // nested call was refused would otherwise wait for the next notification.
-    while (process_ && process_->bytesAvailable() > 0) receiveOutput(process_->readAllStandardOutput());
-    readingOutput_ = false;
+    handling_ = false;
 }
 
 void Driver::readErrorOutput() {
@@ -249,7 +282,8 @@ void Driver::readErrorOutput() {
 }
 
 void Driver::receiveOutput(const QByteArray& bytes) {
-    output_.feed(bytes, [this](const QByteArray& message) { handleMessage(message); });
+    take(bytes);
+    handleInbox(-1);
 }
 
 void Driver::receiveErrorOutput(const QByteArray& bytes) {

@@ -3,6 +3,7 @@
 // writes commands to it and turns its messages into signals.
 #pragma once
 
+#include <deque>
 #include <memory>
 
 #include <QByteArray>
@@ -88,6 +89,11 @@ signals:
 private:
     void readOutput();
     void readErrorOutput();
+    // Frames bytes into the inbox.
+    void take(const QByteArray& bytes);
+    // Handles the inbox's messages in order, for budgetMs at most (-1: all),
+    // the rest in the next turn of the event loop.
+    void handleInbox(int budgetMs);
     void handleMessage(const QByteArray& message);
     // Kills the process and waits (bounded) for its end, so the serial port
     // is free for the next start.
@@ -106,10 +112,13 @@ private:
     gui::PendingRequests pending_;
     std::unique_ptr<client::HubConnection> hub_;
     QSocketNotifier* hubReady_ = nullptr;
-    // Set while readOutput runs: a nested call returns at once, so messages
-    // are handled in the order the driver wrote them. Each client has its
-    // own, so one client reading never keeps another from it.
-    bool readingOutput_ = false;
+    // Messages framed and not handled yet, oldest first.
+    std::deque<QByteArray> inbox_;
+    // Set while the inbox is worked off: a nested call leaves it to the
+    // running one. Each client has its own, so one client reading never
+    // keeps another from it.
+    bool handling_ = false;
+    bool sliceQueued_ = false;
 };
 
 }  // namespace gui

@@ -7,6 +7,8 @@
 namespace gui {
 
 std::optional<FrameRecord> decodeFrame(const QString& line) {
+    // Most lines are no frame: they are told apart without the pattern.
+    if (!line.contains(QLatin1String(": [#"))) return std::nullopt;
     const QByteArray utf8 = line.toUtf8();
     if (utf8.size() > kMaxFrameLineLength) return std::nullopt;
     const auto shared = client::decodeFrame(std::string(utf8.constData(), static_cast<std::size_t>(utf8.size())));

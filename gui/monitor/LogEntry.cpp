@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QRegularExpression>
+#include <limits>
 
 namespace gui {
 
@@ -64,11 +65,29 @@ LogEntry makeEntry(const QString& line, int channel, qint64 nowMs, const std::op
     return entry;
 }
 
+QString localClockText(qint64 wallMs) {
+    // The local time's offset, asked of the system once a minute: asking it
+    // for every line of a busy log costs more than all else the line needs.
+    thread_local qint64 cachedMinute = std::numeric_limits<qint64>::min();
+    thread_local qint64 offsetMs = 0;
+    const qint64 minute = wallMs >= 0 ? wallMs / 60000 : (wallMs - 59999) / 60000;
+    if (minute != cachedMinute) {
+        cachedMinute = minute;
+        offsetMs = qint64(QDateTime::fromMSecsSinceEpoch(minute * 60000).offsetFromUtc()) * 1000;
+    }
+    constexpr qint64 kDayMs = 24 * 3600 * 1000;
+    const qint64 ofDay = (((wallMs + offsetMs) % kDayMs) + kDayMs) % kDayMs;
+    return QStringLiteral("%1:%2:%3.%4")
+        .arg(ofDay / 3600000, 2, 10, QLatin1Char('0'))
+        .arg(ofDay / 60000 % 60, 2, 10, QLatin1Char('0'))
+        .arg(ofDay / 1000 % 60, 2, 10, QLatin1Char('0'))
+        .arg(ofDay % 1000, 3, 10, QLatin1Char('0'));
+}
+
 QString formatEntry(const LogEntry& entry) {
     QString text = entry.text;
     if (stampPattern().match(text).hasMatch()) text = text.mid(8);
-    QString shown = QDateTime::fromMSecsSinceEpoch(entry.wallMs).toString(QStringLiteral("hh:mm:ss.zzz")) +
-                    QStringLiteral("  ") + text;
+    QString shown = localClockText(entry.wallMs) + QStringLiteral("  ") + text;
     if (!entry.decoded.isEmpty()) shown += QStringLiteral("   \u2192 ") + entry.decoded;
     return shown;
 }

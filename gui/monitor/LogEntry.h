@@ -34,6 +34,9 @@ LogEntry makeEntry(const QString& line, int channel, qint64 nowMs, const std::op
 // for clocks read apart) whose milliseconds within the minute are tm.
 qint64 wallTimeOfStamp(qint64 nowMs, int tm);
 
+// "hh:mm:ss.mmm" of a wall-clock time in the local time zone.
+QString localClockText(qint64 wallMs);
+
 // The line as the log shows it: "hh:mm:ss.mmm  text", the driver's own
 // "ss.mmm: " stamp left out, the decoded frame after an arrow.
 QString formatEntry(const LogEntry& entry);

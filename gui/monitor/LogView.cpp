@@ -29,6 +29,9 @@ constexpr int kHighlightMs = 200;
 // Matches highlighted at most; the count covers all of them.
 constexpr int kMaxHighlights = 2000;
 const QColor kMatchColour(0xff, 0xe0, 0x82);
+// A line longer than this (a scenery upload's command) is shown cut, with
+// its length; the log keeps it whole, and a save writes it whole.
+constexpr int kMaxShownChars = 2000;
 
 const LogKind kKinds[] = {LogKind::TX, LogKind::RX, LogKind::EV, LogKind::ER, LogKind::Frame};
 
@@ -87,7 +90,11 @@ LogView::LogView(QWidget* parent) : QWidget(parent) {
 
     batch_.setSingleShot(true);
     batch_.setInterval(kBatchMs);
-    connect(&batch_, &QTimer::timeout, this, &LogView::flush);
+    // Out of view the lines wait (at most as many as are kept): laying out
+    // a text nobody sees costs a busy log its time; shown, it catches up.
+    connect(&batch_, &QTimer::timeout, this, [this] {
+        if (isVisible()) flush();
+    });
     highlightLater_.setSingleShot(true);
     highlightLater_.setInterval(kHighlightMs);
     connect(&highlightLater_, &QTimer::timeout, this, &LogView::highlight);
@@ -136,7 +143,7 @@ void LogView::append(LogEntry entry) {
     if (entry.channel >= 0) addChannel(entry.channel);
     entry.seq = ++seq_;
     const bool shown = !paused_ && filter_.matches(entry);
-    if (shown) pending_.append(formatEntry(entry));
+    if (shown) pending_.append(shownLine(entry));
     history_.append(std::move(entry));
     // What waits beyond the limit would be cut by the area anyway.
     while (pending_.size() > history_.limit()) pending_.removeFirst();
@@ -156,6 +163,14 @@ void LogView::flush() {
     if (!filter_.search.isEmpty() && !highlightLater_.isActive()) highlightLater_.start();
 }
 
+QString LogView::shownLine(const LogEntry& entry) {
+    QString line = formatEntry(entry);
+    if (line.size() <= kMaxShownChars) return line;
+    const int length = line.size();
+    line.truncate(kMaxShownChars);
+    return line + tr("… (%n characters)", nullptr, length);
+}
+
 bool LogView::shows(const LogEntry& entry) const {
     return (!paused_ || entry.seq <= pausedAt_) && filter_.matches(entry);
 }
@@ -165,7 +180,7 @@ void LogView::rebuild() {
     batch_.stop();
     QStringList lines;
     for (const LogEntry& e : history_.entries())
-        if (shows(e)) lines.append(formatEntry(e));
+        if (shows(e)) lines.append(shownLine(e));
     scrolling_ = true;
     text_->setPlainText(lines.join(QLatin1Char('\n')));
     scrolling_ = false;

@@ -92,6 +92,8 @@ private:
     // The entries the view shows: the filter's, and while paused only
     // those that came before the pause.
     bool shows(const LogEntry& entry) const;
+    // The entry as the text area shows it.
+    static QString shownLine(const LogEntry& entry);
     void highlight();
     void scrollToEnd();
 

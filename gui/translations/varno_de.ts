@@ -458,6 +458,14 @@
         <source>The driver is not running</source>
         <translation>Der Treiber läuft nicht</translation>
     </message>
+    <message>
+        <source>Driver shared: %1</source>
+        <translation>Treiber geteilt: %1</translation>
+    </message>
+    <message>
+        <source>varnod closed the connection</source>
+        <translation>varnod hat die Verbindung geschlossen</translation>
+    </message>
 </context>
 <context>
     <name>gui::LogView</name>
@@ -540,6 +548,13 @@
         <translation>
             <numerusform>%n Treffer</numerusform>
             <numerusform>%n Treffer</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>… (%n characters)</source>
+        <translation>
+            <numerusform>… (%n Zeichen)</numerusform>
+            <numerusform>… (%n Zeichen)</numerusform>
         </translation>
     </message>
 </context>
@@ -1078,6 +1093,10 @@
     <message>
         <source>%1 failed on %2: %3</source>
         <translation>%1 fehlgeschlagen an %2: %3</translation>
+    </message>
+    <message>
+        <source>%1 failed: the TCU was unplugged</source>
+        <translation>%1 fehlgeschlagen: die TCU wurde abgesteckt</translation>
     </message>
 </context>
 <context>

@@ -458,6 +458,14 @@
         <source>The driver is not running</source>
         <translation>The driver is not running</translation>
     </message>
+    <message>
+        <source>Driver shared: %1</source>
+        <translation>Driver shared: %1</translation>
+    </message>
+    <message>
+        <source>varnod closed the connection</source>
+        <translation>varnod closed the connection</translation>
+    </message>
 </context>
 <context>
     <name>gui::LogView</name>
@@ -540,6 +548,13 @@
         <translation>
             <numerusform>%n match</numerusform>
             <numerusform>%n matches</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>… (%n characters)</source>
+        <translation>
+            <numerusform>… (%n character)</numerusform>
+            <numerusform>… (%n characters)</numerusform>
         </translation>
     </message>
 </context>
@@ -1078,6 +1093,10 @@
     <message>
         <source>%1 failed on %2: %3</source>
         <translation>%1 failed on %2: %3</translation>
+    </message>
+    <message>
+        <source>%1 failed: the TCU was unplugged</source>
+        <translation>%1 failed: the TCU was unplugged</translation>
     </message>
 </context>
 <context>

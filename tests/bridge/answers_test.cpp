@@ -87,6 +87,11 @@ TEST(BridgeAnswers, ARetainedCommandPublishedBeforeTheBridgeStartsIsAnsweredWith
 }
 
 TEST(BridgeAnswers, TenThousandCommandsAtOnceToOneTcuGetTenThousandAnswers) {
+#if defined(__SANITIZE_THREAD__)
+    // The burst runs through the bridge's one thread; under ThreadSanitizer it
+    // would take a minute of CI and find nothing the plain and ASan runs miss.
+    GTEST_SKIP() << "a single-threaded path, run in the plain and ASan builds";
+#endif
     constexpr int kCommands = 10000;
     BridgeRig rig(1, [] {
         BrokerSettings settings;

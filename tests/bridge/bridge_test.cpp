@@ -189,6 +189,8 @@ TEST(Bridge, ACommandDeliveredTwiceRunsOnceAndAReusedIdIsRefused) {
     rig.startBridge();
     rig.waitReady(*watch);
     const std::string command = R"({"cmd":"getMAC","id":"twice"})";
+    // A slow TCU: the command is still open when it comes again.
+    rig.tcu(0).setAnswerDelay(300ms);
     watch->publish(BridgeRig::topic(0, "cmd"), command);
     watch->publish(BridgeRig::topic(0, "cmd"), command);  // as the broker redelivers an unacknowledged one
     watch->publish(BridgeRig::topic(0, "cmd"), R"({"cmd":"getIP","id":"twice"})");
@@ -198,6 +200,7 @@ TEST(Bridge, ACommandDeliveredTwiceRunsOnceAndAReusedIdIsRefused) {
     ASSERT_TRUE(refused) << rig.bridge().output();
     EXPECT_NE(refused->payload.find("was used for another command"), std::string::npos) << refused->payload;
     ASSERT_TRUE(watch->waitFor([&](const Received& m) { return m.topic == replyTopic && m.payload.find("\"result\"") != std::string::npos; }, 20s));
+    rig.tcu(0).setAnswerDelay(0ms);
     // A later command's answer comes after any second answer would have.
     watch->publish(BridgeRig::topic(0, "cmd"), R"({"cmd":"getMAC","id":"later"})");
     ASSERT_TRUE(watch->waitFor([](const Received& m) { return m.topic == BridgeRig::topic(0, "reply/later") && isFinal(m); }, 20s));
@@ -290,6 +293,12 @@ TEST(Bridge, BrokerRestartRepublishesStateAndAnswersACommandSentMeanwhileOnce) {
         EXPECT_TRUE(republished) << BridgeRig::tcuId(i);
     }
     EXPECT_TRUE(rig.bridge().output().find("connected to the broker") != std::string::npos);
+    // The stats count the reconnection.
+    EXPECT_TRUE(watch->waitFor(
+        [](const Received& m) {
+            return m.topic == "varno/lab/bridge/stats" && json::parse(m.payload).find("reconnects").toInt() == 1;
+        },
+        20s, beforeOutage));
 
     // Whatever the broker redelivered, "during" ran once and was answered once:
     // a later command's answer comes after any second one would have.

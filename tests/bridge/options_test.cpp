@@ -1,6 +1,8 @@
 // The broker address and the command line.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -110,6 +112,20 @@ TEST(ConfigFile, SettingsFromTheFileAndTheCommandLineWins) {
     EXPECT_EQ(overridden.options->site, "south");
     EXPECT_EQ(overridden.options->prefix, "v");
     EXPECT_EQ(overridden.options->broker.port, 1884);
+    EXPECT_FALSE(overridden.options->noHub);
+    EXPECT_TRUE(overridden.options->hub.empty());
+
+    // The driver's choice: a socket, or a switch that is on or off.
+    for (const auto& [setting, noHub, hub] : {std::tuple<std::string, bool, std::string>{"hub = /run/v.sock", false, "/run/v.sock"},
+                                              {"no-hub = true", true, ""},
+                                              {"no-hub = false", false, ""}}) {
+        SCOPED_TRACE(setting);
+        dir.write("hub.conf", "broker = mqtt://h\nsite = n\n" + setting + "\n", 0644);
+        const auto parsed = parse({"--config", dir.file("hub.conf")});
+        ASSERT_TRUE(parsed.options);
+        EXPECT_EQ(parsed.options->noHub, noHub);
+        EXPECT_EQ(parsed.options->hub, hub);
+    }
 }
 
 TEST(ConfigFile, FaultsExitWithUsageAndNameTheFileAndLine) {
@@ -126,6 +142,8 @@ TEST(ConfigFile, FaultsExitWithUsageAndNameTheFileAndLine) {
         {"empty value", "broker = mqtt://h\nsite =\n", "c.conf:2: \"site\" has no value"},
         {"a file within a file", "config = other.conf\n", "c.conf:1: unknown setting \"config\""},
         {"a bad site", "broker = mqtt://h\nsite = $SYS\n", "starts with '$'"},
+        {"a switch neither on nor off", "broker = mqtt://h\nsite = n\nno-hub = yes\n", "c.conf:3: \"no-hub\" is true or false, not \"yes\""},
+        {"both drivers", "broker = mqtt://h\nsite = n\nno-hub = true\nhub = /run/v.sock\n", "excludes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -340,6 +340,24 @@ private slots:
         QCOMPARE(f.view.history().entries().back().kind, gui::LogKind::RX);
     }
 
+    // A line of a megabyte (a scenery's upload command) is shown cut with
+    // its length, so that laying it out holds nothing up; kept and saved whole.
+    void aHugeLineIsShownCutAndSavedWhole() {
+        MonitorFixture f;
+        const QString huge = "<<TX>>{\"data\":\"" + QString(1 << 20, 'z') + "\"}";
+        f.monitor.addLine(huge);
+        f.view.flush();
+        const QString shown = f.view.shownText();
+        QVERIFY2(shown.size() < 3000, qPrintable(QString::number(shown.size())));
+        QVERIFY2(shown.endsWith(QString("… (%1 characters)").arg(huge.size() + 14)), qPrintable(shown.right(40)));
+        QTemporaryDir dir;
+        QString error;
+        QCOMPARE(f.view.saveTo(dir.filePath("log"), gui::LogView::Lines::Kept, &error), 1);
+        QFile file(dir.filePath("log"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(file.readAll()).contains(huge));
+    }
+
     void pauseHoldsTheViewAndResumeCatchesUp() {
         MonitorFixture f;
         f.monitor.addLine("before");
@@ -359,11 +377,18 @@ private slots:
 
     void linesReachTheViewInBatches() {
         MonitorFixture f;
+        f.view.show();
         for (int i = 0; i < 50; ++i) f.monitor.addLine(QString("line %1").arg(i));
         // Nothing is laid out per line; one batch brings all of them.
         QCOMPARE(f.view.shownText(), QString());
         QTRY_VERIFY_WITH_TIMEOUT(f.view.shownText().endsWith("line 49"), 5000);
         QCOMPARE(f.view.textArea()->document()->blockCount(), 50);
+        // Out of view the lines wait, and come when it is shown again.
+        f.view.hide();
+        for (int i = 50; i < 80; ++i) f.monitor.addLine(QString("line %1").arg(i));
+        f.view.show();
+        QTRY_VERIFY_WITH_TIMEOUT(f.view.shownText().endsWith("line 79"), 5000);
+        QCOMPARE(f.view.textArea()->document()->blockCount(), 80);
     }
 
     void filtersChooseTheShownLines() {
