@@ -2,6 +2,7 @@
 
 #include "client/DriverProcess.h"
 #include "client/HubConnection.h"
+#include "protocol/ReaderErrorText.h"
 
 namespace client {
 
@@ -205,7 +206,7 @@ jsonx::json DriverClient::call(jsonx::json command, const Observer& observer) {
         case MessageKind::Exception:
             // The reader's own errors carry no "id"; with one command at a
             // time they can only be about the command just sent.
-            if (ours || message.find("exception").toText().rfind("STDIN read exception", 0) == 0)
+            if (ours || message.find("exception").toText().rfind(protocol::kReaderError, 0) == 0)
                 throw CommandFailed(message.find("exception").toText(), message.find("reason").toText());
             if (observer.exception) observer.exception(message);
             break;

@@ -12,6 +12,7 @@
 #include "client/Protocol.h"
 #include "client/UnitJson.h"
 #include "common/EventId.h"
+#include "protocol/ReaderErrorText.h"
 #include "varnod/Notices.h"
 
 namespace varnod {
@@ -46,6 +47,21 @@ std::string idText(const jsonx::json& command) {
         return std::string();  // no text; the driver reads it as none
     default:
         return id.toText();
+    }
+}
+
+// Whether the driver's reader names the command's id when it refuses it:
+// a text or a whole number, not empty.
+bool namedInErrors(const jsonx::json& command) {
+    const jsonx::json& id = command.find("id");
+    switch (id.kind()) {
+    case jsonx::json::String:
+        return !id.text().empty();
+    case jsonx::json::Integer:
+    case jsonx::json::Unsigned:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -233,8 +249,14 @@ void Hub::onCommand(Client& client, const std::string& text) {
     pending.client = client.number();
     pending.id = idText(command);
     pending.ch = channelOf(command);
-    command.member("id") = inFlight_.add(pending);
-    driver_->send(client::frameCommand(command));
+    pending.quoted = protocol::quotedStart(text);
+    pending.idInErrors = namedInErrors(command);
+    const std::string driverId = inFlight_.add(std::move(pending));
+    command.member("id") = driverId;
+    std::string bytes = client::frameCommand(command);
+    // The text as the driver's reader takes it: without the 0x02 0x0A.
+    inFlight_.find(driverId)->sentQuoteSize = protocol::quotedSize(std::string_view(bytes.data(), bytes.size() - 2));
+    driver_->send(bytes);
 }
 
 void Hub::answerUnits(Client& client, const jsonx::json& command) {

@@ -28,6 +28,7 @@
 #include "client/Protocol.h"
 #include "common/EventId.h"
 #include "harness/ChildProcess.h"
+#include "harness/DriverProcess.h"
 #include "harness/HubClient.h"
 #include "harness/Broker.h"
 #include "json/jsonx.h"
@@ -263,8 +264,8 @@ TEST_F(Hub, AClientsQuitAndItsBadCommandsAreItsOwn) {
     const std::vector<Case> cases{
         {"no JSON", "xx{\x02", "STDIN read exceptionSTDIN parse error for string \"xx{\""},
         {"too long", tooLong + "\x02", "STDIN read exceptionSTDIN command longer than 1048576 bytes dropped: \"{\"cmd\":\"getRTC\""},
-        {"a channel the driver has not", R"({"cmd":"getRTC","ch":5,"id":"c5"})" "\x02",
-         R"(STDIN read exceptionSTDIN parse error for string "{"ch":5,"cmd":"getRTC","id":"c5"}")"},
+        {"a channel the driver has not", R"({"cmd":"getRTC", "ch":5, "id":"c5"})" "\x02",
+         R"(STDIN read exceptionSTDIN parse error for string "{"cmd":"getRTC", "ch":5, "id":"c5"}")"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -288,6 +289,41 @@ TEST_F(Hub, AClientsQuitAndItsBadCommandsAreItsOwn) {
     c.endInput();
     EXPECT_TRUE(c.waitForId("c1", 20s).find("result").kind() == json::Object);
     EXPECT_TRUE(c.waitClosed(10s));
+    stop();
+}
+
+// A command the driver's reader refuses gets the error the driver itself
+// writes about it, word for word: the client's own text quoted, and its id
+// named where the reader names one.
+TEST_F(Hub, ARefusedCommandGetsTheDriversOwnErrorAboutIt) {
+    start(1);
+    HubClient& a = ready();
+    // The reference: a driver of its own without TCUs, where channel 5 is
+    // just as unknown.
+    sim::Site empty;
+    harness::DriverProcess straight(bin("VarnoTCU"), empty.environment());
+    straight.waitForEvent("init_done", 30s);
+    std::string accented;
+    for (int i = 0; i < 200; ++i) accented += "\xc3\xa9";
+    const std::vector<std::string> commands{
+        R"({"cmd":"getRTC",  "ch" : 5,"id":"c5"})",
+        R"({"cmd":"getRTC","ch":5})",
+        R"({"cmd":"getRTC","ch":5,"id":""})",
+        R"({"cmd":"getRTC","ch":5,"id":7})",
+        R"({"cmd":"getRTC","ch":5,"id":1.5})",
+        R"({"cmd":"getRTC","ch":5,"id":null})",
+        R"({"cmd":"getRTC","ch":5,"id":"long","x":")" + accented + "\"}",
+        R"({"x":")" + accented + R"(","cmd":"getRTC","ch":5,"id":"late"})",
+    };
+    const auto isException = [](const json& m) { return client::kindOf(m) == client::MessageKind::Exception; };
+    for (const std::string& command : commands) {
+        SCOPED_TRACE(command.substr(0, 60));
+        straight.send(command);
+        a.send(command);
+        const json own = straight.waitFor(isException, 20s);
+        const json shared = a.waitFor(isException, 20s);
+        EXPECT_EQ(shared, own) << "through varnod: " << shared.dump() << "\nthe driver's: " << own.dump();
+    }
     stop();
 }
 
