@@ -169,8 +169,13 @@ void DriverClient::handleStartup(const jsonx::json& message) {
 const Installation& DriverClient::waitReady(const Observer& observer) {
     jsonx::json message;
     while (!ready_) {
-        if (nextMessage(message, observer) != Next::Message)
-            throw DriverError(endText("during its start-up"));
+        if (nextMessage(message, observer) != Next::Message) {
+            // What it said before the end tells why (varnod's refusal of
+            // this user, say).
+            std::string text = endText("during its start-up");
+            for (const std::string& failure : installation_.failures) text += "\n  " + failure;
+            throw DriverError(text);
+        }
         switch (kindOf(message)) {
         case MessageKind::Monitor:
             if (observer.monitor) observer.monitor(message);

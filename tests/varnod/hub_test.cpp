@@ -522,6 +522,26 @@ TEST_F(Hub, OnlyTheSocketsOwnerAndGroupMayConnectWhateverTheFileMode) {
         EXPECT_TRUE(hub_->waitOutput("refused a connection", 10s)) << hub_->output();
     }
     {
+        // A host refused is told why, not only that the connection closed.
+        client::DriverOptions options;
+        options.use = client::DriverOptions::Use::Hub;
+        options.hubPath = socket_;
+        std::unique_ptr<client::DriverClient> host;
+        {
+            AsUser as(nobody, nobody, {});
+            ASSERT_TRUE(as.ok());
+            host = std::make_unique<client::DriverClient>(options);
+        }
+        try {
+            host->waitReady({});
+            ADD_FAILURE() << "a refused host found its start-up done";
+        } catch (const client::DriverError& e) {
+            const std::string text = e.what();
+            EXPECT_NE(text.find("Connection refused"), std::string::npos) << text;
+            EXPECT_NE(text.find("user 65534 is neither the owner"), std::string::npos) << text;
+        }
+    }
+    {
         // In the socket's group as a supplementary group: welcome.
         std::unique_ptr<HubClient> member;
         {
