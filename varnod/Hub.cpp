@@ -133,6 +133,7 @@ int Hub::run(int stopFd) {
         if (fds[2].revents) {
             driver_->readSome([this](const std::string& raw) { onDriverMessage(raw); });
             if (driver_->outputEnded() && !onDriverEnded()) return stop(1);
+            flushDue();
         }
         if (fds[3].revents) driver_->writeSome();
         for (std::size_t i = 0; i < owners.size(); ++i) {
@@ -159,6 +160,7 @@ int Hub::run(int stopFd) {
                 acceptAgain = Clock::now() + kAcceptPause;
             }
         }
+        flushDue();
         sweep();
     }
 }
@@ -304,14 +306,15 @@ void Hub::onDriverMessage(const std::string& raw) {
         const PendingCommand* command = inFlight_.find(id.text());
         if (!command) return;  // its client has gone, or it had its answer
         const std::uint64_t client = command->client;
-        jsonx::json answer = message;
+        const bool final = kind == client::MessageKind::Response || kind == client::MessageKind::Exception;
         // The driver fills an empty id of events with the event identifier,
         // never that of a response.
-        answer.member("id") = command->id.empty() && kind != client::MessageKind::Response
-                                  ? std::string(common::kEventIdText)
-                                  : command->id;
-        if (kind == client::MessageKind::Response || kind == client::MessageKind::Exception) inFlight_.finish(id.text());
-        deliver(client, leadOf(raw) + answer.dump() + '\0');
+        std::string own = command->id.empty() && kind != client::MessageKind::Response
+                              ? std::string(common::kEventIdText)
+                              : command->id;
+        if (final) inFlight_.finish(id.text());
+        message.member("id") = std::move(own);
+        deliver(client, leadOf(raw) + message.dump() + '\0');
         // A client waiting only for its answers is done with the last one.
         const auto it = clients_.find(client);
         if (it != clients_.end() && it->second->inputEnded() && inFlight_.countFor(client) == 0)
@@ -359,7 +362,8 @@ void Hub::deliver(std::uint64_t number, const std::string& bytes) {
     const auto it = clients_.find(number);
     if (it == clients_.end() || doomed_.count(number)) return;
     Client& client = *it->second;
-    switch (client.send(bytes)) {
+    if (!client.due()) due_.push_back(number);
+    switch (client.queue(bytes)) {
     case Client::Sent::Ok:
         return;
     case Client::Sent::OverBound:
@@ -370,6 +374,15 @@ void Hub::deliver(std::uint64_t number, const std::string& bytes) {
         drop(client, "");
         return;
     }
+}
+
+void Hub::flushDue() {
+    for (const std::uint64_t number : due_) {
+        const auto it = clients_.find(number);
+        if (it == clients_.end() || doomed_.count(number) || !it->second->due()) continue;
+        if (!it->second->flush()) drop(*it->second, "");
+    }
+    due_.clear();
 }
 
 void Hub::broadcast(const std::string& bytes) {
