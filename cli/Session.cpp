@@ -160,7 +160,7 @@ int runSession(const GlobalOptions& options, const Plan& plan) {
         // client's destructor) on the way here.
         return outputClosed;
     } catch (const client::Interrupted& e) {
-        if (e.signal() == SIGPIPE) return outputClosed;
+        if (e.signal() == client::kHangUpSignal) return outputClosed;
         // The driver has been told to quit on the way here (the client's
         // destructor), so its ports are free again.
         complain("interrupted; the driver has quit and released the port");

@@ -20,6 +20,8 @@ extern char** environ;
 
 namespace client {
 
+struct ChildProcess::Native {};
+
 namespace {
 
 std::string reason(int code) { return std::strerror(code); }
