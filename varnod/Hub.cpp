@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <iostream>
 #include <stdexcept>
 
 #include <poll.h>
@@ -13,6 +12,7 @@
 #include "client/UnitJson.h"
 #include "common/EventId.h"
 #include "protocol/ReaderErrorText.h"
+#include "varnod/Journal.h"
 #include "varnod/Notices.h"
 
 namespace varnod {
@@ -86,7 +86,7 @@ int millisUntil(Clock::time_point deadline) {
 Hub::Hub(Listener listener, DriverSetup driver)
     : listener_(std::move(listener)),
       setup_(std::move(driver)),
-      units_({}, [](int, const std::string& note) { std::cerr << "varnod: " << note << "\n"; }) {
+      units_({}, [](int, const std::string& note) { tell(note); }) {
     startDriver();
 }
 
@@ -156,7 +156,7 @@ int Hub::run(int stopFd) {
             try {
                 acceptClients();
             } catch (const std::exception& e) {
-                std::cerr << "varnod: " << e.what() << "; accepting again in " << kAcceptPause.count() << " ms\n";
+                tell(std::string(e.what()) + "; accepting again in " + std::to_string(kAcceptPause.count()) + " ms");
                 acceptAgain = Clock::now() + kAcceptPause;
             }
         }
@@ -175,7 +175,7 @@ void Hub::acceptClients() {
         try {
             peer = peerOf(fd);
         } catch (const std::exception& e) {
-            std::cerr << "varnod: a connection was closed: " << e.what() << "\n";
+            tell(std::string("a connection was closed: ") + e.what());
             ::close(fd);
             continue;
         }
@@ -183,7 +183,7 @@ void Hub::acceptClients() {
         if (why.empty() && clients_.size() >= kMaxClients)
             why = "varnod serves " + std::to_string(kMaxClients) + " clients already";
         if (!why.empty()) {
-            std::cerr << "varnod: refused a connection of process " << peer.pid << ": " << why << "\n";
+            tell("refused a connection of process " + std::to_string(peer.pid) + ": " + why);
             refuse(fd, why);
             continue;
         }
@@ -289,7 +289,7 @@ void Hub::onDriverMessage(const std::string& raw) {
     try {
         message = jsonx::json::parse(raw);
     } catch (const std::exception& e) {
-        std::cerr << "varnod: the driver wrote a message that is no JSON (" << e.what() << "); passed on as it is\n";
+        tell(std::string("the driver wrote a message that is no JSON (") + e.what() + "); passed on as it is");
         broadcast(raw + '\0');
         return;
     }
@@ -331,7 +331,7 @@ bool Hub::onDriverEnded() {
     const int code = driver_->reap(kReapBound);
     lastEnd_ = client::exitText(code);
     const std::string reason = "the driver ended (" + lastEnd_ + ")";
-    std::cerr << "varnod: " << reason << "\n";
+    tell(reason);
     for (const Picture::Port& port : picture_.ports())
         if (!port.lost) broadcast(driverEndedIndication(port.channel, port.name, reason));
     for (const PendingCommand& command : inFlight_.takeAll()) deliver(command.client, driverRestarted(command.ch, command.id));
@@ -353,7 +353,7 @@ bool Hub::onDriverEnded() {
             failure = e.what();
         }
     }
-    std::cerr << "varnod: " << kDriverGivenUp << ": " << failure << "\n";
+    tell(std::string(kDriverGivenUp) + ": " + failure);
     broadcast(notice(kDriverGivenUp, failure));
     return false;
 }
@@ -391,7 +391,7 @@ void Hub::broadcast(const std::string& bytes) {
 }
 
 void Hub::drop(Client& client, const std::string& why) {
-    if (!why.empty()) std::cerr << "varnod: " << client.name() << " " << why << "\n";
+    if (!why.empty()) tell(client.name() + " " + why);
     doomed_.insert(client.number());
 }
 
@@ -415,7 +415,7 @@ int Hub::stop(int code) {
         // The driver answers what waits ("Driver quitting"); those answers
         // still reach their clients.
         const int driverCode = driver_->quit(kQuitBound, [this](const std::string& raw) { onDriverMessage(raw); });
-        if (driverCode != 0) std::cerr << "varnod: the driver ended with " << client::exitText(driverCode) << "\n";
+        if (driverCode != 0) tell("the driver ended with " + client::exitText(driverCode));
     }
     // What is queued for the clients goes out within a bound.
     const auto deadline = Clock::now() + kFlushBound;

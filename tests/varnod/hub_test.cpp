@@ -8,6 +8,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "client/ChildProcess.h"
 #include "client/DriverClient.h"
 #include "client/HubConnection.h"
 #include "client/HubPath.h"
@@ -325,6 +327,67 @@ TEST_F(Hub, ARefusedCommandGetsTheDriversOwnErrorAboutIt) {
         EXPECT_EQ(shared, own) << "through varnod: " << shared.dump() << "\nthe driver's: " << own.dump();
     }
     stop();
+}
+
+// varnod's own lines reach its standard error whole, each in one write: its
+// driver writes to the same place, and a line written in pieces has the
+// driver's lines cut into it. A stream of records shows every write apart.
+TEST_F(Hub, ItsOwnLinesReachStandardErrorWholeEachInOneWrite) {
+    int records[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, records), 0);
+    site_.tcu(site_.add()).setMode('D');
+    client::ChildOptions options;
+    options.program = bin("varnod");
+    options.args = {"--socket", socket_, "--driver", bin("VarnoTCU")};
+    options.env = site_.environment();
+    options.in = options.out = client::ChildStream::Null;
+    options.err = client::ChildStream::Inherit;
+    std::unique_ptr<client::ChildProcess> hub;
+    {
+        // This process's standard error is the records' end for as long as
+        // the start takes.
+        const int saved = ::dup(STDERR_FILENO);
+        ASSERT_GE(saved, 0);
+        ASSERT_EQ(::dup2(records[1], STDERR_FILENO), STDERR_FILENO);
+        try {
+            hub = std::make_unique<client::ChildProcess>(options);
+        } catch (...) {
+        }
+        ::dup2(saved, STDERR_FILENO);
+        ::close(saved);
+    }
+    ::close(records[1]);
+    ASSERT_TRUE(hub);
+    // varnod's records until one begins with what, or none within the bound.
+    std::vector<std::string> seen;
+    const auto recordOf = [&](const std::string& what) -> std::optional<std::string> {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd p{records[0], POLLIN, 0};
+            if (::poll(&p, 1, 100) != 1) continue;
+            char buffer[4096];
+            const ssize_t n = ::recv(records[0], buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            const std::string record(buffer, static_cast<std::size_t>(n));
+            if (record.rfind("varnod: ", 0) != 0) continue;  // the driver's
+            seen.push_back(record);
+            if (record.rfind(what, 0) == 0) return record;
+        }
+        return std::nullopt;
+    };
+    const std::optional<std::string> serving = recordOf("varnod: serving");
+    ASSERT_TRUE(serving) << ::testing::PrintToString(seen);
+    EXPECT_EQ(*serving, "varnod: serving " + socket_ + " with " + bin("VarnoTCU") + "\n");
+    HubClient& client = connect();
+    client.waitForEvent("init_done", 30s);
+    ASSERT_EQ(::kill(childOf(hub->pid()), SIGKILL), 0);
+    const std::optional<std::string> ended = recordOf("varnod: the driver ended");
+    ASSERT_TRUE(ended) << ::testing::PrintToString(seen);
+    EXPECT_EQ(*ended, "varnod: the driver ended (ended by signal 9)\n");
+    client.waitForEvent("init_done", 30s);
+    hub->signal(SIGTERM);
+    EXPECT_EQ(hub->waitExit(std::chrono::steady_clock::now() + 20s), std::optional<int>(0));
+    ::close(records[0]);
 }
 
 TEST_F(Hub, AClientThatNeverReadsIsCutOffAndTheOthersKeepTheirRoundTrip) {
