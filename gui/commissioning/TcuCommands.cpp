@@ -29,6 +29,8 @@ void TcuCommands::setDriver(Driver* driver) {
     driver_ = driver;
     ++generation_;
     running_.clear();
+    // Channel numbers are the driver's: another one numbers the TCUs anew.
+    lastFailure_.clear();
     tick_.stop();
     emit stateChanged();
     emit waitingChanged();

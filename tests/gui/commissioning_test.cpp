@@ -625,6 +625,32 @@ private slots:
         QVERIFY(commands.lastFailure().isEmpty());
     }
 
+    // A new driver numbers the channels anew: what failed on channel 0 of
+    // the last one is no word about the TCU on channel 0 now.
+    void aNewDriverForgetsTheFailuresOfTheLast() {
+        gui::TcuCommands commands;
+        std::vector<gui::ReplyHandler> answers;
+        commands.setSender([&](const QJsonObject&, gui::ReplyHandler r, gui::ProgressHandler) {
+            answers.push_back(std::move(r));
+            return QStringLiteral("pad-%1").arg(answers.size());
+        });
+        gui::Driver first;
+        gui::Driver second;
+        commands.setDriver(&first);
+        const gui::TcuEntry tcu = connectedTcu(0, "/dev/ttyUSB0");
+        commands.setTcu(&tcu);
+        QVERIFY(commands.send("clock", QJsonObject{{"cmd", "getRTC"}}, "Reading the clock", {}));
+        gui::Reply gone;
+        gone.error = "input/output error";
+        answers.at(0)(gone);
+        QCOMPARE(commands.lastFailure(), QString("Reading the clock failed: input/output error — unplugged?"));
+        for (gui::Driver* next : {static_cast<gui::Driver*>(nullptr), &second}) {
+            commands.setDriver(next);
+            commands.setTcu(&tcu);
+            QVERIFY2(commands.lastFailure().isEmpty(), qPrintable(commands.lastFailure()));
+        }
+    }
+
     // In the window: the foot line of the tab names the TCU and what it
     // waits for; the window's list says "not answering" after a time-out.
     void theTabSaysWhatItWaitsFor() {
