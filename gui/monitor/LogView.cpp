@@ -356,7 +356,15 @@ void LogView::save() {
     QString path = chooseFile_ ? chooseFile_(QDir(folder).filePath(proposedFileName(QDateTime::currentDateTime())))
                                : QString();
     if (path.isEmpty()) return;
+    const QString chosen = path;
     path = withLogExtension(path);
+    // The dialog asked about replacing the name it was given; a file under
+    // the name with the extension added is asked about here.
+    if (path != chosen && QFileInfo::exists(path) &&
+        QMessageBox::question(this, tr("Save the log"),
+                              tr("%1 already exists. Replace it?").arg(QDir::toNativeSeparators(path)),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+        return;
     QString error;
     const int lines = saveTo(path, which, &error);
     if (lines < 0) {
