@@ -1,7 +1,6 @@
 #include "gui/commissioning/SceneryTab.h"
 
 #include <algorithm>
-#include <map>
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -48,17 +47,10 @@ SceneryTab::SceneryTab(QWidget* parent)
       exportButton_(new QPushButton(tr("&Export…"))) {
     setObjectName(QStringLiteral("sceneryTab"));
     // Each column in words of one language; the field's name in the files
-    // (and in the messages about a cell) in its tool tip.
-    const std::map<QString, QString> words{
-        {QStringLiteral("hour"), tr("Hour")},   {QStringLiteral("minute"), tr("Minute")},
-        {QStringLiteral("days"), tr("Days")},   {QStringLiteral("dom"), tr("Day")},
-        {QStringLiteral("month"), tr("Month")}, {QStringLiteral("grNo"), tr("Group")},
-        {QStringLiteral("br"), tr("Brightness")}};
+    // in its tool tip.
     for (int f = 0; f < SceneryTable::kFields; ++f) {
-        const QString name = SceneryTable::fieldName(f);
-        const auto it = words.find(name);
-        auto* header = new QTableWidgetItem(it == words.end() ? name : it->second);
-        header->setToolTip(tr("File field: %1").arg(name));
+        auto* header = new QTableWidgetItem(SceneryTable::fieldTitle(f));
+        header->setToolTip(tr("File field: %1").arg(SceneryTable::fieldName(f)));
         table_->setHorizontalHeaderItem(f, header);
     }
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
@@ -109,6 +101,10 @@ SceneryTab::SceneryTab(QWidget* parent)
     });
     connect(table_, &QTableWidget::itemSelectionChanged, this, [this] { refreshControls(); });
     showState();
+}
+
+QString SceneryTab::cellName(int field) {
+    return tr("%1 (%2)").arg(SceneryTable::fieldTitle(field), SceneryTable::fieldName(field));
 }
 
 QString SceneryTab::fileFilter() const { return tr("Scenery (*.csv *.json);;CSV (*.csv);;JSON (*.json)"); }
@@ -209,17 +205,17 @@ void SceneryTab::showState() {
     const auto faults = model_.faults();
     if (!faults.empty()) {
         const auto& first = faults.front();
-        lines << tr("Row %1, field %2: %3 (%n cells at fault)", nullptr, static_cast<int>(faults.size()))
+        lines << tr("Row %1, %2: %3 (%n cells at fault)", nullptr, static_cast<int>(faults.size()))
                      .arg(first.row + 1)
-                     .arg(SceneryTable::fieldName(first.field), first.problem);
+                     .arg(cellName(first.field), first.problem);
     }
     const auto warnings = model_.warnings();
     if (!warnings.empty()) {
         const auto& first = warnings.front();
-        lines << tr("Row %1, field %2: %3 (%n warnings; the TCU takes them as they are)", nullptr,
+        lines << tr("Row %1, %2: %3 (%n warnings; the TCU takes them as they are)", nullptr,
                     static_cast<int>(warnings.size()))
                      .arg(first.row + 1)
-                     .arg(SceneryTable::fieldName(first.field), first.problem);
+                     .arg(cellName(first.field), first.problem);
     }
     if (failed_) lines << failureText(*failed_, false);
     if (model_.modified()) lines << tr("Unsaved changes.");
@@ -441,9 +437,9 @@ bool SceneryTab::exportFile(const QString& path) {
     if (fault || !entries) {
         showState();
         if (fault) table_->setCurrentCell(fault->row, fault->field);
-        fileProblem(tr("Export failed: row %1, field %2: %3")
+        fileProblem(tr("Export failed: row %1, %2: %3")
                         .arg(fault ? fault->row + 1 : 0)
-                        .arg(fault ? SceneryTable::fieldName(fault->field) : QString(), fault ? fault->problem : QString()));
+                        .arg(fault ? cellName(fault->field) : QString(), fault ? fault->problem : QString()));
         return false;
     }
     try {

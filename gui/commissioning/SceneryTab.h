@@ -81,6 +81,9 @@ private:
     void showState();
     void fileProblem(const QString& text);
     QString fileFilter() const;
+    // A column as the messages about a cell name it: its title and its
+    // field in the files, "Group (grNo)".
+    static QString cellName(int field);
     void startTransfer();
     void showProgress(int percent);
     void showFailure();

@@ -236,9 +236,9 @@ private slots:
         scenery->table()->item(0, 6)->setText("300");
         scenery->table()->item(2, 5)->setText("1000");
         scenery->table()->item(1, 0)->setText("25");
-        QVERIFY2(scenery->statusLabel()->text().startsWith("Row 1, field br: "), qPrintable(scenery->statusLabel()->text()));
+        QVERIFY2(scenery->statusLabel()->text().startsWith("Row 1, Brightness (br): 300 is out of range 0-255"), qPrintable(scenery->statusLabel()->text()));
         QVERIFY2(scenery->statusLabel()->text().contains("(2 cells at fault)"), qPrintable(scenery->statusLabel()->text()));
-        QVERIFY2(scenery->statusLabel()->text().contains("Row 2, field hour: not a time of day (1 warning"),
+        QVERIFY2(scenery->statusLabel()->text().contains("Row 2, Hour (hour): not a time of day (1 warning"),
                  qPrintable(scenery->statusLabel()->text()));
         const QColor fault = scenery->table()->item(0, 6)->background().color();
         QCOMPARE(scenery->table()->item(2, 5)->background().color(), fault);
@@ -558,6 +558,14 @@ private slots:
             QCOMPARE(scenery.countLabel()->text(), QString("0 Einträge"));
             scenery.addRow();
             QCOMPARE(scenery.countLabel()->text(), QString("1 Eintrag"));
+            // A cell's problem in German too, the column by its German title.
+            scenery.table()->item(0, 6)->setText("300");
+            QVERIFY2(scenery.statusLabel()->text().startsWith(
+                         "Zeile 1, Helligkeit (br): 300 liegt außerhalb von 0-255 (1 fehlerhafte Zelle)"),
+                     qPrintable(scenery.statusLabel()->text()));
+            scenery.table()->item(0, 0)->setText("x");
+            QCOMPARE(scenery.model().problem(0, 0),
+                     QString("„x“ ist keine Zahl, erwartet wird eine Dezimalzahl 0-99"));
             QCOMPARE(gui::clockDifferenceText(-30), QString("30 s hinter diesem PC"));
         }
         QCoreApplication::removeTranslator(german);
@@ -829,7 +837,7 @@ private slots:
         scenery->table()->item(1, 6)->setText("255");
         QCOMPARE(scenery->table()->item(1, 0)->background().style(), Qt::NoBrush);
         scenery->table()->item(1, 6)->setText("300");
-        QVERIFY(scenery->statusLabel()->text().startsWith("Row 2, field br: "));
+        QVERIFY(scenery->statusLabel()->text().startsWith("Row 2, Brightness (br): 300 is out of range 0-255"));
         scenery->upload();
         // Nothing sent: the button would be busy otherwise.
         QVERIFY(scenery->uploadButton()->isEnabled());
