@@ -713,6 +713,12 @@ private slots:
         w.window.selectChannel(1);
         QCOMPARE(scenery->tcuLabel()->text(),
                  QString("Scenery of TCU 012.034, serial A0001 · sends to TCU 012.035 on /dev/ttyUSB1"));
+        // On a 1024 x 600 screen, with nothing running, the line shows whole.
+        w.window.form()->tabWidget->setCurrentWidget(scenery);
+        w.window.resize(1024, 568);
+        const int needed = scenery->tcuLabel()->fontMetrics().horizontalAdvance(scenery->tcuLabel()->text());
+        QTRY_VERIFY2_WITH_TIMEOUT(scenery->tcuLabel()->width() >= needed,
+                                  qPrintable(QString("%1 of %2 px").arg(scenery->tcuLabel()->width()).arg(needed)), 5000);
         w.boxes.answer("Confirm", QMessageBox::Cancel);
         scenery->upload();
         QTRY_VERIFY_WITH_TIMEOUT(w.boxes.count("Confirm") == 1 && !w.boxes.openBox(), 10000);
