@@ -380,6 +380,28 @@ private slots:
         QCOMPARE(f.ui.tcuStateLabel->text(), QString("TCU 0 on /dev/ttyUSB0: unknown while the driver is stopped"));
     }
 
+    // Three TCUs, at 1024 x 600 and at the window's smallest: every row of
+    // the list in view, none behind its scroll bar.
+    void threeTcusAreListedWithoutScrolling() {
+        Fixture f;
+        f.window.attachDriver();
+        f.feed(channelsEvent({0, 1, 2}));
+        for (int ch = 0; ch < 3; ++ch) f.feed(connectIndication(12, 34 + ch, ch));
+        f.feed(info("{\"event\":\"init_done\"}"));
+        for (const QSize size : {QSize(1024, 568), f.window.minimumSizeHint()}) {
+            f.window.resize(size);
+            QTRY_COMPARE_WITH_TIMEOUT(f.window.size(), size, 5000);
+            QApplication::processEvents();
+            const int bottom = f.ui.tcuTable->visualItemRect(f.ui.tcuTable->item(2, 0)).bottom();
+            QVERIFY2(bottom < f.ui.tcuTable->viewport()->height(),
+                     qPrintable(QString("row 3 ends at %1 of %2 px at %3x%4")
+                                    .arg(bottom)
+                                    .arg(f.ui.tcuTable->viewport()->height())
+                                    .arg(size.width())
+                                    .arg(size.height())));
+        }
+    }
+
     void severalTcusSelectedInTurn() {
         Fixture f;
         f.window.attachDriver();
