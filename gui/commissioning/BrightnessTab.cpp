@@ -98,6 +98,9 @@ BrightnessTab::BrightnessTab(QWidget* parent)
     settings->addWidget(readCsButton_, 2, 2);
     settings->addWidget(writeCsButton_, 2, 3);
     settings->addWidget(controlSettingRead_, 3, 1, 1, 3);
+    // Full screen, the room left goes beside the buttons, not into the
+    // fields of a percentage and a short setting.
+    settings->setColumnStretch(4, 1);
 
     auto* unitBox = new QGroupBox(tr("One unit"));
     auto* unit = new QGridLayout(unitBox);

@@ -33,6 +33,9 @@ const QColor kMatchColour(0xff, 0xe0, 0x82);
 // its length; the log keeps it whole, and a save writes it whole.
 constexpr int kMaxShownChars = 2000;
 
+// The search field's widest, in characters.
+constexpr int kSearchFieldChars = 40;
+
 const LogKind kKinds[] = {LogKind::TX, LogKind::RX, LogKind::EV, LogKind::ER, LogKind::Frame};
 
 }  // namespace
@@ -63,8 +66,12 @@ LogView::LogView(QWidget* parent) : QWidget(parent) {
     controls->addWidget(pause_);
     controls->addWidget(clear_);
     controls->addWidget(save_);
+    // Wide enough for a long search; full screen, the room left goes
+    // between the search and the filters.
+    search_->setMaximumWidth(search_->fontMetrics().averageCharWidth() * kSearchFieldChars);
     controls->addWidget(search_, 1);
     controls->addWidget(matchLabel_);
+    controls->addStretch();
     controls->addWidget(channelBox_);
     for (const LogKind kind : kKinds) {
         auto* box = new QCheckBox(this);

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QLineEdit>
+#include <QAbstractSpinBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -958,6 +959,16 @@ private slots:
                 QCoreApplication::processEvents();
                 // Nothing of the tab is cut off.
                 QVERIFY2(tab->height() >= tab->minimumSizeHint().height(), qPrintable(f.ui.tabWidget->tabText(t)));
+                // Fields for a number or a short text are not stretched
+                // across the screen.
+                for (QWidget* field : tab->findChildren<QWidget*>()) {
+                    if (!qobject_cast<QAbstractSpinBox*>(field) && !qobject_cast<QLineEdit*>(field)) continue;
+                    if (!field->isVisible() || qobject_cast<QAbstractSpinBox*>(field->parentWidget())) continue;
+                    QVERIFY2(field->width() <= std::max(400, 2 * field->sizeHint().width()),
+                             qPrintable(QString("%1 on %2: %3 px wide")
+                                            .arg(field->objectName(), f.ui.tabWidget->tabText(t))
+                                            .arg(field->width())));
+                }
                 const QString name = QString("%1x%2-%3%4")
                                          .arg(size.width())
                                          .arg(size.height())
