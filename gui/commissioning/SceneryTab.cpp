@@ -364,14 +364,10 @@ void SceneryTab::upload() {
         !confirm(tr("This scenery was read from %1. Upload it to %2?").arg(originTcu_.title(), target.where())))
         return;
     const int n = static_cast<int>(entries->size());
-    // The "data" array as `varno` sends it: one object per entry, the
-    // fields named as in the files.
-    QJsonArray data;
-    for (const client::SceneryEntry& e : *entries) {
-        QJsonObject o;
-        for (int f = 0; f < SceneryTable::kFields; ++f) o.insert(SceneryTable::fieldName(f), e.*SceneryTable::field(f).member);
-        data.append(o);
-    }
+    // The "data" array as `varno` sends it, made by the same code.
+    const std::string text = client::toJson(*entries).dump();
+    const QJsonArray data =
+        QJsonDocument::fromJson(QByteArray::fromRawData(text.data(), static_cast<int>(text.size()))).array();
     startTransfer();
     count_->setText(tr("sending %n entries", nullptr, n));
     commands().send(
