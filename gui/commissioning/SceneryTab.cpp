@@ -95,6 +95,7 @@ SceneryTab::SceneryTab(QWidget* parent)
     });
     connect(table_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (filling_) return;
+        note_.clear();
         model_.setText(item->row(), item->column(), item->text());
         markRow(item->row());
         showState();
@@ -131,8 +132,9 @@ void SceneryTab::refreshControls() {
 
 void SceneryTab::tcuChanged() {
     // The table is the operator's work, not the TCU's state: it stays, and
-    // its foot line says whose it is.
+    // its foot line says whose it is; a transfer that failed names its TCU.
     if (!failed_) progress_->setValue(0);
+    else showFailure();
 }
 
 void SceneryTab::tcusChanged(const TcuList& list) {
@@ -202,6 +204,7 @@ void SceneryTab::markRow(int row) {
 void SceneryTab::showState() {
     count_->setText(tr("%n entries", nullptr, model_.rowCount()));
     QStringList lines;
+    if (!note_.isEmpty()) lines << note_;
     const auto faults = model_.faults();
     if (!faults.empty()) {
         const auto& first = faults.front();
@@ -217,7 +220,7 @@ void SceneryTab::showState() {
                      .arg(first.row + 1)
                      .arg(cellName(first.field), first.problem);
     }
-    if (failed_) lines << failureText(*failed_, false);
+    if (failed_) lines << failureLine(*failed_);
     if (model_.modified()) lines << tr("Unsaved changes.");
     if (!lines.isEmpty()) status_->setText(lines.join(QLatin1Char('\n')));
     refresh();
@@ -234,6 +237,17 @@ QString SceneryTab::failureText(const FailedTransfer& f, bool forBox) const {
     return tr("Download failed after %n entries: %1", nullptr, f.done).arg(why);
 }
 
+QString SceneryTab::failureLine(const FailedTransfer& f) const {
+    const TcuRef& followed = commands().tcu();
+    const bool same = f.tcu.identifies() ? f.tcu.sameTcu(followed) : f.tcu.channel == followed.channel;
+    return failureText(f, !same);
+}
+
+void SceneryTab::setNote(const QString& note) {
+    note_ = note;
+    showState();
+}
+
 void SceneryTab::showProgress(int percent) {
     // The bar would repaint itself at once for each new value; a flood of
     // progress messages is painted once the event loop has its turn.
@@ -244,6 +258,7 @@ void SceneryTab::showProgress(int percent) {
 
 void SceneryTab::startTransfer() {
     failed_.reset();
+    note_.clear();
     progress_->setStyleSheet(QString());
     progress_->setFormat(QStringLiteral("%p%"));
     progress_->setValue(0);
@@ -255,7 +270,7 @@ void SceneryTab::showFailure() {
     progress_->setFormat(tr("failed at %p%"));
     if (failed_->upload) count_->setText(tr("%1 of %2 entries sent").arg(failed_->done).arg(failed_->total));
     else count_->setText(tr("%n entries read", nullptr, failed_->done));
-    QStringList lines{failureText(*failed_, false)};
+    QStringList lines{failureLine(*failed_)};
     if (model_.modified()) lines << tr("Unsaved changes.");
     status_->setText(lines.join(QLatin1Char('\n')));
 }
@@ -276,6 +291,7 @@ bool SceneryTab::mayReplace(const QString& source) {
 void SceneryTab::addRow() {
     const int current = table_->currentRow();
     const int row = model_.addRow(current >= 0 && current < model_.rowCount() ? current : -1);
+    note_.clear();
     fill();
     table_->setCurrentCell(row, table_->currentColumn() < 0 ? 0 : table_->currentColumn());
 }
@@ -284,6 +300,7 @@ void SceneryTab::duplicateRow() {
     const int row = table_->currentRow();
     if (row < 0 || row >= model_.rowCount()) return;
     const int copy = model_.duplicateRow(row);
+    note_.clear();
     fill();
     table_->setCurrentCell(copy, table_->currentColumn() < 0 ? 0 : table_->currentColumn());
 }
@@ -292,12 +309,14 @@ void SceneryTab::removeRow() {
     const int row = table_->currentRow();
     if (row < 0 || row >= model_.rowCount()) return;
     model_.removeRow(row);
+    note_.clear();
     fill();
     if (model_.rowCount() > 0) table_->setCurrentCell(std::min(row, model_.rowCount() - 1), 0);
 }
 
 void SceneryTab::sortRows() {
     model_.sort();
+    note_.clear();
     fill();
 }
 
@@ -327,9 +346,8 @@ void SceneryTab::download() {
             originTcu_ = source;
             fill();
             progress_->setValue(100);
-            status_->setText(tr("%n entries %1", nullptr, static_cast<int>(entries.size()))
-                                 .arg(readAtText(QDateTime::currentDateTime())));
-            refresh();
+            setNote(tr("%n entries %1", nullptr, static_cast<int>(entries.size()))
+                        .arg(readAtText(QDateTime::currentDateTime())));
         },
         // 12 at the opening, then one per entry: the count of entries so far.
         [this](int progress) { count_->setText(tr("%n entries read", nullptr, std::max(0, progress - 12))); },
@@ -380,8 +398,7 @@ void SceneryTab::upload() {
             originTcu_ = target;
             progress_->setValue(100);
             count_->setText(tr("%n entries", nullptr, n));
-            status_->setText(tr("%n entries uploaded at %1 to %2", nullptr, n).arg(now(), target.title()));
-            showState();
+            setNote(tr("%n entries uploaded at %1 to %2", nullptr, n).arg(now(), target.title()));
         },
         [this](int percent) { showProgress(percent); },
         TcuCommands::Needs::Connection,
@@ -422,8 +439,7 @@ bool SceneryTab::importFile(const QString& path) {
     failed_.reset();
     startTransfer();
     fill();
-    status_->setText(tr("%n entries imported from %1", nullptr, model_.rowCount()).arg(path));
-    refresh();
+    setNote(tr("%n entries imported from %1", nullptr, model_.rowCount()).arg(path));
     return true;
 }
 
@@ -445,8 +461,7 @@ bool SceneryTab::exportFile(const QString& path) {
         return false;
     }
     model_.markSaved();
-    showState();
-    status_->setText(tr("%n entries exported to %1", nullptr, static_cast<int>(entries->size())).arg(path));
+    setNote(tr("%n entries exported to %1", nullptr, static_cast<int>(entries->size())).arg(path));
     return true;
 }
 

@@ -253,6 +253,16 @@ private slots:
         scenery->upload();
         QVERIFY(!scenery->uploadButton()->isEnabled());  // sent with its warning
         QVERIFY(w.window.form()->logView->historyText().contains("\"hour\":25"));
+        // Sent: the line says so, above the warning that still holds.
+        const QRegularExpression sent("\"cmd\":\"SceneryUpload\".*\"id\":\"(pad-\\d+)\"");
+        const QString id = sent.match(w.window.form()->logView->historyText()).captured(1);
+        QVERIFY(!id.isEmpty());
+        w.feed("{\"ch\":0,\"id\":\"" + id.toUtf8() + "\",\"result\":0}");
+        QTRY_VERIFY_WITH_TIMEOUT(scenery->uploadButton()->isEnabled(), 5000);
+        const QStringList status = scenery->statusLabel()->text().split('\n');
+        QVERIFY2(status.size() == 2 && status.at(0).startsWith("3 entries uploaded at ") &&
+                     status.at(1).startsWith("Row 2, Hour (hour): not a time of day"),
+                 qPrintable(status.join(" | ")));
     }
 
     void clockAndValueConversions() {
@@ -783,6 +793,31 @@ private slots:
             QVERIFY(!scenery->transferFailed());
             QCOMPARE(scenery->progressBar()->format(), QString("%p%"));
         }
+    }
+
+    // Another TCU followed after a failed upload: the status line says
+    // whose upload failed; back on that TCU, in the tab's short words.
+    void aFailedUploadNamesItsTcuWhenAnotherIsFollowed() {
+        Window w(false);
+        w.feed(info(R"({"event":"channels","data":[{"channel":0,"port":{"name":"/dev/ttyUSB0","serial":"A0001"}},)"
+                    R"({"channel":1,"port":{"name":"/dev/ttyUSB1","serial":"B0002"}}]})"));
+        w.feed(info(R"({"event":"connect_indication","data":{"ch":0,"rm":false,"ip":[12,34],"mac":[1,2,3,4]},"ch":0})"));
+        w.feed(info(R"({"event":"connect_indication","data":{"ch":1,"rm":false,"ip":[12,35],"mac":[1,2,3,5]},"ch":1})"));
+        auto* scenery = tabOf<gui::SceneryTab>(w.window);
+        w.window.selectChannel(0);
+        scenery->addRow();
+        scenery->upload();
+        w.feed(R"({"ch":0,"id":"pad-1","progress":14})");
+        w.feed(R"({"ch":0,"exception":"Timeout waiting for ACK","id":"pad-1"})");
+        QTRY_VERIFY_WITH_TIMEOUT(w.boxes.count("Error") == 1 && !w.boxes.openBox(), 10000);
+        const QString own = "Upload failed after 0 of 1 entries: timeout waiting for ACK";
+        QVERIFY2(scenery->statusLabel()->text().startsWith(own), qPrintable(scenery->statusLabel()->text()));
+        w.window.selectChannel(1);
+        QVERIFY2(scenery->statusLabel()->text().startsWith(
+                     "Upload to TCU 012.034 on /dev/ttyUSB0 failed after 0 of 1 entries: timeout waiting for ACK"),
+                 qPrintable(scenery->statusLabel()->text()));
+        w.window.selectChannel(0);
+        QVERIFY2(scenery->statusLabel()->text().startsWith(own), qPrintable(scenery->statusLabel()->text()));
     }
 
     // A driver that ends while an upload runs ends the upload visibly too.
