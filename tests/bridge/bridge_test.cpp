@@ -432,7 +432,9 @@ TEST(Bridge, StoppedBridgeSaysOfflineAndEndsItsDriver) {
     rig.bridge().signal(SIGTERM);
     EXPECT_EQ(rig.bridge().waitExit(30s), 0);
     EXPECT_TRUE(watch->waitFor([](const Received& m) { return m.topic == "varno/lab/bridge/availability" && m.payload == "offline"; }, 10s, from));
-    EXPECT_TRUE(rig.tcu(0).driverClosed());
+    // The driver has ended; the simulated TCU notices the closed port in its
+    // own time.
+    EXPECT_TRUE(rig.tcu(0).waitDriverClosed(20s));
 }
 
 // The driver the bridge started, from the kernel's list of its children.
