@@ -122,8 +122,9 @@ TEST(BridgeTls, AClientCertificateForABrokerThatAsksForOne) {
     for (const Case& c : refused) {
         SCOPED_TRACE(c.name);
         ChildProcess& without = rig.startBridge(c.options, c.broker);
-        ASSERT_TRUE(without.waitOutput("ms\n", 30s)) << without.output();  // a failure and its retry delay
-        EXPECT_NE(without.output().find(c.said), std::string::npos) << without.output();
+        // (An attempt the broker ends before its alert is read says less; the next one says it.)
+        EXPECT_TRUE(without.waitOutput(c.said, 30s)) << without.output();
+        EXPECT_FALSE(without.waitExit(1ms)) << "it keeps trying: " << without.output();
         EXPECT_EQ(without.output().find("connected to the broker"), std::string::npos) << without.output();
         rig.stopBridge();
     }
