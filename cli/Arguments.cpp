@@ -7,6 +7,7 @@
 
 #include "cli/Failure.h"
 #include "client/Identity.h"
+#include "client/TcuClock.h"
 #include "protocol/Commands.h"
 
 namespace cli {
@@ -99,15 +100,7 @@ jsonx::json clockData(const std::string& when, std::time_t now) {
                              std::to_string(y));
         t.tm_wday = check.tm_wday;
     }
-    jsonx::json data = jsonx::json::make(jsonx::json::Object);
-    data.member("year") = t.tm_year + 1900;
-    data.member("month") = t.tm_mon + 1;
-    data.member("day") = t.tm_mday;
-    data.member("dow") = t.tm_wday == 0 ? 7 : t.tm_wday;
-    data.member("hour") = t.tm_hour;
-    data.member("min") = t.tm_min;
-    data.member("sec") = t.tm_sec;
-    return data;
+    return client::setClockData(t);
 }
 
 std::string controlSetting(const std::string& text) {
