@@ -63,7 +63,8 @@ void DriverClient::flushDiagnostics(const Observer& observer, bool all) {
     }
 }
 
-DriverClient::Next DriverClient::nextMessage(jsonx::json& message, const Observer& observer, Clock::time_point until) {
+DriverClient::Next DriverClient::nextMessage(jsonx::json& message, const Observer& observer, Clock::time_point until,
+                                              bool bounded) {
     diagnostic_ = observer.diagnostic;
     for (;;) {
         while (!pending_.empty()) {
@@ -78,7 +79,7 @@ DriverClient::Next DriverClient::nextMessage(jsonx::json& message, const Observe
         }
         if (quit_) return Next::Ended;
         const int interruptFd = options_.interrupt ? options_.interrupt->fd() : -1;
-        const Clock::time_point silent = Clock::now() + options_.silence;
+        const Clock::time_point silent = bounded ? Clock::now() + options_.silence : Clock::time_point::max();
         const DriverLink::Wake wake = link_->read(std::min(silent, until), interruptFd, out_, err_);
         flushDiagnostics(observer, wake == DriverLink::Wake::Ended);
         if (!out_.empty()) {
@@ -226,7 +227,7 @@ void DriverClient::follow(const Observer& observer) { follow(observer, Clock::ti
 void DriverClient::follow(const Observer& observer, Clock::time_point until) {
     jsonx::json message;
     for (;;) {
-        const Next next = nextMessage(message, observer, until);
+        const Next next = nextMessage(message, observer, until, false);
         if (next == Next::Due) return;
         if (next == Next::Ended) throw DriverError(endText(""));
         switch (kindOf(message)) {

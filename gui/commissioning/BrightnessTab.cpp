@@ -48,9 +48,9 @@ BrightnessTab::BrightnessTab(QWidget* parent)
       readMaximumButton_(new QPushButton(tr("&Read maximum"))),
       writeMaximumButton_(new QPushButton(tr("Write maxim&um"))),
       readCsButton_(new QPushButton(tr("Rea&d setting"))),
-      writeCsButton_(new QPushButton(tr("Write setti&ng"))),
+      writeCsButton_(new QPushButton(tr("Write settin&g"))),
       unitButton_(new QPushButton(tr("S&et"))),
-      debugOnButton_(new QPushButton(tr("Debu&g on"))),
+      debugOnButton_(new QPushButton(tr("Debug &on"))),
       debugOffButton_(new QPushButton(tr("Debug o&ff"))) {
     setObjectName(QStringLiteral("brightnessTab"));
 

@@ -373,16 +373,8 @@
         <translation>L&amp;esen</translation>
     </message>
     <message>
-        <source>Write setti&amp;ng</source>
-        <translation>Sch&amp;reiben</translation>
-    </message>
-    <message>
         <source>S&amp;et</source>
         <translation>Set&amp;zen</translation>
-    </message>
-    <message>
-        <source>Debu&amp;g on</source>
-        <translation>&amp;Debug ein</translation>
     </message>
     <message>
         <source>Debug o&amp;ff</source>
@@ -395,6 +387,14 @@
     <message>
         <source>Debug output:</source>
         <translation>Debug-Ausgabe:</translation>
+    </message>
+    <message>
+        <source>Write settin&amp;g</source>
+        <translation>Sch&amp;reiben</translation>
+    </message>
+    <message>
+        <source>Debug &amp;on</source>
+        <translation>&amp;Debug ein</translation>
     </message>
 </context>
 <context>
@@ -1243,6 +1243,150 @@
     <message>
         <source>%1, serial %2</source>
         <translation>%1, Seriennummer %2</translation>
+    </message>
+</context>
+<context>
+    <name>gui::UnitsModel</name>
+    <message>
+        <source>Quiet: not heard since %1</source>
+        <translation>Still: nicht mehr gehört seit %1</translation>
+    </message>
+    <message>
+        <source>Double-click to follow this sensor</source>
+        <translation>Doppelklick: diesem Sensor folgen</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>Adresse</translation>
+    </message>
+    <message>
+        <source>Kind</source>
+        <translation>Art</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Wert</translation>
+    </message>
+    <message>
+        <source>Frames</source>
+        <translation>Telegramme</translation>
+    </message>
+    <message>
+        <source>Sensor</source>
+        <translation>Sensor</translation>
+    </message>
+    <message>
+        <source>Unit</source>
+        <translation>Gerät</translation>
+    </message>
+    <message>
+        <source>%1 s ago</source>
+        <translation>vor %1 s</translation>
+    </message>
+    <message>
+        <source>%1 min ago</source>
+        <translation>vor %1 min</translation>
+    </message>
+    <message>
+        <source>%1 h ago</source>
+        <translation>vor %1 h</translation>
+    </message>
+    <message>
+        <source>%1 d ago</source>
+        <translation>vor %1 d</translation>
+    </message>
+    <message>
+        <source>The mean signal strength of the last 20 frames</source>
+        <translation>Die mittlere Signalstärke der letzten 20 Telegramme</translation>
+    </message>
+    <message>
+        <source>Signal
+(dBm)</source>
+        <translation>Signal
+(dBm)</translation>
+    </message>
+    <message>
+        <source>Lowest
+(dBm)</source>
+        <translation>Schwächstes
+(dBm)</translation>
+    </message>
+    <message>
+        <source>Mean
+(dBm)</source>
+        <translation>Mittel
+(dBm)</translation>
+    </message>
+    <message>
+        <source>First
+seen</source>
+        <translation>Zuerst
+gehört</translation>
+    </message>
+    <message>
+        <source>Last
+seen</source>
+        <translation>Zuletzt
+gehört</translation>
+    </message>
+</context>
+<context>
+    <name>gui::UnitsTab</name>
+    <message>
+        <source>Export the units</source>
+        <translation>Funkgeräte exportieren</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv);;All files (*)</source>
+        <translation>CSV-Dateien (*.csv);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>U&amp;nits (%1)</source>
+        <translation>Fun&amp;kgeräte (%1)</translation>
+    </message>
+    <message>
+        <source>&amp;Kind:</source>
+        <translation>A&amp;rt:</translation>
+    </message>
+    <message>
+        <source>All kinds</source>
+        <translation>Alle Arten</translation>
+    </message>
+    <message>
+        <source>Units</source>
+        <translation>Geräte</translation>
+    </message>
+    <message>
+        <source>Sensors</source>
+        <translation>Sensoren</translation>
+    </message>
+    <message>
+        <source>&amp;Address:</source>
+        <translation>A&amp;dresse:</translation>
+    </message>
+    <message>
+        <source>e.g. 012.134</source>
+        <translation>z. B. 012.134</translation>
+    </message>
+    <message>
+        <source>Export &amp;CSV…</source>
+        <translation>Als &amp;CSV exportieren…</translation>
+    </message>
+    <message>
+        <source>No TCU selected.</source>
+        <translation>Keine TCU gewählt.</translation>
+    </message>
+    <message>
+        <source>%1 has heard no radio unit yet.</source>
+        <translation>%1 hat noch kein Funkgerät gehört.</translation>
+    </message>
+    <message>
+        <source>%1: %2 units, %3 of them quiet. Double-click a sensor to follow it on the instruments.</source>
+        <translation>%1: %2 Funkgeräte, davon %3 still. Doppelklick auf einen Sensor: ihm auf den Instrumenten folgen.</translation>
+    </message>
+    <message>
+        <source>The units could not be written to %1: %2</source>
+        <translation>Die Funkgeräte konnten nicht nach %1 geschrieben werden: %2</translation>
     </message>
 </context>
 </TS>

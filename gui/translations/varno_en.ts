@@ -373,16 +373,8 @@
         <translation>Rea&amp;d setting</translation>
     </message>
     <message>
-        <source>Write setti&amp;ng</source>
-        <translation>Write setti&amp;ng</translation>
-    </message>
-    <message>
         <source>S&amp;et</source>
         <translation>S&amp;et</translation>
-    </message>
-    <message>
-        <source>Debu&amp;g on</source>
-        <translation>Debu&amp;g on</translation>
     </message>
     <message>
         <source>Debug o&amp;ff</source>
@@ -395,6 +387,14 @@
     <message>
         <source>Debug output:</source>
         <translation>Debug output:</translation>
+    </message>
+    <message>
+        <source>Write settin&amp;g</source>
+        <translation>Write settin&amp;g</translation>
+    </message>
+    <message>
+        <source>Debug &amp;on</source>
+        <translation>Debug &amp;on</translation>
     </message>
 </context>
 <context>
@@ -1243,6 +1243,150 @@
     <message>
         <source>%1, serial %2</source>
         <translation>%1, serial %2</translation>
+    </message>
+</context>
+<context>
+    <name>gui::UnitsModel</name>
+    <message>
+        <source>Quiet: not heard since %1</source>
+        <translation>Quiet: not heard since %1</translation>
+    </message>
+    <message>
+        <source>Double-click to follow this sensor</source>
+        <translation>Double-click to follow this sensor</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>Kind</source>
+        <translation>Kind</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>Frames</source>
+        <translation>Frames</translation>
+    </message>
+    <message>
+        <source>Sensor</source>
+        <translation>Sensor</translation>
+    </message>
+    <message>
+        <source>Unit</source>
+        <translation>Unit</translation>
+    </message>
+    <message>
+        <source>%1 s ago</source>
+        <translation>%1 s ago</translation>
+    </message>
+    <message>
+        <source>%1 min ago</source>
+        <translation>%1 min ago</translation>
+    </message>
+    <message>
+        <source>%1 h ago</source>
+        <translation>%1 h ago</translation>
+    </message>
+    <message>
+        <source>%1 d ago</source>
+        <translation>%1 d ago</translation>
+    </message>
+    <message>
+        <source>The mean signal strength of the last 20 frames</source>
+        <translation>The mean signal strength of the last 20 frames</translation>
+    </message>
+    <message>
+        <source>Signal
+(dBm)</source>
+        <translation>Signal
+(dBm)</translation>
+    </message>
+    <message>
+        <source>Lowest
+(dBm)</source>
+        <translation>Lowest
+(dBm)</translation>
+    </message>
+    <message>
+        <source>Mean
+(dBm)</source>
+        <translation>Mean
+(dBm)</translation>
+    </message>
+    <message>
+        <source>First
+seen</source>
+        <translation>First
+seen</translation>
+    </message>
+    <message>
+        <source>Last
+seen</source>
+        <translation>Last
+seen</translation>
+    </message>
+</context>
+<context>
+    <name>gui::UnitsTab</name>
+    <message>
+        <source>Export the units</source>
+        <translation>Export the units</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv);;All files (*)</source>
+        <translation>CSV files (*.csv);;All files (*)</translation>
+    </message>
+    <message>
+        <source>U&amp;nits (%1)</source>
+        <translation>U&amp;nits (%1)</translation>
+    </message>
+    <message>
+        <source>&amp;Kind:</source>
+        <translation>&amp;Kind:</translation>
+    </message>
+    <message>
+        <source>All kinds</source>
+        <translation>All kinds</translation>
+    </message>
+    <message>
+        <source>Units</source>
+        <translation>Units</translation>
+    </message>
+    <message>
+        <source>Sensors</source>
+        <translation>Sensors</translation>
+    </message>
+    <message>
+        <source>&amp;Address:</source>
+        <translation>&amp;Address:</translation>
+    </message>
+    <message>
+        <source>e.g. 012.134</source>
+        <translation>e.g. 012.134</translation>
+    </message>
+    <message>
+        <source>Export &amp;CSV…</source>
+        <translation>Export &amp;CSV…</translation>
+    </message>
+    <message>
+        <source>No TCU selected.</source>
+        <translation>No TCU selected.</translation>
+    </message>
+    <message>
+        <source>%1 has heard no radio unit yet.</source>
+        <translation>%1 has heard no radio unit yet.</translation>
+    </message>
+    <message>
+        <source>%1: %2 units, %3 of them quiet. Double-click a sensor to follow it on the instruments.</source>
+        <translation>%1: %2 units, %3 of them quiet. Double-click a sensor to follow it on the instruments.</translation>
+    </message>
+    <message>
+        <source>The units could not be written to %1: %2</source>
+        <translation>The units could not be written to %1: %2</translation>
     </message>
 </context>
 </TS>

@@ -27,7 +27,7 @@
 #include "client/HubPath.h"
 #include "client/Protocol.h"
 #include "common/EventId.h"
-#include "harness/ChildProcess.h"
+#include "harness/WatchedProgram.h"
 #include "harness/HubClient.h"
 #include "harness/Broker.h"
 #include "json/jsonx.h"
@@ -103,14 +103,14 @@ protected:
         args.insert(args.end(), extra.begin(), extra.end());
         std::map<std::string, std::string> env = site_.environment();
         env["VARNO_TIMEOUT_DIVISOR"] = "10";
-        hub_ = std::make_unique<harness::ChildProcess>(bin("varnod"), args, env);
+        hub_ = std::make_unique<harness::WatchedProgram>(bin("varnod"), args, env);
         ASSERT_TRUE(hub_->waitOutput("varnod: serving " + socket_, 10s)) << hub_->output();
     }
     // varnod with another program as its driver.
     void startWithDriver(const std::vector<std::string>& driver) {
         std::vector<std::string> args{"--socket", socket_, "--driver"};
         args.insert(args.end(), driver.begin(), driver.end());
-        hub_ = std::make_unique<harness::ChildProcess>(bin("varnod"), args);
+        hub_ = std::make_unique<harness::WatchedProgram>(bin("varnod"), args);
         ASSERT_TRUE(hub_->waitOutput("varnod: serving " + socket_, 10s)) << hub_->output();
     }
     HubClient& connect() {
@@ -149,7 +149,7 @@ protected:
     harness::TempDir dir_;
     std::string socket_ = dir_.path() + "/varnod.sock";
     sim::Site site_;
-    std::unique_ptr<harness::ChildProcess> hub_;
+    std::unique_ptr<harness::WatchedProgram> hub_;
     std::vector<std::unique_ptr<HubClient>> clients_;
 };
 
@@ -519,7 +519,7 @@ TEST_F(Hub, ALateClientHearsWhyATcuDidNotComeUp) {
     EXPECT_EQ(given.find("reason").text(), "no such device") << given.dump();
     HubClient& late = ready();
     EXPECT_EQ(count(late.history(), [&](const json& m) { return m == given; }), 1u);
-    harness::ChildProcess varno(bin("varno"), {"--hub", socket_, "ports"});
+    harness::WatchedProgram varno(bin("varno"), {"--hub", socket_, "ports"});
     EXPECT_EQ(varno.waitExit(60s), std::optional<int>(0)) << varno.output();
     EXPECT_NE(varno.output().find("not connected: " + given.find("exception").text()), std::string::npos) << varno.output();
     stop();
@@ -546,7 +546,7 @@ TEST_F(Hub, VarnoRunsItsCommandThroughVarnodAndSaysSo) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        harness::ChildProcess varno(bin("varno"), c.args, c.env);
+        harness::WatchedProgram varno(bin("varno"), c.args, c.env);
         EXPECT_EQ(varno.waitExit(60s), std::optional<int>(c.code)) << varno.output();
         EXPECT_NE(varno.output().find(c.output), std::string::npos) << varno.output();
     }
@@ -554,7 +554,7 @@ TEST_F(Hub, VarnoRunsItsCommandThroughVarnodAndSaysSo) {
     ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);
     ASSERT_EQ(::mkdir((runtime + "/varno").c_str(), 0700), 0);
     ASSERT_EQ(::symlink(socket_.c_str(), (runtime + "/varno/varnod.sock").c_str()), 0);
-    harness::ChildProcess found(bin("varno"), {"ports"}, {{"XDG_RUNTIME_DIR", runtime}});
+    harness::WatchedProgram found(bin("varno"), {"ports"}, {{"XDG_RUNTIME_DIR", runtime}});
     EXPECT_EQ(found.waitExit(60s), std::optional<int>(0)) << found.output();
     EXPECT_NE(found.output().find("driver: shared, varnod at " + runtime + "/varno/varnod.sock"), std::string::npos)
         << found.output();
@@ -593,7 +593,7 @@ TEST_F(Hub, StartedBySocketActivationItServesThePassedSocketAndLeavesIt) {
     sim::Simulator& tcu = site_.tcu(site_.add());
     tcu.setMode('D');
     tcu.setClockOffset(0s);
-    hub_ = std::make_unique<harness::ChildProcess>(
+    hub_ = std::make_unique<harness::WatchedProgram>(
         activate, std::vector<std::string>{"-l", socket_, "-E", "VARNO_SYSFS_ROOT=" + site_.root(), bin("varnod"),
                                            "--driver", bin("VarnoTCU")});
     ASSERT_TRUE(hub_->waitOutput("Listening on " + socket_, 10s)) << hub_->output();

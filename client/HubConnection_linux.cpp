@@ -17,6 +17,7 @@ namespace client {
 namespace {
 
 int millisLeft(HubConnection::Clock::time_point deadline) {
+    if (deadline == HubConnection::Clock::time_point::max()) return -1;
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - HubConnection::Clock::now()).count();
     if (left <= 0) return 0;
@@ -122,7 +123,9 @@ HubConnection::Wake HubConnection::read(Clock::time_point deadline, int interrup
             if (errno == EINTR) continue;
             throw DriverError(std::string("cannot wait for varnod: ") + std::strerror(errno));
         }
-        if (ready == 0) return Wake::TimedOut;
+        // A wait longer than one poll takes is waited out in turns.
+        if (ready == 0 && Clock::now() >= deadline) return Wake::TimedOut;
+        if (ready == 0) continue;
         if (fds[0].revents != 0) {
             switch (readSome(out)) {
             case Read::Data:

@@ -1,4 +1,4 @@
-// The harness's watched child: its output is read all the while, so a child
+// The harness's watched program: its output is read all the while, so a child
 // that writes much is never held up on a full pipe while a test waits on
 // something else, and what it wrote is all there once it has ended.
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include <string>
 
 #include "harness/Broker.h"
-#include "harness/ChildProcess.h"
+#include "harness/WatchedProgram.h"
 
 namespace {
 
@@ -39,19 +39,19 @@ std::string readFifo(const std::string& path, std::chrono::milliseconds bound) {
     return got;
 }
 
-TEST(HarnessChild, AChattyChildGoesOnWhileTheTestWaitsOnSomethingElse) {
+TEST(WatchedProgram, AChattyChildGoesOnWhileTheTestWaitsOnSomethingElse) {
     harness::TempDir dir;
     const std::string fifo = dir.file("done");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     // Four mebibytes, far more than a pipe holds, then a word on the FIFO.
-    harness::ChildProcess child("/bin/sh", {"-c", "head -c 4194304 /dev/zero | tr '\\0' x; echo done > " + fifo});
+    harness::WatchedProgram child("/bin/sh", {"-c", "head -c 4194304 /dev/zero | tr '\\0' x; echo done > " + fifo});
     EXPECT_EQ(readFifo(fifo, 20s), "done\n") << "the child stayed blocked on its output";
     EXPECT_EQ(child.waitExit(10s), 0);
     EXPECT_EQ(child.output(), std::string(4194304, 'x'));
 }
 
-TEST(HarnessChild, OutputIsWaitedForAndAChildStillRunningIsEnded) {
-    harness::ChildProcess child("/bin/sh", {"-c", "echo ready; echo oops >&2; exec sleep 60"});
+TEST(WatchedProgram, OutputIsWaitedForAndAChildStillRunningIsEnded) {
+    harness::WatchedProgram child("/bin/sh", {"-c", "echo ready; echo oops >&2; exec sleep 60"});
     EXPECT_TRUE(child.waitOutput("oops", 10s)) << child.output();
     EXPECT_NE(child.output().find("ready\n"), std::string::npos);
     EXPECT_FALSE(child.waitExit(10ms));
