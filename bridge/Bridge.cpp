@@ -428,14 +428,16 @@ void Bridge::publishUnits(int ch, bool evenIfNotDue) {
     const Clock::time_point at = Clock::now();
     if (!evenIfNotDue && !out.due(*table, now, at)) return;
     const std::string id = tcu->id();
+    // The entities first, so that a reader of the list finds those of every unit it names.
+    if (options_.haUnits) {
+        const UnitsPublisher::Announcements changes = out.announce(*table);
+        for (const client::UnitAddress& gone : changes.remove)
+            for (const std::string& topic : discovery_.unitTopicsOf(id, gone)) publishRetained(topic, "");
+        for (const client::Unit& unit : changes.add)
+            for (const DiscoveryConfig& d : discovery_.forUnit(id, unit)) publishRetained(d.topic, d.config.dump());
+    }
     publishRetained(topics_.units(id), client::unitsJson(*table, now).dump());
     out.published(*table, now, at);
-    if (!options_.haUnits) return;
-    const UnitsPublisher::Announcements changes = out.announce(*table);
-    for (const client::UnitAddress& gone : changes.remove)
-        for (const std::string& topic : discovery_.unitTopicsOf(id, gone)) publishRetained(topic, "");
-    for (const client::Unit& unit : changes.add)
-        for (const DiscoveryConfig& d : discovery_.forUnit(id, unit)) publishRetained(d.topic, d.config.dump());
 }
 
 void Bridge::withdrawUnits(int ch, const std::string& id) {

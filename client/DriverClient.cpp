@@ -2,6 +2,7 @@
 
 #include "client/DriverProcess.h"
 #include "client/HubConnection.h"
+#include "protocol/ReaderErrorText.h"
 
 namespace client {
 
@@ -168,8 +169,13 @@ void DriverClient::handleStartup(const jsonx::json& message) {
 const Installation& DriverClient::waitReady(const Observer& observer) {
     jsonx::json message;
     while (!ready_) {
-        if (nextMessage(message, observer) != Next::Message)
-            throw DriverError(endText("during its start-up"));
+        if (nextMessage(message, observer) != Next::Message) {
+            // What it said before the end tells why (varnod's refusal of
+            // this user, say).
+            std::string text = endText("during its start-up");
+            for (const std::string& failure : installation_.failures) text += "\n  " + failure;
+            throw DriverError(text);
+        }
         switch (kindOf(message)) {
         case MessageKind::Monitor:
             if (observer.monitor) observer.monitor(message);
@@ -205,7 +211,7 @@ jsonx::json DriverClient::call(jsonx::json command, const Observer& observer) {
         case MessageKind::Exception:
             // The reader's own errors carry no "id"; with one command at a
             // time they can only be about the command just sent.
-            if (ours || message.find("exception").toText().rfind("STDIN read exception", 0) == 0)
+            if (ours || message.find("exception").toText().rfind(protocol::kReaderError, 0) == 0)
                 throw CommandFailed(message.find("exception").toText(), message.find("reason").toText());
             if (observer.exception) observer.exception(message);
             break;

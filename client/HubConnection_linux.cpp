@@ -102,6 +102,8 @@ HubConnection::Read HubConnection::readSome(std::string& into) {
         if (n > 0) {
             into.append(buffer, static_cast<std::size_t>(n));
             got = true;
+            // A short read took all there was: no second call to hear so.
+            if (static_cast<std::size_t>(n) < sizeof buffer) break;
             continue;
         }
         if (n < 0 && errno == EINTR) continue;

@@ -4,6 +4,7 @@
 // every row against the TCU's scenery line before anything is used.
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -43,6 +44,11 @@ std::string formatScenery(const std::vector<SceneryEntry>& entries, SceneryForma
 bool parseSceneryField(const SceneryField& field, std::string_view text, int& value, std::string& problem);
 // A field's text as the CSV file writes it ("0x7f" for days, else decimal).
 std::string sceneryFieldText(const SceneryField& field, int value);
+
+// The longest scenery file read: several times a table of a million rows in
+// either form, yet a bound on what a file (or a device named like one) can
+// make a program hold.
+inline constexpr std::size_t kMaxSceneryFileBytes = std::size_t{256} << 20;
 
 // The file read and checked, or written whole; failures throw SceneryFileError.
 std::vector<SceneryEntry> readSceneryFile(const std::string& path);

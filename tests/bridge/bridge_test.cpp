@@ -438,8 +438,9 @@ TEST(Bridge, StoppedBridgeSaysOfflineAndEndsItsDriver) {
     rig.bridge().signal(SIGTERM);
     EXPECT_EQ(rig.bridge().waitExit(30s), 0);
     EXPECT_TRUE(watch->waitFor([](const Received& m) { return m.topic == "varno/lab/bridge/availability" && m.payload == "offline"; }, 10s, from));
-    // The driver has ended with the bridge; the simulator's thread sees its port closed a moment later.
-    EXPECT_TRUE(rig.tcu(0).waitDriverClosed(5s));
+    // The driver has ended; the simulated TCU notices the closed port in its
+    // own time.
+    EXPECT_TRUE(rig.tcu(0).waitDriverClosed(20s));
 }
 
 // The driver the bridge started, from the kernel's list of its children.

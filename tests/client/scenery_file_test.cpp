@@ -2,6 +2,9 @@
 // is refused with its file, line and field, and the limits are the driver's.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -189,6 +192,27 @@ TEST(SceneryFile, FilesOnDiskAndTheirErrors) {
         EXPECT_NE(std::string(e.what()).find("cannot open"), std::string::npos) << e.what();
     }
     EXPECT_THROW(client::writeSceneryFile(dir + "no-such-folder/out.csv", sample()), SceneryFileError);
+    // A folder named like a scenery file is no empty table.
+    const std::string folder = dir + "scenery_folder_" + std::to_string(::getpid()) + ".json";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0) << folder;
+    try {
+        client::readSceneryFile(folder);
+        ADD_FAILURE() << "a folder was read as a file";
+    } catch (const SceneryFileError& e) {
+        EXPECT_EQ(std::string(e.what()), folder + ": cannot read: Is a directory");
+    }
+    ::rmdir(folder.c_str());
+    // A file past the bound is refused unread (a sparse one: no disk used).
+    const std::string huge = dir + "scenery_huge_" + std::to_string(::getpid()) + ".csv";
+    { std::ofstream create(huge); }
+    ASSERT_EQ(::truncate(huge.c_str(), static_cast<off_t>(client::kMaxSceneryFileBytes) + 1), 0) << huge;
+    try {
+        client::readSceneryFile(huge);
+        ADD_FAILURE() << "a file past the bound was read";
+    } catch (const SceneryFileError& e) {
+        EXPECT_EQ(std::string(e.what()), huge + ": longer than a scenery file can be (256 MiB; one upload takes at most 1 MiB)");
+    }
+    std::remove(huge.c_str());
 }
 
 TEST(SceneryFile, DownloadResultToEntriesAndUploadData) {
