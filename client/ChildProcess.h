@@ -43,6 +43,15 @@ struct ChildOptions {
     // False waits as on a kernel without process descriptors; for the tests
     // of that path.
     bool processDescriptor = true;
+    // The child is killed when this process dies, however it dies: for the
+    // children of a test, which must not outlive a test that crashed or was
+    // killed holding ports and sockets. A product's driver needs none of
+    // it: it quits at the end of its input, which its host's death closes.
+    // On Linux the kernel's parent-death signal, which fires when the
+    // thread that started the child ends: start such a child from a thread
+    // that lives as long as it is to run. On Windows every child is so, by
+    // its job object.
+    bool endWithParent = false;
 };
 
 // Starting a child, or a step on its pipes, failed; the text names the

@@ -1,6 +1,8 @@
 // ChildProcess on Linux: posix_spawn with the child's set-up in its
-// attributes and file actions, a process descriptor (pidfd_open) to wait on,
-// and waitpid with a bounded back-off where the kernel has none.
+// attributes and file actions (or fork and exec for a child that is to end
+// with this process: the parent-death signal is set between the two), a
+// process descriptor (pidfd_open) to wait on, and waitpid with a bounded
+// back-off where the kernel has none.
 #include "client/ChildProcess.h"
 
 #include <algorithm>
@@ -12,6 +14,8 @@
 #include <poll.h>
 #include <pthread.h>
 #include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -130,6 +134,181 @@ struct SpawnSetup {
     SpawnSetup& operator=(const SpawnSetup&) = delete;
 };
 
+// One step of the child's set-up of its standard streams: target becomes a
+// copy of from, or (from < 0) the null device opened with nullMode.
+struct StreamStep {
+    int target;
+    int from;
+    int nullMode;
+};
+
+// The steps in their order: input, then output and error, a stream sent to
+// the other one after the other.
+std::vector<StreamStep> streamSteps(const ChildOptions& options, int inRead, int outWrite, int errWrite) {
+    std::vector<StreamStep> steps;
+    auto route = [&steps](ChildStream how, int target, int pipeEnd, int nullMode) {
+        switch (how) {
+        case ChildStream::Pipe:
+            steps.push_back({target, pipeEnd, 0});
+            break;
+        case ChildStream::Null:
+            steps.push_back({target, -1, nullMode});
+            break;
+        case ChildStream::ToOutput:
+            steps.push_back({target, 1, 0});
+            break;
+        case ChildStream::ToError:
+            steps.push_back({target, 2, 0});
+            break;
+        case ChildStream::Inherit:
+            break;
+        }
+    };
+    route(options.in, 0, inRead, O_RDONLY);
+    if (options.out == ChildStream::ToError) {
+        route(options.err, 2, errWrite, O_WRONLY);
+        route(options.out, 1, outWrite, O_WRONLY);
+    } else {
+        route(options.out, 1, outWrite, O_WRONLY);
+        route(options.err, 2, errWrite, O_WRONLY);
+    }
+    return steps;
+}
+
+// Starts the child with posix_spawn; returns its pid.
+pid_t spawn(const ChildOptions& options, const std::vector<StreamStep>& steps, char* const* argv, char* const* envp) {
+    SpawnSetup setup;
+    for (const StreamStep& step : steps) {
+        if (step.from >= 0) posix_spawn_file_actions_adddup2(&setup.actions, step.from, step.target);
+        else posix_spawn_file_actions_addopen(&setup.actions, step.target, "/dev/null", step.nullMode, 0);
+    }
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+    // The child gets its three streams and nothing else of this process,
+    // whatever a library here opened without close-on-exec.
+    posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
+#endif
+
+    // Default handling of every signal and none blocked, whatever this
+    // process ignores or blocks.
+    sigset_t all, none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&setup.attributes, &all);
+    posix_spawnattr_setsigmask(&setup.attributes, &none);
+    short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+    if (options.ownProcessGroup) {
+        posix_spawnattr_setpgroup(&setup.attributes, 0);
+        flags |= POSIX_SPAWN_SETPGROUP;
+    }
+    posix_spawnattr_setflags(&setup.attributes, flags);
+
+    pid_t pid = -1;
+    const char* program = options.program.c_str();
+    const int rc = options.searchPath ? ::posix_spawnp(&pid, program, &setup.actions, &setup.attributes, argv, envp)
+                                      : ::posix_spawn(&pid, program, &setup.actions, &setup.attributes, argv, envp);
+    if (rc != 0) throw ChildError("cannot start " + options.program + ": " + reason(rc));
+    return pid;
+}
+
+// Closes every descriptor from first on.
+void closeFrom(int first) {
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+    ::closefrom(first);
+#else
+    rlimit limit{};
+    const int top = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < 65536 ? static_cast<int>(limit.rlim_cur) : 65536;
+    for (int fd = first; fd < top; ++fd) ::close(fd);
+#endif
+}
+
+// Ends the forked child with errno written to report.
+[[noreturn]] void failChild(int report) {
+    const int code = errno;
+    const ssize_t n = ::write(report, &code, sizeof code);
+    (void)n;  // the parent reads it, or has gone
+    ::_exit(127);
+}
+
+// The forked child's side: the same set-up as spawn's, with the
+// parent-death signal first. After a fork of a threaded process only
+// async-signal-safe calls are sound, so nothing here allocates. A step that
+// fails writes its errno to report and ends the child.
+[[noreturn]] void runChild(const ChildOptions& options, const std::vector<StreamStep>& steps, int report, pid_t parent,
+                           char* const* argv, char* const* envp) {
+    const auto fail = [&report]() { failChild(report); };
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) fail();
+    // A parent that died before the line above sends nothing any more.
+    if (::getppid() != parent) ::_exit(127);
+    if (options.ownProcessGroup && ::setpgid(0, 0) != 0) fail();
+    for (const StreamStep& step : steps) {
+        if (step.from >= 0) {
+            if (::dup2(step.from, step.target) < 0) fail();
+            continue;
+        }
+        const int fd = ::open("/dev/null", step.nullMode);
+        if (fd < 0) fail();
+        if (fd != step.target) {
+            if (::dup2(fd, step.target) < 0) fail();
+            ::close(fd);
+        }
+    }
+    // The report's pipe (close-on-exec) at 3, and nothing else above the
+    // three streams.
+    if (report != 3) {
+        if (::dup3(report, 3, O_CLOEXEC) < 0) fail();
+        report = 3;
+    }
+    closeFrom(4);
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    // SIGKILL, SIGSTOP and the C library's own signals refuse; they have
+    // their defaults anyway.
+    for (int number = 1; number < NSIG; ++number) ::sigaction(number, &byDefault, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (options.searchPath) ::execvpe(argv[0], argv, envp);
+    else ::execve(argv[0], argv, envp);
+    failChild(report);
+}
+
+// Starts the child with fork and exec, ended by the kernel when this
+// process dies; returns its pid once it runs the program.
+pid_t forkEndingWithParent(const ChildOptions& options, const std::vector<StreamStep>& steps, char* const* argv,
+                           char* const* envp) {
+    Fd reportRead, reportWrite;
+    makePipe(reportRead, reportWrite, options.program);
+    // No handler of this process may run in the child before it has set
+    // the defaults: every signal waits until then (here until the fork is done).
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old);
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) runChild(options, steps, reportWrite.fd, parent, argv, envp);
+    const int forkError = errno;
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    if (pid < 0) throw ChildError("cannot start " + options.program + ": " + reason(forkError));
+    closeFd(reportWrite.fd);
+    // The pipe ends with the exec (close-on-exec), or brings why it failed.
+    int code = 0;
+    ssize_t n;
+    do {
+        n = ::read(reportRead.fd, &code, sizeof code);
+    } while (n < 0 && errno == EINTR);
+    if (n == 0) return pid;
+    if (n != static_cast<ssize_t>(sizeof code)) {
+        // No telling whether it runs: it goes all the same.
+        code = n < 0 ? errno : EPIPE;
+        ::kill(pid, SIGKILL);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    throw ChildError("cannot start " + options.program + ": " + reason(code));
+}
+
 // A child that writes as fast as it is read must not hold a poll loop in
 // one read step: one takes a mebibyte at most.
 constexpr int kReadRounds = 16;
@@ -179,60 +358,9 @@ ChildProcess::ChildProcess(ChildOptions options) : options_(std::move(options)) 
     if (options_.out == ChildStream::Pipe) makePipe(outRead, outWrite, program);
     if (options_.err == ChildStream::Pipe) makePipe(errRead, errWrite, program);
 
-    SpawnSetup setup;
-    posix_spawn_file_actions_t* actions = &setup.actions;
-    auto route = [&](ChildStream how, int target, int pipeEnd, int nullMode) {
-        switch (how) {
-        case ChildStream::Pipe:
-            posix_spawn_file_actions_adddup2(actions, pipeEnd, target);
-            break;
-        case ChildStream::Null:
-            posix_spawn_file_actions_addopen(actions, target, "/dev/null", nullMode, 0);
-            break;
-        case ChildStream::ToOutput:
-            posix_spawn_file_actions_adddup2(actions, 1, target);
-            break;
-        case ChildStream::ToError:
-            posix_spawn_file_actions_adddup2(actions, 2, target);
-            break;
-        case ChildStream::Inherit:
-            break;
-        }
-    };
-    route(options_.in, 0, inRead.fd, O_RDONLY);
-    // A stream sent to the other one follows it, so the other is set first.
-    if (options_.out == ChildStream::ToError) {
-        route(options_.err, 2, errWrite.fd, O_WRONLY);
-        route(options_.out, 1, outWrite.fd, O_WRONLY);
-    } else {
-        route(options_.out, 1, outWrite.fd, O_WRONLY);
-        route(options_.err, 2, errWrite.fd, O_WRONLY);
-    }
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
-    // The child gets its three streams and nothing else of this process,
-    // whatever a library here opened without close-on-exec.
-    posix_spawn_file_actions_addclosefrom_np(actions, 3);
-#endif
-
-    // Default handling of every signal and none blocked, whatever this
-    // process ignores or blocks.
-    sigset_t all, none;
-    sigfillset(&all);
-    sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&setup.attributes, &all);
-    posix_spawnattr_setsigmask(&setup.attributes, &none);
-    short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
-    if (options_.ownProcessGroup) {
-        posix_spawnattr_setpgroup(&setup.attributes, 0);
-        flags |= POSIX_SPAWN_SETPGROUP;
-    }
-    posix_spawnattr_setflags(&setup.attributes, flags);
-
-    pid_t pid = -1;
-    const int rc = options_.searchPath
-                       ? ::posix_spawnp(&pid, program.c_str(), &setup.actions, &setup.attributes, argv.data(), envp.data())
-                       : ::posix_spawn(&pid, program.c_str(), &setup.actions, &setup.attributes, argv.data(), envp.data());
-    if (rc != 0) throw ChildError("cannot start " + program + ": " + reason(rc));
+    const std::vector<StreamStep> steps = streamSteps(options_, inRead.fd, outWrite.fd, errWrite.fd);
+    const pid_t pid = options_.endWithParent ? forkEndingWithParent(options_, steps, argv.data(), envp.data())
+                                             : spawn(options_, steps, argv.data(), envp.data());
     pid_ = pid;
     in_ = inWrite.release();
     out_ = outRead.release();

@@ -6,12 +6,8 @@ namespace client {
 
 namespace {
 
-ChildProcess start(const std::string& program, const std::vector<std::string>& args,
-                   const std::map<std::string, std::string>& env) {
-    ChildOptions options;
-    options.program = program;
-    options.args = args;
-    options.env = env;
+ChildProcess start(ChildOptions options) {
+    options.in = options.out = options.err = ChildStream::Pipe;
     try {
         return ChildProcess(std::move(options));
     } catch (const ChildError& e) {
@@ -19,11 +15,22 @@ ChildProcess start(const std::string& program, const std::vector<std::string>& a
     }
 }
 
+ChildOptions optionsFor(const std::string& program, const std::vector<std::string>& args,
+                        const std::map<std::string, std::string>& env) {
+    ChildOptions options;
+    options.program = program;
+    options.args = args;
+    options.env = env;
+    return options;
+}
+
 }  // namespace
 
 DriverProcess::DriverProcess(const std::string& program, const std::vector<std::string>& args,
                              const std::map<std::string, std::string>& env)
-    : child_(start(program, args, env)) {}
+    : child_(start(optionsFor(program, args, env))) {}
+
+DriverProcess::DriverProcess(ChildOptions options) : child_(start(std::move(options))) {}
 
 void DriverProcess::write(const std::string& bytes, Clock::time_point deadline) {
     if (child_.inputFd() < 0) throw DriverError("the driver's input is closed");

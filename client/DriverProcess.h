@@ -22,6 +22,9 @@ public:
     // program cannot be run.
     explicit DriverProcess(const std::string& program, const std::vector<std::string>& args = {},
                            const std::map<std::string, std::string>& env = {});
+    // The same with the child set up as options say; its three streams are
+    // pipes whatever options asks.
+    explicit DriverProcess(ChildOptions options);
     DriverProcess(const DriverProcess&) = delete;
     DriverProcess& operator=(const DriverProcess&) = delete;
 

@@ -1,7 +1,8 @@
 // ChildProcess on real children (/bin/sh scripts): exit codes and signals,
 // programs that cannot be run, the child's signals, group, arguments,
 // environment and streams, closed pipes, deadlines, and that nothing is left
-// behind: no descriptor, no zombie.
+// behind: no descriptor, no zombie. What a child's set-up gives is the same
+// whether it is to end with this process or not (two ways to start it).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -97,6 +98,10 @@ private:
     std::vector<int> fillers_;
 };
 
+// The two ways a child is started: posix_spawn, and fork and exec for one
+// that ends with this process.
+constexpr bool kEndingWithParent[] = {false, true};
+
 bool reaped(int pid) {
     int status = 0;
     return ::waitpid(pid, &status, WNOHANG) < 0 && errno == ECHILD;
@@ -150,16 +155,21 @@ TEST(ChildProcess, AProgramThatCannotBeRunIsTheErrorNamingItAndLeavesNothing) {
         {"no-such-program-anywhere", true, "No such file or directory"},
     };
     const int before = openDescriptors();
-    for (const Case& c : cases) {
-        ChildOptions o;
-        o.program = c.program;
-        o.searchPath = c.searchPath;
-        try {
-            ChildProcess child(o);
-            ADD_FAILURE() << c.program << " started";
-        } catch (const ChildError& e) {
-            EXPECT_EQ(std::string(e.what()), "cannot start " + c.program + ": " + c.why);
+    for (const bool ending : kEndingWithParent) {
+        for (const Case& c : cases) {
+            ChildOptions o;
+            o.program = c.program;
+            o.searchPath = c.searchPath;
+            o.endWithParent = ending;
+            try {
+                ChildProcess child(o);
+                ADD_FAILURE() << c.program << " started";
+            } catch (const ChildError& e) {
+                EXPECT_EQ(std::string(e.what()), "cannot start " + c.program + ": " + c.why) << ending;
+            }
         }
+        int status = 0;
+        EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1) << "a child was left";
     }
     ChildOptions badStreams = shell("exit 0");
     badStreams.out = ChildStream::ToOutput;
@@ -167,12 +177,15 @@ TEST(ChildProcess, AProgramThatCannotBeRunIsTheErrorNamingItAndLeavesNothing) {
     EXPECT_EQ(openDescriptors(), before);
     std::filesystem::remove_all(dir);
 
-    ChildOptions found;
-    found.program = "sh";
-    found.searchPath = true;
-    found.args = {"-c", "exit 4"};
-    ChildProcess child(found);
-    EXPECT_EQ(child.waitExit(Clock::now() + 10s), std::optional<int>(4));
+    for (const bool ending : kEndingWithParent) {
+        ChildOptions found;
+        found.program = "sh";
+        found.searchPath = true;
+        found.args = {"-c", "exit 4"};
+        found.endWithParent = ending;
+        ChildProcess child(found);
+        EXPECT_EQ(child.waitExit(Clock::now() + 10s), std::optional<int>(4));
+    }
 }
 
 TEST(ChildProcess, AStepThatFailsAfterTheFirstLeavesNothingBehind) {
@@ -214,21 +227,30 @@ TEST(ChildProcess, TheChildHasDefaultSignalsNoneBlockedAndItsOwnGroup) {
     sigemptyset(&term);
     sigaddset(&term, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &term, &oldMask);
-    {
-        ChildProcess interrupted(shell("kill -INT $$; exit 3"));
-        EXPECT_EQ(interrupted.waitExit(Clock::now() + 10s), std::optional<int>(128 + SIGINT));
-        ChildProcess terminated(shell("kill -TERM $$; exit 3"));
-        EXPECT_EQ(terminated.waitExit(Clock::now() + 10s), std::optional<int>(128 + SIGTERM));
+    for (const bool ending : kEndingWithParent) {
+        ChildOptions interrupting = shell("kill -INT $$; exit 3");
+        interrupting.endWithParent = ending;
+        ChildProcess interrupted(interrupting);
+        EXPECT_EQ(interrupted.waitExit(Clock::now() + 10s), std::optional<int>(128 + SIGINT)) << ending;
+        ChildOptions terminating = shell("kill -TERM $$; exit 3");
+        terminating.endWithParent = ending;
+        ChildProcess terminated(terminating);
+        EXPECT_EQ(terminated.waitExit(Clock::now() + 10s), std::optional<int>(128 + SIGTERM)) << ending;
     }
     pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
     ::sigaction(SIGINT, &previous, nullptr);
 
-    ChildProcess grouped(shell("read line"));
-    EXPECT_EQ(::getpgid(grouped.pid()), grouped.pid());
-    ChildOptions shared = shell("read line");
-    shared.ownProcessGroup = false;
-    ChildProcess sharing(shared);
-    EXPECT_EQ(::getpgid(sharing.pid()), ::getpgrp());
+    for (const bool ending : kEndingWithParent) {
+        ChildOptions own = shell("read line");
+        own.endWithParent = ending;
+        ChildProcess grouped(own);
+        EXPECT_EQ(::getpgid(grouped.pid()), grouped.pid()) << ending;
+        ChildOptions shared = shell("read line");
+        shared.ownProcessGroup = false;
+        shared.endWithParent = ending;
+        ChildProcess sharing(shared);
+        EXPECT_EQ(::getpgid(sharing.pid()), ::getpgrp()) << ending;
+    }
 }
 
 TEST(ChildProcess, ArgumentsAndEnvironmentArriveAsGiven) {
@@ -242,9 +264,12 @@ TEST(ChildProcess, ArgumentsAndEnvironmentArriveAsGiven) {
               "sh", "a b", "", "*", "$HOME", "line\nbreak"};
     o.env = {{"VARNO_CHILD_TEST_REPLACED", "new"}, {"VARNO_CHILD_TEST_ADDED", "x=y"}};
     o.unsetEnv = {"VARNO_CHILD_TEST_REMOVED"};
-    ChildProcess child(o);
-    EXPECT_EQ(outputOf(child), "a b||*|$HOME|line\nbreak|kept|new|x=y|unset|");
-    EXPECT_EQ(child.waitExit(Clock::now() + 10s), std::optional<int>(0));
+    for (const bool ending : kEndingWithParent) {
+        o.endWithParent = ending;
+        ChildProcess child(o);
+        EXPECT_EQ(outputOf(child), "a b||*|$HOME|line\nbreak|kept|new|x=y|unset|") << ending;
+        EXPECT_EQ(child.waitExit(Clock::now() + 10s), std::optional<int>(0));
+    }
     for (const char* name : {"VARNO_CHILD_TEST_KEPT", "VARNO_CHILD_TEST_REPLACED", "VARNO_CHILD_TEST_REMOVED"}) ::unsetenv(name);
 }
 
@@ -262,11 +287,14 @@ TEST(ChildProcess, StreamsGoWhereAsked) {
         {"output discarded", ChildStream::Null, ChildStream::Null, ChildStream::Pipe, "", "err\n"},
         {"input piped", ChildStream::Pipe, ChildStream::Pipe, ChildStream::Null, "fed\nout\n", ""},
     };
-    for (const Case& c : cases) {
+    for (const bool ending : kEndingWithParent) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(ending ? "ending with this process" : "spawned");
         ChildOptions o = shell(script);
         o.in = c.in;
         o.out = c.out;
         o.err = c.err;
+        o.endWithParent = ending;
         ChildProcess child(o);
         EXPECT_EQ(child.inputFd() >= 0, c.in == ChildStream::Pipe) << c.name;
         EXPECT_EQ(child.outputFd() >= 0, c.out == ChildStream::Pipe) << c.name;
@@ -281,6 +309,7 @@ TEST(ChildProcess, StreamsGoWhereAsked) {
         child.readError(err);
         EXPECT_EQ(out, c.expectOut) << c.name;
         EXPECT_EQ(err, c.expectErr) << c.name;
+      }
     }
 }
 
@@ -369,36 +398,48 @@ TEST(ChildProcess, WaitingForTheEndReadsWhatTheChildWrites) {
 }
 
 TEST(ChildProcess, NothingIsLeftBehind) {
-    // A descriptor of this process without close-on-exec stays here.
-    const int open = ::open("/dev/null", O_RDONLY);
-    ASSERT_GE(open, 0);
-    {
-        ChildProcess child(shell("if [ -e /proc/$$/fd/" + std::to_string(open) + " ]; then echo leaked; else echo clean; fi"));
-        EXPECT_EQ(outputOf(child), "clean\n");
+    // A descriptor of this process without close-on-exec stays here; above
+    // the numbers a start uses for itself.
+    const int low = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(low, 0);
+    const int open = ::fcntl(low, F_DUPFD, 10);
+    ::close(low);
+    ASSERT_GE(open, 10);
+    for (const bool ending : kEndingWithParent) {
+        ChildOptions o = shell("if [ -e /proc/$$/fd/" + std::to_string(open) + " ]; then echo leaked; else echo clean; fi");
+        o.endWithParent = ending;
+        ChildProcess child(o);
+        EXPECT_EQ(outputOf(child), "clean\n") << ending;
     }
     ::close(open);
 
     const int before = openDescriptors();
     std::vector<int> pids;
     int grandchild = -1;
-    {
-        ChildProcess done(shell("exit 0"));
-        pids.push_back(done.pid());
-        done.waitExit(Clock::now() + 10s);
-    }
-    {
-        // Still running, with a child of its own: both go with it.
-        ChildProcess running(shell("sleep 30 & echo $!; wait"));
-        pids.push_back(running.pid());
-        std::string out;
-        ASSERT_TRUE(waitForOutput(running, out, "\n"));
-        grandchild = std::stoi(out);
-    }
-    const int watch = static_cast<int>(::syscall(SYS_pidfd_open, grandchild, 0));
-    if (watch >= 0) {
-        pollfd p{watch, POLLIN, 0};
-        EXPECT_EQ(::poll(&p, 1, 10000), 1) << "the child's own child outlived it";
-        ::close(watch);
+    for (const bool ending : kEndingWithParent) {
+        {
+            ChildOptions o = shell("exit 0");
+            o.endWithParent = ending;
+            ChildProcess done(o);
+            pids.push_back(done.pid());
+            done.waitExit(Clock::now() + 10s);
+        }
+        {
+            // Still running, with a child of its own: both go with it.
+            ChildOptions o = shell("sleep 30 & echo $!; wait");
+            o.endWithParent = ending;
+            ChildProcess running(o);
+            pids.push_back(running.pid());
+            std::string out;
+            ASSERT_TRUE(waitForOutput(running, out, "\n"));
+            grandchild = std::stoi(out);
+        }
+        const int watch = static_cast<int>(::syscall(SYS_pidfd_open, grandchild, 0));
+        if (watch >= 0) {
+            pollfd p{watch, POLLIN, 0};
+            EXPECT_EQ(::poll(&p, 1, 10000), 1) << "the child's own child outlived it";
+            ::close(watch);
+        }
     }
     for (const bool descriptor : {true, false}) {
         ChildOptions o = shell("exec sleep 30");
