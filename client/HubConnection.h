@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "client/DriverLink.h"
 
@@ -54,7 +55,7 @@ public:
     void close();
 
 private:
-    friend std::unique_ptr<HubConnection> connectToHub(const std::optional<std::string>& path);
+    friend std::unique_ptr<HubConnection> connectToFirstHub(const std::vector<std::string>& paths);
     HubConnection(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
 
     std::string path_;
@@ -66,5 +67,10 @@ private:
 // usual sockets (client/HubPath.h) that a varnod answers on. Nothing when
 // no varnod runs: no socket, or one that nobody serves any more.
 std::unique_ptr<HubConnection> connectToHub(const std::optional<std::string>& path);
+
+// The connection to the first of paths that a varnod answers on; nothing
+// when none does. Throws DriverError when one fails otherwise (refused by
+// its mode, ...). connectToHub without a path looks through hubPaths().
+std::unique_ptr<HubConnection> connectToFirstHub(const std::vector<std::string>& paths);
 
 }  // namespace client

@@ -152,7 +152,11 @@ int HubConnection::finish(std::chrono::milliseconds bound) {
 
 std::unique_ptr<HubConnection> connectToHub(const std::optional<std::string>& path) {
     if (path) return std::make_unique<HubConnection>(*path);
-    for (const std::string& candidate : hubPaths()) {
+    return connectToFirstHub(hubPaths());
+}
+
+std::unique_ptr<HubConnection> connectToFirstHub(const std::vector<std::string>& paths) {
+    for (const std::string& candidate : paths) {
         const int fd = connectSocket(candidate);
         if (fd < 0) {
             // No socket, or one left by a varnod that has ended.

@@ -50,4 +50,6 @@ std::unique_ptr<HubConnection> connectToHub(const std::optional<std::string>& pa
     return nullptr;
 }
 
+std::unique_ptr<HubConnection> connectToFirstHub(const std::vector<std::string>&) { return nullptr; }
+
 }  // namespace client

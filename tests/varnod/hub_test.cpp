@@ -537,29 +537,41 @@ TEST_F(Hub, AHostOnTheSharedDriverRunsItsCommandsAndItsQuitLeavesVarnodRunning) 
 }
 
 // Without --hub a host looks for the user's socket, then the system's, and
-// uses one only when a varnod answers on it.
+// uses the first one a varnod answers on. The system's stands in a folder
+// of the test's: whatever varnod this machine runs stays out of it.
 TEST_F(Hub, AHostFindsVarnodAtTheUsersSocketAndNotASocketLeftBehind) {
-    if (::access(client::kSystemHubPath, F_OK) == 0) GTEST_SKIP() << "this machine serves " << client::kSystemHubPath;
     const char* saved = std::getenv("XDG_RUNTIME_DIR");
     const std::string before = saved ? saved : "";
     ::setenv("XDG_RUNTIME_DIR", dir_.path().c_str(), 1);
-    socket_ = dir_.path() + "/varno/varnod.sock";
-    EXPECT_EQ(client::connectToHub(std::nullopt), nullptr) << "no socket at all";
+    const std::vector<std::string> paths = client::hubPaths();
+    ::unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(client::hubPaths(), std::vector<std::string>{client::kSystemHubPath}) << "without a runtime folder";
+    if (saved) ::setenv("XDG_RUNTIME_DIR", before.c_str(), 1);
+    const std::string user = dir_.path() + "/varno/varnod.sock";
+    ASSERT_EQ(paths, (std::vector<std::string>{user, client::kSystemHubPath}));
+
+    const std::vector<std::string> looked{user, dir_.path() + "/system.sock"};
+    EXPECT_EQ(client::connectToFirstHub(looked), nullptr) << "no socket at all";
+    socket_ = user;
     start(1);
     {
-        const std::unique_ptr<client::HubConnection> found = client::connectToHub(std::nullopt);
+        const std::unique_ptr<client::HubConnection> found = client::connectToFirstHub(looked);
         ASSERT_NE(found, nullptr);
-        EXPECT_EQ(found->path(), socket_);
+        EXPECT_EQ(found->path(), user);
     }
     hub_->signal(SIGKILL);  // gone without removing its socket
     ASSERT_TRUE(hub_->waitExit(10s));
-    ASSERT_EQ(::access(socket_.c_str(), F_OK), 0);
-    EXPECT_EQ(client::connectToHub(std::nullopt), nullptr) << "a socket nobody serves";
-    if (saved) {
-        ::setenv("XDG_RUNTIME_DIR", before.c_str(), 1);
-    } else {
-        ::unsetenv("XDG_RUNTIME_DIR");
+    ASSERT_EQ(::access(user.c_str(), F_OK), 0);
+    EXPECT_EQ(client::connectToFirstHub(looked), nullptr) << "a socket nobody serves";
+    // Past the one left behind to the system's.
+    socket_ = looked[1];
+    start(0);
+    {
+        const std::unique_ptr<client::HubConnection> found = client::connectToFirstHub(looked);
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->path(), looked[1]);
     }
+    stop();
 }
 
 TEST_F(Hub, OnlyTheSocketsOwnerAndGroupMayConnectWhateverTheFileMode) {
