@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/TempDir.h"
 #include "harness/WatchedProgram.h"
 
 namespace harness {
@@ -20,21 +21,6 @@ struct BrokerSettings {
     std::string tlsClientCa;
     // More lines for its configuration (a bridge to another broker, ...).
     std::string extraConfig;
-};
-
-// A new folder under $TMPDIR or /tmp, removed with everything in it.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-    void write(const std::string& name, const std::string& content, unsigned mode = 0600) const;
-
-private:
-    std::string path_;
 };
 
 // A loopback TCP port nobody listens on now.

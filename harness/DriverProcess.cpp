@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "harness/TestChild.h"
+
 namespace harness {
 
 namespace {
@@ -14,11 +16,20 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(space) - first + 1);
 }
 
+client::ChildOptions driverChild(const std::string& program, const std::map<std::string, std::string>& env,
+                                 const std::vector<std::string>& args) {
+    client::ChildOptions options;
+    options.program = program;
+    options.args = args;
+    options.env = env;
+    return testChild(std::move(options));
+}
+
 }  // namespace
 
 DriverProcess::DriverProcess(const std::string& program, const std::map<std::string, std::string>& env,
                              const std::vector<std::string>& args)
-    : startedAt_(Clock::now()), process_(program, args, env) {}
+    : startedAt_(Clock::now()), process_(driverChild(program, env, args)) {}
 
 DriverProcess::~DriverProcess() {
     finish();

@@ -22,7 +22,8 @@ using Clock = std::chrono::steady_clock;
 class DriverProcess {
 public:
     // Starts program with the caller's environment, env's entries added (or
-    // replacing), and args after the program name.
+    // replacing), and args after the program name; a test's child
+    // (harness/TestChild.h).
     explicit DriverProcess(const std::string& program, const std::map<std::string, std::string>& env = {},
                            const std::vector<std::string>& args = {});
     // Closes standard input, waits a bounded time for the end, kills if needed.

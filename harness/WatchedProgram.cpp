@@ -1,5 +1,7 @@
 #include "harness/WatchedProgram.h"
 
+#include "harness/TestChild.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -34,11 +36,11 @@ int millisUntil(Clock::time_point deadline) {
 
 }  // namespace
 
-WatchedProgram::WatchedProgram(client::ChildOptions options) : child_(std::move(options)) { startReader(); }
+WatchedProgram::WatchedProgram(client::ChildOptions options) : child_(testChild(std::move(options))) { startReader(); }
 
 WatchedProgram::WatchedProgram(const std::string& program, const std::vector<std::string>& args,
                                const std::map<std::string, std::string>& env)
-    : child_(logged(program, args, env)) {
+    : child_(testChild(logged(program, args, env))) {
     startReader();
 }
 

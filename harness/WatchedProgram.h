@@ -3,7 +3,8 @@
 // its own reads the pipes, so a chatty program never stops on a full pipe
 // while the test waits on something else), it can be written to and
 // signalled, and every wait on it is bounded. client::ChildProcess starts
-// it; this only keeps what it said.
+// it as a test's child (harness/TestChild.h: it dies with this process and
+// finds no varnod of the PC's); this only keeps what it said.
 #pragma once
 
 #include <chrono>

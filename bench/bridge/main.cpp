@@ -25,6 +25,7 @@
 #include "harness/Broker.h"
 #include "harness/WatchedProgram.h"
 #include "harness/MqttProbe.h"
+#include "harness/TestChild.h"
 #include "json/jsonx.h"
 #include "sim/FakeSysfs.h"
 #include "sim/Simulator.h"
@@ -99,7 +100,7 @@ std::unique_ptr<harness::WatchedProgram> startBridge(const harness::Broker& brok
                                                    const sim::FakeSysfs& sysfs) {
     return std::make_unique<harness::WatchedProgram>(
         std::string(VARNO_BIN_DIR) + "/VarnoBridge",
-        std::vector<std::string>{"--broker", "mqtt://127.0.0.1:" + std::to_string(broker.port()), "--site", site},
+        harness::ownDriver({"--broker", "mqtt://127.0.0.1:" + std::to_string(broker.port()), "--site", site}),
         std::map<std::string, std::string>{{"VARNO_SYSFS_ROOT", sysfs.root()}});
 }
 

@@ -19,6 +19,7 @@
 #include "client/ChildProcess.h"
 #include "client/Protocol.h"
 #include "harness/DriverProcess.h"
+#include "harness/TestChild.h"
 
 namespace {
 
@@ -35,11 +36,11 @@ double median(std::vector<double> v) {
 double varnoRtcGet(const std::map<std::string, std::string>& env) {
     client::ChildOptions options;
     options.program = VARNO_CLI_PATH;
-    options.args = {"rtc", "get"};
+    options.args = harness::ownDriver({"rtc", "get"});
     options.env = env;
     options.in = options.out = options.err = client::ChildStream::Null;
     const auto start = Clock::now();
-    client::ChildProcess varno(options);
+    client::ChildProcess varno(harness::testChild(options));
     const std::optional<int> code = varno.waitExit(start + std::chrono::seconds(60));
     const double ms = Ms(Clock::now() - start).count();
     if (code != 0) throw std::runtime_error("varno rtc get failed");

@@ -1,5 +1,7 @@
 #include "bench/driver/IdleProcesses.h"
 
+#include "harness/TestChild.h"
+
 namespace bench {
 
 IdleProcesses::IdleProcesses(int count) {
@@ -14,7 +16,7 @@ IdleProcesses::IdleProcesses(int count) {
         // No descriptor of ours per child: hundreds of them would crowd
         // this process's table.
         options.processDescriptor = false;
-        children_.push_back(std::make_unique<client::ChildProcess>(options));
+        children_.push_back(std::make_unique<client::ChildProcess>(harness::testChild(options)));
     }
 }
 

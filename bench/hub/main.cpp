@@ -29,6 +29,7 @@
 #include "harness/Broker.h"
 #include "harness/DriverProcess.h"
 #include "harness/HubClient.h"
+#include "harness/TestChild.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ public:
         options.args = {"--socket", socket, "--driver", VARNO_DRIVER_PATH};
         options.env = env;
         options.in = options.out = client::ChildStream::Null;
-        child_ = std::make_unique<client::ChildProcess>(options);
+        child_ = std::make_unique<client::ChildProcess>(harness::testChild(options));
         // It says on standard error when clients may connect.
         std::string err;
         const auto deadline = Clock::now() + 10s;
@@ -92,7 +93,7 @@ double varnoRtcGet(const std::string& socket) {
     options.args = {"--hub", socket, "rtc", "get"};
     options.in = options.out = options.err = client::ChildStream::Null;
     const auto start = Clock::now();
-    client::ChildProcess varno(options);
+    client::ChildProcess varno(harness::testChild(options));
     const std::optional<int> code = varno.waitExit(start + 60s);
     const double ms = Ms(Clock::now() - start).count();
     if (code != 0) throw std::runtime_error("varno --hub rtc get failed");

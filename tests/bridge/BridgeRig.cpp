@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "harness/TestChild.h"
+
 namespace bridgetest {
 
 std::string bridgeProgram() { return std::string(VARNO_BIN_DIR) + "/VarnoBridge"; }
@@ -32,7 +34,7 @@ WatchedProgram& BridgeRig::startBridge(const std::vector<std::string>& extra, co
                                   "--site", "lab"};
     args.insert(args.end(), extra.begin(), extra.end());
     bridge_ = std::make_unique<WatchedProgram>(
-        bridgeProgram(), args,
+        bridgeProgram(), harness::ownDriver(args),
         std::map<std::string, std::string>{{"VARNO_SYSFS_ROOT", site_.root()}, {"VARNO_TIMEOUT_DIVISOR", "10"}});
     return *bridge_;
 }

@@ -42,7 +42,8 @@ public:
     static std::string topic(int i, const std::string& leaf) { return "varno/lab/" + tcuId(i) + "/" + leaf; }
 
     // Starts VarnoBridge against the plain listener (extra options after the
-    // usual ones; broker replaces the broker address when not empty).
+    // usual ones; broker replaces the broker address when not empty), with a
+    // driver of its own unless extra names a varnod.
     WatchedProgram& startBridge(const std::vector<std::string>& extra = {}, const std::string& broker = {});
     WatchedProgram& bridge() { return *bridge_; }
     void stopBridge() { bridge_.reset(); }

@@ -2,18 +2,19 @@
 
 #include <cstdlib>
 
+#include "harness/TestChild.h"
+
 namespace clitest {
 
 namespace {
 
-client::ChildOptions varnoOptions(const std::vector<std::string>& args, const std::map<std::string, std::string>& env) {
+client::ChildOptions varnoOptions(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+                                  bool ownDriver = true) {
     client::ChildOptions options;
     options.program = binDir() + "/varno";
-    options.args = args;
+    // A driver of its own unless the test names a varnod.
+    options.args = ownDriver ? harness::ownDriver(args) : args;
     options.env = env;
-    // A varnod that the machine's user runs is not looked for: varno runs
-    // its own driver unless a test names a varnod.
-    if (!env.count("XDG_RUNTIME_DIR")) options.unsetEnv = {"XDG_RUNTIME_DIR"};
     options.in = client::ChildStream::Null;
     return options;
 }
@@ -29,10 +30,16 @@ Result varno(const std::vector<std::string>& args, const std::map<std::string, s
     return harness::runToEnd(varnoOptions(args, env), bound);
 }
 
+Result varnoLookingForVarnod(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+                             std::chrono::milliseconds bound) {
+    return harness::runToEnd(varnoOptions(args, env, false), bound);
+}
+
 Result shell(const std::string& line, const std::map<std::string, std::string>& env, std::chrono::milliseconds bound) {
     client::ChildOptions options;
     options.program = "/bin/bash";
-    options.args = {"-c", line};
+    // Every varno of the line with a driver of its own, as VarnoRun's.
+    options.args = {"-c", "varno() { command varno --no-hub \"$@\"; }\n" + line};
     options.env = env;
     const char* path = std::getenv("PATH");
     options.env["PATH"] = binDir() + ":" + (path ? path : "/usr/bin:/bin");

@@ -18,7 +18,8 @@ using Result = harness::Finished;
 class VarnoRun : public harness::WatchedProgram {
 public:
     // env entries are added to (or replace) the test's environment;
-    // standard output and error are kept apart.
+    // standard output and error are kept apart. varno runs a driver of its
+    // own (--no-hub) unless args name a varnod (--hub) or say --no-hub.
     VarnoRun(const std::vector<std::string>& args, const std::map<std::string, std::string>& env);
 
     // Waits for the end (bounded) and returns what it wrote.
@@ -29,8 +30,14 @@ public:
 Result varno(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
              std::chrono::milliseconds bound = std::chrono::seconds(60));
 
+// Runs varno as a user does, looking for varnod (to its end, bounded): at
+// the user's socket, in this test's own runtime folder, and at the
+// system's (harness::systemHubAnswers says whether one answers there).
+Result varnoLookingForVarnod(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+                             std::chrono::milliseconds bound = std::chrono::seconds(60));
+
 // Runs a bash command line to its end (bounded), as a user types it: the
-// built varno first on the PATH.
+// built varno first on the PATH, each with a driver of its own.
 Result shell(const std::string& line, const std::map<std::string, std::string>& env,
              std::chrono::milliseconds bound = std::chrono::seconds(60));
 

@@ -17,6 +17,8 @@
 #include <unistd.h>
 
 #include "VarnoRun.h"
+#include "client/HubPath.h"
+#include "harness/TestChild.h"
 #include "json/jsonx.h"
 #include "sim/FakeSysfs.h"
 #include "sim/Site.h"
@@ -978,8 +980,9 @@ TEST(Units, OneTcusTableAndNoUnitItDidNotHear) {
 }
 
 TEST(Units, SinceStartNeedsVarnod) {
+    if (harness::systemHubAnswers()) GTEST_SKIP() << "a varnod serves " << client::kSystemHubPath << " on this machine";
     Tcus tcus(1);
-    const Result r = varno({"units", "--since-start"}, tcus.env());
+    const Result r = clitest::varnoLookingForVarnod({"units", "--since-start"}, tcus.env());
     EXPECT_EQ(r.code, 2);
     EXPECT_TRUE(contains(r.err, "--since-start asks varnod, and this varno runs its own driver")) << r.err;
 }

@@ -5,6 +5,11 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <chrono>
+#include <csignal>
+#include <map>
+#include <optional>
+#include <string>
 #include <climits>
 
 #include "FakeDriverScript.h"
@@ -17,9 +22,12 @@
 #include "gui/driver/ErrorLineSplitter.h"
 #include "gui/driver/EventIdentifier.h"
 #include "client/Protocol.h"
+#include "harness/WatchedProgram.h"
 
 using Kind = gui::DriverMessage::Kind;
 Q_DECLARE_METATYPE(gui::DriverMessage::Kind)
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -529,18 +537,14 @@ private slots:
     void sharesVarnodsDriverAndLeavesItRunning() {
         QTemporaryDir dir;
         const QString record = dir.filePath("stdin.bin");
-        QProcess varnod;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("VARNO_FAKE_RECORD", record);
-        env.insert("VARNO_FAKE_SCRIPT",
-                   writeScript(dir, {"{\"id\":\"" + eventId() + "\",\"info\":{\"event\":\"greeter\"}}",
-                                     "{\"id\":\"" + eventId() + "\",\"info\":{\"event\":\"init_done\"}}"}));
-        varnod.setProcessEnvironment(env);
         const QString socket = dir.filePath("varnod.sock");
-        varnod.start(VARNO_HUB, {"--socket", socket, "--driver", VARNO_FAKE_DRIVER});
-        QVERIFY(varnod.waitForStarted(10000));
-        QByteArray said;
-        QTRY_VERIFY2_WITH_TIMEOUT((said += varnod.readAllStandardError()).contains("varnod: serving"), said.constData(), 10000);
+        const std::map<std::string, std::string> env{
+            {"VARNO_FAKE_RECORD", record.toStdString()},
+            {"VARNO_FAKE_SCRIPT", writeScript(dir, {"{\"id\":\"" + eventId() + "\",\"info\":{\"event\":\"greeter\"}}",
+                                                    "{\"id\":\"" + eventId() + "\",\"info\":{\"event\":\"init_done\"}}"})
+                                      .toStdString()}};
+        harness::WatchedProgram varnod(VARNO_HUB, {"--socket", socket.toStdString(), "--driver", VARNO_FAKE_DRIVER}, env);
+        QVERIFY2(varnod.waitOutput("varnod: serving", 10s), varnod.output().c_str());
 
         for (int round = 0; round < 2; ++round) {
             guitest::LogCapture log;
@@ -560,7 +564,7 @@ private slots:
             QCOMPARE(ended.count(), 0);
         }
         // varnod kept its driver: the clients' quits never reached it.
-        QCOMPARE(varnod.state(), QProcess::Running);
+        QVERIFY2(!varnod.waitExit(0ms), varnod.output().c_str());
         QFile recorded(record);
         QVERIFY(recorded.open(QIODevice::ReadOnly));
         QVERIFY(!recorded.readAll().contains("quit"));
@@ -570,12 +574,12 @@ private slots:
         Recorder r(driver);
         QSignalSpy ended(&driver, &gui::Driver::processEnded);
         QVERIFY(driver.attach(std::make_unique<client::HubConnection>(socket.toStdString())));
-        varnod.kill();
+        varnod.signal(SIGKILL);
         QVERIFY(ended.wait(10000));
         QVERIFY2(r.events.contains("failure:ProcessExit:<<EVENT>>Driver exit: varnod closed the connection"),
                  qPrintable(r.events.join('\n')));
         QVERIFY(!driver.hasProcess());
-        QTRY_COMPARE_WITH_TIMEOUT(varnod.state(), QProcess::NotRunning, 10000);
+        QCOMPARE(varnod.waitExit(10s), std::optional<int>(128 + SIGKILL));
     }
 
 private:

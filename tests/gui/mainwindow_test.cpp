@@ -20,6 +20,11 @@
 #include <QTextBlock>
 #include <QTranslator>
 #include <QtTest>
+#include <chrono>
+#include <csignal>
+#include <map>
+#include <optional>
+#include <string>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QRegularExpression>
@@ -44,6 +49,9 @@
 #include "gui/commissioning/BrightnessTab.h"
 #include "gui/commissioning/TcuTab.h"
 #include "gui/widgets/FocusFrame.h"
+#include "harness/WatchedProgram.h"
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -327,18 +335,15 @@ private slots:
         }
         QTemporaryDir dir;
         const QString record = dir.filePath("stdin.bin");
-        QProcess varnod;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("VARNO_FAKE_RECORD", record);
-        env.insert("VARNO_FAKE_SCRIPT", guitest::writeScript(dir, {info("{\"event\":\"greeter\",\"data\":{}}"),
-                                                                   channelsEvent({0}), connectIndication(12, 34),
-                                                                   info("{\"event\":\"init_done\"}")}));
-        varnod.setProcessEnvironment(env);
+        const std::map<std::string, std::string> env{
+            {"VARNO_FAKE_RECORD", record.toStdString()},
+            {"VARNO_FAKE_SCRIPT", guitest::writeScript(dir, {info("{\"event\":\"greeter\",\"data\":{}}"),
+                                                             channelsEvent({0}), connectIndication(12, 34),
+                                                             info("{\"event\":\"init_done\"}")})
+                                      .toStdString()}};
         const QString socket = dir.filePath("varnod.sock");
-        varnod.start(VARNO_HUB, {"--socket", socket, "--driver", VARNO_FAKE_DRIVER});
-        QVERIFY(varnod.waitForStarted(10000));
-        QByteArray said;
-        QTRY_VERIFY2_WITH_TIMEOUT((said += varnod.readAllStandardError()).contains("varnod: serving"), said.constData(), 10000);
+        harness::WatchedProgram varnod(VARNO_HUB, {"--socket", socket.toStdString(), "--driver", VARNO_FAKE_DRIVER}, env);
+        QVERIFY2(varnod.waitOutput("varnod: serving", 10s), varnod.output().c_str());
         {
             Fixture shared{QString()};  // no driver program needed
             shared.window.setDriverUse(client::DriverOptions::Use::Hub, socket);
@@ -351,13 +356,12 @@ private slots:
             QCOMPARE(shared.window.exitCode(), 0);
             QVERIFY(shared.boxes.seen().isEmpty());
         }
-        QCOMPARE(varnod.state(), QProcess::Running);
+        QVERIFY2(!varnod.waitExit(0ms), varnod.output().c_str());
         QFile recorded(record);
         QVERIFY(recorded.open(QIODevice::ReadOnly));
         QVERIFY(!recorded.readAll().contains("quit"));
-        varnod.terminate();
-        QVERIFY(varnod.waitForFinished(20000));
-        QCOMPARE(varnod.exitCode(), 0);
+        varnod.signal(SIGTERM);
+        QCOMPARE(varnod.waitExit(20s), std::optional<int>(0));
 
         // A socket named but no varnod on it: said, and the program ends.
         Fixture none;

@@ -21,6 +21,7 @@
 #include "harness/Broker.h"
 #include "harness/WatchedProgram.h"
 #include "harness/MqttProbe.h"
+#include "harness/TestChild.h"
 #include "json/jsonx.h"
 #include "sim/Site.h"
 
@@ -96,7 +97,7 @@ private slots:
         varnoOptions.program = VARNO_CLI;
         varnoOptions.args = {"--hub", socket, "--tcu", tcuId(1), "--json", "rtc"};
         varnoOptions.in = client::ChildStream::Null;
-        client::ChildProcess varno(varnoOptions);
+        client::ChildProcess varno(harness::testChild(varnoOptions));
         const std::size_t from = probe.mark();
         probe.publish(topic(0, "cmd"), R"({"cmd":"getRTC","id":"m1"})");
         bool padAnswered = false;

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "harness/TestChild.h"
+
 namespace testsupport {
 
 namespace {
@@ -14,7 +16,7 @@ client::ChildOptions holding(const std::string& program, std::vector<std::string
     options.program = program;
     options.args = std::move(args);
     options.err = client::ChildStream::Inherit;
-    return options;
+    return harness::testChild(std::move(options));
 }
 
 // Its first line: "k" once it holds the port.

@@ -32,6 +32,7 @@
 #include "harness/DriverProcess.h"
 #include "harness/WatchedProgram.h"
 #include "harness/HubClient.h"
+#include "harness/TestChild.h"
 #include "harness/Broker.h"
 #include "json/jsonx.h"
 #include "sim/FakeSysfs.h"
@@ -350,7 +351,7 @@ TEST_F(Hub, ItsOwnLinesReachStandardErrorWholeEachInOneWrite) {
         ASSERT_GE(saved, 0);
         ASSERT_EQ(::dup2(records[1], STDERR_FILENO), STDERR_FILENO);
         try {
-            hub = std::make_unique<client::ChildProcess>(options);
+            hub = std::make_unique<client::ChildProcess>(harness::testChild(options));
         } catch (...) {
         }
         ::dup2(saved, STDERR_FILENO);
