@@ -18,7 +18,7 @@
 #include "client/FrameDecoder.h"
 #include "client/Protocol.h"
 #include "client/UnitJson.h"
-#include "client/TcuClock.h"
+#include "protocol/TcuClock.h"
 #include "common/Time.h"
 #include "common/VersionOption.h"
 
@@ -372,7 +372,7 @@ void Bridge::askClock(int ch) {
         }
         const jsonx::json& result = answer.find("result");
         const jsonx::json& clock = result.find("time").kind() == jsonx::json::Object ? result.find("time") : result;
-        if (auto offset = client::clockOffsetSeconds(clock, std::time(nullptr)); offset && model_.setClockOffset(ch, *offset))
+        if (auto offset = protocol::clockOffsetSeconds(clock, std::time(nullptr)); offset && model_.setClockOffset(ch, *offset))
             publishTcu(ch);
     });
 }
