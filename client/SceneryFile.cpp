@@ -36,7 +36,9 @@ std::string excerpt(const std::string& text, std::size_t at) {
     return text.size() - at > 12 ? shown + "..." : shown;
 }
 
-std::string rangeText(const SceneryField& f) {
+}  // namespace
+
+std::string sceneryFieldRange(const SceneryField& f) {
     return f.hex ? "0-" + std::to_string(f.max) + " (0x00-0x" + [&] {
         char b[8];
         std::snprintf(b, sizeof b, "%02x", f.max);
@@ -45,9 +47,7 @@ std::string rangeText(const SceneryField& f) {
                  : "0-" + std::to_string(f.max);
 }
 
-}  // namespace
-
-bool parseSceneryField(const SceneryField& f, std::string_view text, int& value, std::string& problem) {
+SceneryFieldProblem checkSceneryField(const SceneryField& f, std::string_view text, int& value) {
     // On raw pointers: a table of a million rows is read at the speed of
     // its bytes, also in the sanitizer builds.
     const char* p = text.data();
@@ -64,27 +64,33 @@ bool parseSceneryField(const SceneryField& f, std::string_view text, int& value,
     bool ok = p < end;
     for (const char* c = p; ok && c < end; ++c)
         ok = (*c >= '0' && *c <= '9') || (base == 16 && ((*c >= 'a' && *c <= 'f') || (*c >= 'A' && *c <= 'F')));
-    if (!ok) {
-        problem = (text.empty() ? std::string("empty") : "\"" + std::string(text) + "\" is not a number") + ", expected " +
-                  (f.hex ? "0x followed by hexadecimal digits, or decimal, " : "a decimal number ") + rangeText(f);
-        return false;
-    }
+    if (!ok) return text.empty() ? SceneryFieldProblem::Empty : SceneryFieldProblem::NotANumber;
     // Leading zeros aside, a number of more digits than a long holds is
     // out of every field's range.
     while (p < end && *p == '0') ++p;
-    if (end - p > 9) {
-        problem = std::string(text) + " is out of range " + rangeText(f);
-        return false;
-    }
+    if (end - p > 9) return SceneryFieldProblem::OutOfRange;
     long v = 0;
     for (; p < end; ++p) v = v * base + (*p <= '9' ? *p - '0' : (*p | 0x20) - 'a' + 10);
     if (negative) v = -v;
-    if (v < 0 || v > f.max) {
-        problem = std::string(text) + " is out of range " + rangeText(f);
-        return false;
-    }
+    if (v < 0 || v > f.max) return SceneryFieldProblem::OutOfRange;
     value = static_cast<int>(v);
-    return true;
+    return SceneryFieldProblem::None;
+}
+
+bool parseSceneryField(const SceneryField& f, std::string_view text, int& value, std::string& problem) {
+    switch (checkSceneryField(f, text, value)) {
+    case SceneryFieldProblem::None:
+        return true;
+    case SceneryFieldProblem::Empty:
+    case SceneryFieldProblem::NotANumber:
+        problem = (text.empty() ? std::string("empty") : "\"" + std::string(text) + "\" is not a number") + ", expected " +
+                  (f.hex ? "0x followed by hexadecimal digits, or decimal, " : "a decimal number ") + sceneryFieldRange(f);
+        return false;
+    case SceneryFieldProblem::OutOfRange:
+        break;
+    }
+    problem = std::string(text) + " is out of range " + sceneryFieldRange(f);
+    return false;
 }
 
 std::string sceneryFieldText(const SceneryField& field, int value) {
@@ -246,10 +252,10 @@ SceneryEntry entryOf(const jsonx::json& item, std::size_t i, const std::string& 
             throw SceneryFileError(file, at(""), f.name, "missing in entry " + std::to_string(i + 1));
         const bool integer = v.kind() == jsonx::json::Integer || v.kind() == jsonx::json::Unsigned;
         if (!integer)
-            throw SceneryFileError(file, at(f.name), f.name, v.dump() + " is not an integer " + rangeText(f));
+            throw SceneryFileError(file, at(f.name), f.name, v.dump() + " is not an integer " + sceneryFieldRange(f));
         if (v.kind() == jsonx::json::Unsigned ? v.toUInt() > static_cast<std::uint64_t>(f.max)
                                               : (v.toInt() < 0 || v.toInt() > f.max))
-            throw SceneryFileError(file, at(f.name), f.name, v.dump() + " is out of range " + rangeText(f));
+            throw SceneryFileError(file, at(f.name), f.name, v.dump() + " is out of range " + sceneryFieldRange(f));
         e.*f.member = static_cast<int>(v.toInt());
     }
     return e;

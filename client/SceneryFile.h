@@ -39,9 +39,14 @@ std::vector<SceneryEntry> parseScenery(const std::string& text, SceneryFormat fo
 std::string formatScenery(const std::vector<SceneryEntry>& entries, SceneryFormat format);
 
 // One field's value from its text as a file or an editor holds it (days:
-// 0x-prefixed hexadecimal or decimal), checked against the line's range;
-// false with the problem in words when it does not fit.
+// 0x-prefixed hexadecimal or decimal), checked against the line's range:
+// what is wrong with it, value set only when nothing is.
+enum class SceneryFieldProblem { None, Empty, NotANumber, OutOfRange };
+SceneryFieldProblem checkSceneryField(const SceneryField& field, std::string_view text, int& value);
+// The same, false with the problem in words when it does not fit.
 bool parseSceneryField(const SceneryField& field, std::string_view text, int& value, std::string& problem);
+// The values a field takes, as the problems name them: "0-99", "0-255 (0x00-0xff)".
+std::string sceneryFieldRange(const SceneryField& field);
 // A field's text as the CSV file writes it ("0x7f" for days, else decimal).
 std::string sceneryFieldText(const SceneryField& field, int value);
 

@@ -459,12 +459,8 @@
         <translation>Der Treiber läuft nicht</translation>
     </message>
     <message>
-        <source>Driver shared: %1</source>
-        <translation>Treiber geteilt: %1</translation>
-    </message>
-    <message>
-        <source>varnod closed the connection</source>
-        <translation>varnod hat die Verbindung geschlossen</translation>
+        <source>a driver message longer than %1 bytes was skipped</source>
+        <translation>eine Treibermeldung von mehr als %1 Bytes wurde übersprungen</translation>
     </message>
 </context>
 <context>
@@ -556,6 +552,10 @@
             <numerusform>… (%n Zeichen)</numerusform>
             <numerusform>… (%n Zeichen)</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>%1 already exists. Replace it?</source>
+        <translation>%1 gibt es schon. Ersetzen?</translation>
     </message>
 </context>
 <context>
@@ -864,10 +864,6 @@
         </translation>
     </message>
     <message>
-        <source>Export failed: row %1, field %2: %3</source>
-        <translation>Export fehlgeschlagen: Zeile %1, Feld %2: %3</translation>
-    </message>
-    <message>
         <source>Export failed: %1</source>
         <translation>Export fehlgeschlagen: %1</translation>
     </message>
@@ -877,34 +873,6 @@
             <numerusform>%n Eintrag exportiert nach %1</numerusform>
             <numerusform>%n Einträge exportiert nach %1</numerusform>
         </translation>
-    </message>
-    <message>
-        <source>Hour</source>
-        <translation>Stunde</translation>
-    </message>
-    <message>
-        <source>Minute</source>
-        <translation>Minute</translation>
-    </message>
-    <message>
-        <source>Days</source>
-        <translation>Tage</translation>
-    </message>
-    <message>
-        <source>Day</source>
-        <translation>Tag</translation>
-    </message>
-    <message>
-        <source>Month</source>
-        <translation>Monat</translation>
-    </message>
-    <message>
-        <source>Group</source>
-        <translation>Gruppe</translation>
-    </message>
-    <message>
-        <source>Brightness</source>
-        <translation>Helligkeit</translation>
     </message>
     <message>
         <source>&amp;Add</source>
@@ -1031,19 +999,27 @@
         <source>&amp;Scenery</source>
         <translation>&amp;Szenerie</translation>
     </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
     <message numerus="yes">
-        <source>Row %1, field %2: %3 (%n cells at fault)</source>
+        <source>Row %1, %2: %3 (%n cells at fault)</source>
         <translation>
-            <numerusform>Zeile %1, Feld %2: %3 (%n fehlerhafte Zelle)</numerusform>
-            <numerusform>Zeile %1, Feld %2: %3 (%n fehlerhafte Zellen)</numerusform>
+            <numerusform>Zeile %1, %2: %3 (%n fehlerhafte Zelle)</numerusform>
+            <numerusform>Zeile %1, %2: %3 (%n fehlerhafte Zellen)</numerusform>
         </translation>
     </message>
     <message numerus="yes">
-        <source>Row %1, field %2: %3 (%n warnings; the TCU takes them as they are)</source>
+        <source>Row %1, %2: %3 (%n warnings; the TCU takes them as they are)</source>
         <translation>
-            <numerusform>Zeile %1, Feld %2: %3 (%n Warnung; die TCU übernimmt den Wert so)</numerusform>
-            <numerusform>Zeile %1, Feld %2: %3 (%n Warnungen; die TCU übernimmt die Werte so)</numerusform>
+            <numerusform>Zeile %1, %2: %3 (%n Warnung; die TCU übernimmt den Wert so)</numerusform>
+            <numerusform>Zeile %1, %2: %3 (%n Warnungen; die TCU übernimmt die Werte so)</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Export failed: row %1, %2: %3</source>
+        <translation>Export fehlgeschlagen: Zeile %1, %2: %3</translation>
     </message>
 </context>
 <context>
@@ -1051,6 +1027,54 @@
     <message>
         <source>not a time of day</source>
         <translation>keine Uhrzeit</translation>
+    </message>
+    <message>
+        <source>Hour</source>
+        <translation>Stunde</translation>
+    </message>
+    <message>
+        <source>Minute</source>
+        <translation>Minute</translation>
+    </message>
+    <message>
+        <source>Days</source>
+        <translation>Tage</translation>
+    </message>
+    <message>
+        <source>Day</source>
+        <translation>Tag</translation>
+    </message>
+    <message>
+        <source>Month</source>
+        <translation>Monat</translation>
+    </message>
+    <message>
+        <source>Group</source>
+        <translation>Gruppe</translation>
+    </message>
+    <message>
+        <source>Brightness</source>
+        <translation>Helligkeit</translation>
+    </message>
+    <message>
+        <source>empty, expected 0x followed by hexadecimal digits, or decimal, %1</source>
+        <translation>leer, erwartet wird 0x mit Hexadezimalziffern oder eine Dezimalzahl %1</translation>
+    </message>
+    <message>
+        <source>empty, expected a decimal number %1</source>
+        <translation>leer, erwartet wird eine Dezimalzahl %1</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a number, expected 0x followed by hexadecimal digits, or decimal, %2</source>
+        <translation>„%1“ ist keine Zahl, erwartet wird 0x mit Hexadezimalziffern oder eine Dezimalzahl %2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a number, expected a decimal number %2</source>
+        <translation>„%1“ ist keine Zahl, erwartet wird eine Dezimalzahl %2</translation>
+    </message>
+    <message>
+        <source>%1 is out of range %2</source>
+        <translation>%1 liegt außerhalb von %2</translation>
     </message>
 </context>
 <context>

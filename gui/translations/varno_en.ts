@@ -459,12 +459,8 @@
         <translation>The driver is not running</translation>
     </message>
     <message>
-        <source>Driver shared: %1</source>
-        <translation>Driver shared: %1</translation>
-    </message>
-    <message>
-        <source>varnod closed the connection</source>
-        <translation>varnod closed the connection</translation>
+        <source>a driver message longer than %1 bytes was skipped</source>
+        <translation>a driver message longer than %1 bytes was skipped</translation>
     </message>
 </context>
 <context>
@@ -556,6 +552,10 @@
             <numerusform>… (%n character)</numerusform>
             <numerusform>… (%n characters)</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>%1 already exists. Replace it?</source>
+        <translation>%1 already exists. Replace it?</translation>
     </message>
 </context>
 <context>
@@ -864,10 +864,6 @@
         </translation>
     </message>
     <message>
-        <source>Export failed: row %1, field %2: %3</source>
-        <translation>Export failed: row %1, field %2: %3</translation>
-    </message>
-    <message>
         <source>Export failed: %1</source>
         <translation>Export failed: %1</translation>
     </message>
@@ -877,34 +873,6 @@
             <numerusform>%n entry exported to %1</numerusform>
             <numerusform>%n entries exported to %1</numerusform>
         </translation>
-    </message>
-    <message>
-        <source>Hour</source>
-        <translation>Hour</translation>
-    </message>
-    <message>
-        <source>Minute</source>
-        <translation>Minute</translation>
-    </message>
-    <message>
-        <source>Days</source>
-        <translation>Days</translation>
-    </message>
-    <message>
-        <source>Day</source>
-        <translation>Day</translation>
-    </message>
-    <message>
-        <source>Month</source>
-        <translation>Month</translation>
-    </message>
-    <message>
-        <source>Group</source>
-        <translation>Group</translation>
-    </message>
-    <message>
-        <source>Brightness</source>
-        <translation>Brightness</translation>
     </message>
     <message>
         <source>&amp;Add</source>
@@ -1031,19 +999,27 @@
         <source>&amp;Scenery</source>
         <translation>&amp;Scenery</translation>
     </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
     <message numerus="yes">
-        <source>Row %1, field %2: %3 (%n cells at fault)</source>
+        <source>Row %1, %2: %3 (%n cells at fault)</source>
         <translation>
-            <numerusform>Row %1, field %2: %3 (%n cell at fault)</numerusform>
-            <numerusform>Row %1, field %2: %3 (%n cells at fault)</numerusform>
+            <numerusform>Row %1, %2: %3 (%n cell at fault)</numerusform>
+            <numerusform>Row %1, %2: %3 (%n cells at fault)</numerusform>
         </translation>
     </message>
     <message numerus="yes">
-        <source>Row %1, field %2: %3 (%n warnings; the TCU takes them as they are)</source>
+        <source>Row %1, %2: %3 (%n warnings; the TCU takes them as they are)</source>
         <translation>
-            <numerusform>Row %1, field %2: %3 (%n warning; the TCU takes it as it is)</numerusform>
-            <numerusform>Row %1, field %2: %3 (%n warnings; the TCU takes them as they are)</numerusform>
+            <numerusform>Row %1, %2: %3 (%n warning; the TCU takes it as it is)</numerusform>
+            <numerusform>Row %1, %2: %3 (%n warnings; the TCU takes them as they are)</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Export failed: row %1, %2: %3</source>
+        <translation>Export failed: row %1, %2: %3</translation>
     </message>
 </context>
 <context>
@@ -1051,6 +1027,54 @@
     <message>
         <source>not a time of day</source>
         <translation>not a time of day</translation>
+    </message>
+    <message>
+        <source>Hour</source>
+        <translation>Hour</translation>
+    </message>
+    <message>
+        <source>Minute</source>
+        <translation>Minute</translation>
+    </message>
+    <message>
+        <source>Days</source>
+        <translation>Days</translation>
+    </message>
+    <message>
+        <source>Day</source>
+        <translation>Day</translation>
+    </message>
+    <message>
+        <source>Month</source>
+        <translation>Month</translation>
+    </message>
+    <message>
+        <source>Group</source>
+        <translation>Group</translation>
+    </message>
+    <message>
+        <source>Brightness</source>
+        <translation>Brightness</translation>
+    </message>
+    <message>
+        <source>empty, expected 0x followed by hexadecimal digits, or decimal, %1</source>
+        <translation>empty, expected 0x followed by hexadecimal digits, or decimal, %1</translation>
+    </message>
+    <message>
+        <source>empty, expected a decimal number %1</source>
+        <translation>empty, expected a decimal number %1</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a number, expected 0x followed by hexadecimal digits, or decimal, %2</source>
+        <translation>"%1" is not a number, expected 0x followed by hexadecimal digits, or decimal, %2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a number, expected a decimal number %2</source>
+        <translation>"%1" is not a number, expected a decimal number %2</translation>
+    </message>
+    <message>
+        <source>%1 is out of range %2</source>
+        <translation>%1 is out of range %2</translation>
     </message>
 </context>
 <context>

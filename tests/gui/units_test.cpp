@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 #include "German.h"
@@ -156,6 +157,12 @@ private slots:
         }
         t.tab.addressEdit()->clear();
         QCOMPARE(t.column(gui::UnitsModel::Address).size(), 4);
+        // The field's clear button fades out and hides; its animation ends
+        // (and is deleted) before the test does.
+        if (auto* clearButton = t.tab.addressEdit()->findChild<QToolButton*>()) {
+            QTRY_VERIFY_WITH_TIMEOUT(!clearButton->isVisible(), 5000);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
         // Strongest first, on the numbers, not the texts.
         t.tab.view()->sortByColumn(gui::UnitsModel::Signal, Qt::DescendingOrder);
         QCOMPARE(t.column(gui::UnitsModel::Signal), (QStringList{"-18", "-39", "-61", "-71"}));

@@ -122,7 +122,7 @@ TEST(Listener, ASocketLeftBehindIsReplacedOneInUseOrAFileIsNot) {
         EXPECT_NE(std::string(e.what()).find("another varnod serves " + path), std::string::npos) << e.what();
     }
     const std::string file = dir.path() + "/plain";
-    ASSERT_EQ(std::system(("touch '" + file + "'").c_str()), 0);
+    dir.write("plain", "");
     EXPECT_THROW(varnod::Listener::bind({file, "", 0600}), std::runtime_error);
     EXPECT_EQ(::access(file.c_str(), F_OK), 0) << "a file that is no socket was removed";
     EXPECT_THROW(varnod::Listener::bind({dir.path() + "/" + std::string(200, 'x'), "", 0600}), std::runtime_error);
