@@ -312,25 +312,29 @@ bool TCU_Thread::write(const std::string& text) {
         if (!running_)
             return false;
     }
-    const int size = static_cast<int>(text.size());
+    // Any other text goes out with its carriage return in one write, so that
+    // the line leaves as one piece; only "?" has the ACK wait in between.
+    const std::string bytes = prompt ? text : text + static_cast<char>(kCarriageReturn);
+    const int size = static_cast<int>(bytes.size());
     {
         std::lock_guard<std::mutex> lock(portLock_);
         // What the TCU sent before this text does not answer it: the count
         // moves on under the port's lock, so every read is stamped either
         // before the text went out or after.
         ++exchange_;
-        const RS232::IoResult written = port_.write(text.data(), size);
+        const RS232::IoResult written = port_.write(bytes.data(), size);
         if (written.count != size) {
             if (meansGone(written))
                 deviceGone(errorText(written));
             return false;
         }
-        if (prompt)
-            port_.flush();
+        port_.flush();
     }
+    if (!prompt)
+        return running_;
     // The TCU acknowledges "?" with its ACK byte before the ":" prompt, so the
     // wait ends at once when the link thread has already taken the prompt.
-    if (prompt && !ack_.acquireUntil(std::chrono::steady_clock::now() + ackTimeout()))
+    if (!ack_.acquireUntil(std::chrono::steady_clock::now() + ackTimeout()))
         return false;
     if (!running_)
         return false;  // shut down while waiting
