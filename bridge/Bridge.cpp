@@ -17,7 +17,9 @@
 #include "bridge/Controls.h"
 #include "client/FrameDecoder.h"
 #include "client/Protocol.h"
+#include "client/UnitJson.h"
 #include "client/TcuClock.h"
+#include "common/Time.h"
 #include "common/VersionOption.h"
 
 namespace bridge {
@@ -27,16 +29,7 @@ namespace {
 long long unixNow() { return static_cast<long long>(std::time(nullptr)); }
 
 // ISO 8601 in UTC with milliseconds: 2026-12-31T09:12:34.567Z.
-std::string isoNow() {
-    timespec ts{};
-    ::clock_gettime(CLOCK_REALTIME, &ts);
-    std::tm tm{};
-    ::gmtime_r(&ts.tv_sec, &tm);
-    char text[96];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03ldZ", tm.tm_year + 1900, tm.tm_mon + 1,
-                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, ts.tv_nsec / 1000000);
-    return text;
-}
+std::string isoNow() { return common::isoUtc(std::chrono::system_clock::now()); }
 
 bool isInteger(const jsonx::json& v) {
     return v.kind() == jsonx::json::Integer || v.kind() == jsonx::json::Unsigned;
@@ -97,6 +90,16 @@ Bridge::Bridge(const Options& options, const Credentials* credentials, const std
     std::unique_ptr<client::HubConnection> hub;
     if (!options.noHub) hub = client::connectToHub(options.hub.empty() ? std::nullopt : std::optional<std::string>(options.hub));
     driver_ = hub ? std::make_unique<DriverChild>(std::move(hub)) : std::make_unique<DriverChild>(driverProgram);
+    // A TCU whose units table is full says so once, on its monitor topic.
+    units_ = client::SiteUnits({}, [this](int ch, const std::string& note) {
+        std::cerr << "VarnoBridge: " << note << "\n";
+        const TcuState* tcu = model_.channel(ch);
+        jsonx::json line = jsonx::json::make(jsonx::json::Object);
+        line.member("time") = isoNow();
+        line.member("note") = note;
+        push(OutMessage{tcu ? topics_.monitor(tcu->id()) : topics_.bridgeMonitor(), line.dump(), 0, false,
+                        MessageClass::Monitor, false, std::nullopt});
+    });
 }
 
 Bridge::~Bridge() = default;
@@ -150,6 +153,11 @@ void Bridge::onConnected() {
     // availability first, ahead of whatever waited for the broker.
     retained_.clear();
     discovered_.clear();
+    // The units lists and their discovery too, at the next tick.
+    for (auto& [ch, out] : unitsOut_) {
+        (void)ch;
+        out = UnitsPublisher{};
+    }
     retained_[topics_.availability()] = "online";
     out_.unpop(retainedMessage(topics_.availability(), "online"));
     for (const DiscoveryConfig& d : discovery_.forBridge()) publishRetained(d.topic, d.config.dump());
@@ -406,10 +414,12 @@ void Bridge::onMonitor(const jsonx::json& message) {
     line.member("line") = message.find("monitor").text();
     const std::string topic = tcu ? topics_.monitor(tcu->id()) : topics_.bridgeMonitor();
     push(OutMessage{topic, line.dump(), 0, false, MessageClass::Monitor, false, std::nullopt});
-    // Frames count once the TCU's address is known: it tells its own frames from other units'.
-    if (!tcu || !tcu->ip) return;
+    if (!tcu) return;
     const std::optional<client::FrameRecord> frame = client::decodeFrame(client::monitorLine(message));
     if (!frame || frame->channel != ch) return;
+    units_.hear(ch, *frame, client::WallClock::now());
+    // Gauges count once the TCU's address is known: it tells its own frames from other units'.
+    if (!tcu->ip) return;
     GaugeSlot& slot = gauges_[ch];
     if (!slot.gauges.apply(*frame, (*tcu->ip)[0], (*tcu->ip)[1])) return;
     slot.dirty = true;
@@ -430,6 +440,35 @@ void Bridge::publishGauges(int ch) {
     slot.dirty = false;
     slot.lastSent = Clock::now();
     slot.sentOnce = true;
+}
+
+void Bridge::publishUnits(int ch, bool evenIfNotDue) {
+    const TcuState* tcu = model_.channel(ch);
+    const client::UnitTable* table = units_.find(ch);
+    if (!tcu || tcu->superseded || !table) return;
+    UnitsPublisher& out = unitsOut_[ch];
+    const client::WallClock::time_point now = client::WallClock::now();
+    const Clock::time_point at = Clock::now();
+    if (!evenIfNotDue && !out.due(*table, now, at)) return;
+    const std::string id = tcu->id();
+    // The entities first, so that a reader of the list finds those of every unit it names.
+    if (options_.haUnits) {
+        const UnitsPublisher::Announcements changes = out.announce(*table);
+        for (const client::UnitAddress& gone : changes.remove)
+            for (const std::string& topic : discovery_.unitTopicsOf(id, gone)) publishRetained(topic, "");
+        for (const client::Unit& unit : changes.add)
+            for (const DiscoveryConfig& d : discovery_.forUnit(id, unit)) publishRetained(d.topic, d.config.dump());
+    }
+    publishRetained(topics_.units(id), client::unitsJson(*table, now).dump());
+    out.published(*table, now, at);
+}
+
+void Bridge::withdrawUnits(int ch, const std::string& id) {
+    auto it = unitsOut_.find(ch);
+    if (it == unitsOut_.end()) return;
+    for (const client::UnitAddress& address : it->second.withdrawAll())
+        for (const std::string& topic : discovery_.unitTopicsOf(id, address)) publishRetained(topic, "");
+    it->second.reset();
 }
 
 void Bridge::onUnsolicitedException(const jsonx::json& message) {
@@ -553,10 +592,13 @@ void Bridge::clearTcu(const std::string& id, bool fromBefore) {
     publishRetained(topics_.state(id), "");
     publishRetained(topics_.tcuAvailability(id), "");
     publishRetained(topics_.settings(id), "");
+    publishRetained(topics_.units(id), "");
     // Discovery that this run announced, or that an earlier run may have.
     if (fromBefore || discovered_.count(id))
         for (const std::string& topic : discovery_.topicsOf(id)) publishRetained(topic, "");
     discovered_.erase(id);
+    const auto by = publishedBy_.find(id);
+    if (by != publishedBy_.end()) withdrawUnits(by->second, id);
     publishedBy_.erase(id);
 }
 
@@ -639,6 +681,8 @@ int Bridge::run(int stopFd) {
         if (after >= nextTick) {
             session_->onTick();
             nextTick = after + std::chrono::seconds(1);
+            // Quiet comes with time: the units lists are looked at each second.
+            for (const int ch : units_.channels()) publishUnits(ch);
         }
         nextExpiry = path_.expire(after);
         if (session_->connected() && after >= nextStats_) publishStats();

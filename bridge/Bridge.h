@@ -21,6 +21,8 @@
 #include "bridge/OutBuffer.h"
 #include "bridge/StateModel.h"
 #include "bridge/Topics.h"
+#include "bridge/UnitsPublisher.h"
+#include "client/SiteUnits.h"
 #include "json/jsonx.h"
 
 namespace bridge {
@@ -84,6 +86,11 @@ private:
     void clearTcu(const std::string& id, bool fromBefore);
     void sweep();
     void publishGauges(int ch);
+    // The TCU's units topic when it is due, and with --ha-units the
+    // discovery of the units that came and went.
+    void publishUnits(int ch, bool evenIfNotDue = false);
+    // Withdraws the discovery of every unit announced under id.
+    void withdrawUnits(int ch, const std::string& id);
     void publishAnswer(const Route& route, const std::string& answer);
     void publishProgress(const Route& route, const std::string& progress);
     bool acceptableResponseTopic(const std::string& topic) const;
@@ -124,6 +131,10 @@ private:
         bool sentOnce = false;
     };
     std::map<int, GaugeSlot> gauges_;
+
+    // Every radio unit each TCU hears, by channel, and when its list goes out.
+    client::SiteUnits units_;
+    std::map<int, UnitsPublisher> unitsOut_;
 
     OutBuffer::Dropped dropped_;  // since it was last said
     Clock::time_point droppedSaid_{};

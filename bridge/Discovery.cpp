@@ -71,6 +71,14 @@ jsonx::json textArray(const std::vector<std::string>& texts) {
 
 Discovery::Discovery(const TopicBuilder& topics, std::string version) : topics_(topics), version_(std::move(version)) {}
 
+// Shown only while both the bridge and the TCU are there.
+jsonx::json Discovery::availability(const std::string& tcu) const {
+    jsonx::json available = jsonx::json::make(jsonx::json::Array);
+    available.append(availabilityItem(topics_.availability()));
+    available.append(availabilityItem(topics_.tcuAvailability(tcu)));
+    return available;
+}
+
 jsonx::json Discovery::origin() const {
     jsonx::json o = jsonx::json::make(jsonx::json::Object);
     o.member("name") = "VarnoBridge";
@@ -99,16 +107,13 @@ std::vector<DiscoveryConfig> Discovery::forTcu(const std::string& tcu, const std
     device.member("sw_version") = version_;
     if (!serial.empty()) device.member("serial_number") = serial;
     device.member("via_device") = topics_.bridgeNode();
-    // Shown only while both the bridge and the TCU are there.
-    jsonx::json availability = jsonx::json::make(jsonx::json::Array);
-    availability.append(availabilityItem(topics_.availability()));
-    availability.append(availabilityItem(topics_.tcuAvailability(tcu)));
+    const jsonx::json available = availability(tcu);
 
     const auto common = [&](const std::string& object, const std::string& name) {
         jsonx::json c = jsonx::json::make(jsonx::json::Object);
         c.member("name") = name;
         c.member("unique_id") = node + "_" + object;
-        c.member("availability") = availability;
+        c.member("availability") = available;
         c.member("availability_mode") = "all";
         c.member("device") = device;
         c.member("origin") = origin();
@@ -169,6 +174,77 @@ std::vector<DiscoveryConfig> Discovery::forTcu(const std::string& tcu, const std
 std::vector<std::string> Discovery::topicsOf(const std::string& tcu) const {
     std::vector<std::string> out;
     for (const DiscoveryConfig& d : forTcu(tcu, {})) out.push_back(d.topic);
+    return out;
+}
+
+namespace {
+
+// "unit_12_134_0_1": a unit's part of its object names and identifiers.
+std::string unitObject(const client::UnitAddress& a) {
+    return "unit_" + std::to_string(a[0]) + "_" + std::to_string(a[1]) + "_" + std::to_string(a[2]) + "_" +
+           std::to_string(a[3]);
+}
+
+// A member of the unit's entry in the units array; None while the unit is
+// not listed or has no such member.
+std::string unitTemplate(const client::UnitAddress& a, const std::string& member) {
+    return "{% set u = value_json | selectattr('address', 'equalto', '" + client::addressText(a) +
+           "') | list %}{{ u[0]." + member + " if u and u[0]." + member + " is defined else None }}";
+}
+
+}  // namespace
+
+std::vector<DiscoveryConfig> Discovery::forUnit(const std::string& tcu, const client::Unit& unit) const {
+    const std::string node = topics_.discoveryNode(tcu);
+    const std::string object = unitObject(unit.address);
+    const std::string address = client::addressText(unit.address);
+    const bool sensor = unit.kind == client::UnitKind::Sensor;
+    jsonx::json device = jsonx::json::make(jsonx::json::Object);
+    device.member("identifiers") = textArray({node + "_" + object});
+    device.member("name") = std::string(sensor ? "Sensor " : "Unit ") + address + " (TCU " + tcu + ")";
+    device.member("manufacturer") = kManufacturer;
+    device.member("model") = sensor ? "Brightness sensor" : "Radio unit";
+    device.member("sw_version") = version_;
+    device.member("via_device") = node;
+    const jsonx::json available = availability(tcu);
+
+    struct Entity {
+        const char* suffix;
+        const char* name;
+        const char* member;
+        const char* unit;
+        const char* deviceClass;
+        bool measurement;
+    };
+    static const Entity entities[] = {
+        {"signal", "Signal", "rssi_dbm", "dBm", "signal_strength", true},
+        {"last_seen", "Last seen", "last_seen", nullptr, "timestamp", false},
+    };
+    std::vector<DiscoveryConfig> out;
+    for (const Entity& e : entities) {
+        jsonx::json c = jsonx::json::make(jsonx::json::Object);
+        c.member("name") = e.name;
+        c.member("unique_id") = node + "_" + object + "_" + e.suffix;
+        c.member("state_topic") = topics_.units(tcu);
+        c.member("value_template") = unitTemplate(unit.address, e.member);
+        if (e.unit) c.member("unit_of_measurement") = e.unit;
+        c.member("device_class") = e.deviceClass;
+        if (e.measurement) c.member("state_class") = "measurement";
+        c.member("entity_category") = "diagnostic";
+        c.member("availability") = available;
+        c.member("availability_mode") = "all";
+        c.member("device") = device;
+        c.member("origin") = origin();
+        out.push_back({topics_.discovery("sensor", tcu, object + "_" + e.suffix), c});
+    }
+    return out;
+}
+
+std::vector<std::string> Discovery::unitTopicsOf(const std::string& tcu, const client::UnitAddress& address) const {
+    client::Unit unit;
+    unit.address = address;
+    std::vector<std::string> out;
+    for (const DiscoveryConfig& d : forUnit(tcu, unit)) out.push_back(d.topic);
     return out;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bridge/Topics.h"
+#include "client/UnitTable.h"
 #include "json/jsonx.h"
 
 namespace bridge {
@@ -29,9 +30,16 @@ public:
     std::vector<std::string> topicsOf(const std::string& tcu) const;
     // The bridge's own device with its counters (from bridge/stats).
     std::vector<DiscoveryConfig> forBridge() const;
+    // One radio unit that TCU tcu hears (--ha-units), a device of its own
+    // behind the TCU's: its signal strength and when it was last seen, both
+    // diagnostic, read from the TCU's units topic.
+    std::vector<DiscoveryConfig> forUnit(const std::string& tcu, const client::Unit& unit) const;
+    // Its config topics, to clear when it leaves the table or its TCU goes.
+    std::vector<std::string> unitTopicsOf(const std::string& tcu, const client::UnitAddress& address) const;
 
 private:
     jsonx::json origin() const;
+    jsonx::json availability(const std::string& tcu) const;
     jsonx::json bridgeDevice() const;
 
     const TopicBuilder& topics_;

@@ -1,27 +1,12 @@
 #include "bridge/Gauges.h"
 
-#include <algorithm>
-#include <cmath>
+#include "client/Readings.h"
 
 namespace bridge {
 
-int brightnessPercent(int raw) { return std::clamp((raw * 100 + 128) / 256, 0, 100); }
-
-int signalDbm(int raw) {
-    const double dbm = std::round((raw - 8) * 53.0 / 100.0 - 120.0);
-    return std::clamp(static_cast<int>(dbm), -120, 10);
-}
-
-int sensorReading(int raw) {
-    const double x = std::round((raw - 30) / 92.0 * 200.0 - 100.0);
-    return std::clamp(static_cast<int>(x), -100, 100);
-}
-
-const char* sensorVerdict(int reading) {
-    if (reading < -1) return "too dark";
-    if (reading > 1) return "too bright";
-    return "ok";
-}
+using client::brightnessPercent;
+using client::sensorReading;
+using client::signalDbm;
 
 bool Gauges::apply(const client::FrameRecord& frame, int ip0, int ip1) {
     if (!client::passesFilter(frame, ip0, ip1)) return false;
@@ -57,7 +42,7 @@ jsonx::json Gauges::toJson() const {
     if (signal_) out.member("signal_dbm") = *signal_;
     if (sensorReading_) {
         out.member("sensor_reading") = *sensorReading_;
-        out.member("sensor_state") = sensorVerdict(*sensorReading_);
+        out.member("sensor_state") = client::brightnessWord(client::judge(*sensorReading_));
     }
     if (sensorSignal_) out.member("sensor_signal_dbm") = *sensorSignal_;
     return out;

@@ -1,6 +1,7 @@
 // A TCU's gauges as the bridge publishes them: the newest values of the
 // decoded radio frames of the TCU and of its brightness sensor, converted to
-// the units VarnoPad's instruments show (percent, dBm, too dark / ok / too bright).
+// the units VarnoPad's instruments show (percent, dBm, too dark / ok / too
+// bright), by the conversions of client/Readings.h.
 #pragma once
 
 #include <optional>
@@ -10,15 +11,6 @@
 #include "json/jsonx.h"
 
 namespace bridge {
-
-// Raw 0..255 to 0..100 %: (raw * 100 + 128) / 256.
-int brightnessPercent(int raw);
-// Raw signal strength to dBm: (raw - 8) * 53 / 100 - 120, rounded, within -120..10.
-int signalDbm(int raw);
-// A sensor's raw reading to -100..100: (raw - 30) / 92 * 200 - 100, rounded.
-int sensorReading(int raw);
-// "too dark" below -1, "ok" from -1 to 1, "too bright" above.
-const char* sensorVerdict(int reading);
 
 class Gauges {
 public:

@@ -102,11 +102,11 @@ std::vector<std::string> settingsAsOptions(CLI::App& app, const std::string& fil
         if (!known || entry.name == "help" || entry.name == "version" || entry.name == "config")
             throw std::invalid_argument(where + "unknown setting \"" + entry.name +
                                         "\"; the settings are the long options without \"--\" (broker, site, "
-                                        "prefix, tls-ca, tls-cert, tls-key, credentials, driver, hub, no-hub)");
+                                        "prefix, tls-ca, tls-cert, tls-key, credentials, driver, hub, no-hub, ha-units)");
         if (givenOnCommandLine(commandLine, option)) continue;
         if (entry.value.empty()) throw std::invalid_argument(where + "\"" + entry.name + "\" has no value");
         if (known->get_expected_min() == 0) {
-            // A switch (no-hub): on with true, left off with false.
+            // A switch (no-hub, ha-units): on with true, left off with false.
             if (entry.value == "true") out.push_back(option);
             else if (entry.value != "false")
                 throw std::invalid_argument(where + "\"" + entry.name + "\" is true or false, not \"" + entry.value + "\"");
@@ -146,6 +146,9 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
     CLI::Option* hub = app.add_option("--hub", options.hub,
                                       "varnod's socket (default: varnod's own when it runs, else a driver of the bridge's own)");
     app.add_flag("--no-hub", options.noHub, "Start a driver of the bridge's own even when varnod runs")->excludes(hub);
+    app.add_flag("--ha-units", options.haUnits,
+                 "Home Assistant sensors for every radio unit a TCU hears (signal strength, last seen), removed again "
+                 "when the unit leaves the table");
     app.set_version_flag("--version", std::string("VarnoBridge ") + common::versionText());
 
     ParsedCommandLine result;

@@ -27,6 +27,7 @@ struct Options {
     std::string driver;       // the driver program; empty: found as VarnoPad finds it
     std::string hub;          // --hub: varnod's socket; empty: varnod's when one runs
     bool noHub = false;       // --no-hub: a driver of its own even when varnod runs
+    bool haUnits = false;     // --ha-units: Home Assistant sensors for every radio unit
     std::string config;       // the configuration file the settings came from, if any
     bool useTls() const { return broker.tls || !tlsCa.empty() || !tlsCert.empty(); }
 };

@@ -93,6 +93,7 @@ std::string TopicBuilder::state(const std::string& tcu) const { return base(tcu)
 std::string TopicBuilder::tcuAvailability(const std::string& tcu) const { return base(tcu) + "/availability"; }
 std::string TopicBuilder::settings(const std::string& tcu) const { return base(tcu) + "/settings"; }
 std::string TopicBuilder::gauges(const std::string& tcu) const { return base(tcu) + "/gauges"; }
+std::string TopicBuilder::units(const std::string& tcu) const { return base(tcu) + "/units"; }
 std::string TopicBuilder::monitor(const std::string& tcu) const { return base(tcu) + "/monitor"; }
 std::string TopicBuilder::command(const std::string& tcu) const { return base(tcu) + "/cmd"; }
 std::string TopicBuilder::replyRoot(const std::string& tcu) const { return base(tcu) + "/reply"; }

@@ -39,6 +39,7 @@ public:
     std::string tcuAvailability(const std::string& tcu) const;  // .../<tcu>/availability
     std::string settings(const std::string& tcu) const;         // .../<tcu>/settings
     std::string gauges(const std::string& tcu) const;
+    std::string units(const std::string& tcu) const;  // .../<tcu>/units
     std::string monitor(const std::string& tcu) const;
     std::string command(const std::string& tcu) const;
     std::string replyRoot(const std::string& tcu) const;                       // .../<tcu>/reply

@@ -4,9 +4,13 @@
 #include <climits>
 #include <cstdio>
 #include <optional>
+#include <stdexcept>
 
 #include "cli/Failure.h"
 #include "client/Identity.h"
+#include "client/TcuClock.h"
+#include "common/System.h"
+#include "common/Time.h"
 #include "protocol/Commands.h"
 
 namespace cli {
@@ -71,7 +75,7 @@ std::array<int, 4> luminaireAddress(const std::string& text) {
 jsonx::json clockData(const std::string& when, std::time_t now) {
     std::tm t{};
     if (when == "now") {
-        localtime_r(&now, &t);
+        if (!common::localTime(now, t)) throw std::runtime_error("the local time is not known");
     } else {
         int y, mo, d, h, mi, s;
         char tail;
@@ -85,29 +89,20 @@ jsonx::json clockData(const std::string& when, std::time_t now) {
         t.tm_min = mi;
         t.tm_sec = s;
         t.tm_isdst = -1;
-        std::tm check = t;
-        // timegm normalises without the local zone's gaps, so an impossible
-        // date (31 April) shows as a changed field.
-        const std::time_t seconds = timegm(&check);
-        if (seconds == static_cast<std::time_t>(-1) || check.tm_year != t.tm_year || check.tm_mon != t.tm_mon ||
-            check.tm_mday != t.tm_mday || check.tm_hour != h || check.tm_min != mi || check.tm_sec != s)
+        // The calendar normalises without the local zone's gaps, so an
+        // impossible date (31 April) shows as a changed field.
+        const common::CivilTime check = common::civilTime(common::civilSeconds(y, mo, d, h, mi, s));
+        if (check.year != y || check.month != mo || check.day != d || check.hour != h || check.minute != mi ||
+            check.second != s)
             throw UsageError("there is no such time: " + when);
         // The driver takes years from 2000 on; the TCU keeps two digits of them.
         const std::int64_t first = std::max<std::int64_t>(2000, protocol::dataOf("setRTC").member("year").low);
         if (y < first || y > first + 99)
             throw UsageError("the TCU keeps years " + std::to_string(first) + "-" + std::to_string(first + 99) + ", not " +
                              std::to_string(y));
-        t.tm_wday = check.tm_wday;
+        t.tm_wday = static_cast<int>(check.weekday);
     }
-    jsonx::json data = jsonx::json::make(jsonx::json::Object);
-    data.member("year") = t.tm_year + 1900;
-    data.member("month") = t.tm_mon + 1;
-    data.member("day") = t.tm_mday;
-    data.member("dow") = t.tm_wday == 0 ? 7 : t.tm_wday;
-    data.member("hour") = t.tm_hour;
-    data.member("min") = t.tm_min;
-    data.member("sec") = t.tm_sec;
-    return data;
+    return client::setClockData(t);
 }
 
 std::string controlSetting(const std::string& text) {

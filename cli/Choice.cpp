@@ -1,7 +1,7 @@
 #include "cli/Choice.h"
 
-#include <climits>
-#include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "cli/Failure.h"
@@ -28,8 +28,9 @@ std::string channelList(const client::Installation& installation) {
 // The file a path leads to, for comparing a link (/dev/varno/tcu-...) with
 // the device the driver names; the path itself when it leads nowhere.
 std::string canonical(const std::string& path) {
-    char resolved[PATH_MAX];
-    return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+    std::error_code error;
+    const std::filesystem::path resolved = std::filesystem::canonical(path, error);
+    return error ? path : resolved.string();
 }
 
 bool fits(const TcuChoice& choice, const client::Channel& c) {

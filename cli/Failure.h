@@ -31,4 +31,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A command that the driver refused or the TCU failed, in words; exit 1.
+class CommandFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 }  // namespace cli

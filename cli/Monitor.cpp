@@ -7,6 +7,7 @@
 #include "cli/Output.h"
 #include "client/FrameDecoder.h"
 #include "client/Protocol.h"
+#include "common/System.h"
 
 namespace cli {
 
@@ -34,7 +35,7 @@ std::string eventTime(long long tm, std::chrono::system_clock::time_point now) {
     const long long at = nowMs - back;
     const std::time_t seconds = static_cast<std::time_t>(at / 1000);
     std::tm local{};
-    localtime_r(&seconds, &local);
+    common::localTime(seconds, local);
     char date[32], zone[8];
     std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
     std::strftime(zone, sizeof zone, "%z", &local);  // +0100

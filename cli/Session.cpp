@@ -12,6 +12,7 @@
 #include "cli/Output.h"
 #include "client/DriverLookup.h"
 #include "client/Interrupt.h"
+#include "json/NumberText.h"
 #include "protocol/FixedTexts.h"
 
 namespace cli {
@@ -31,10 +32,15 @@ bool endsWith(const std::string& text, const std::string& suffix) {
 
 // The failure of a command in words: the driver's refusal as the driver's,
 // anything else as the TCU's.
-std::string failureText(const client::CommandFailed& e, int channel) {
+std::string failureText(const client::CommandFailed& e, const jsonx::json& command, int channel) {
     const std::string what = e.what();
-    std::string text = isDriverRefusal(what) ? "the driver refused the command: " + what
-                                             : "the TCU on channel " + std::to_string(channel) + " failed: " + what;
+    const bool refused = isDriverRefusal(what, command);
+    std::string text = refused ? "the driver refused the command: " + what
+                               : "the TCU on channel " + std::to_string(channel) + " failed: " + what;
+    if (refused && (what == jsonx::kNoDecimal || what == jsonx::kDecimalOutOfRange))
+        text += "\n  a member of \"data\" that is read as a number is " +
+                std::string(what == jsonx::kNoDecimal ? "a text without one" : "too large") +
+                "; `man varno-commands` gives each command's \"data\"";
     if (!e.reason().empty()) text += "\n  reason: " + e.reason();
     if (what.find("Timeout") != std::string::npos || what.find(protocol::kNoAnswerFromTcu) != std::string::npos)
         text += "\n  check the TCU's power and cable and try again; `varno monitor` shows its dialogue";
@@ -43,7 +49,9 @@ std::string failureText(const client::CommandFailed& e, int channel) {
 
 }  // namespace
 
-bool isDriverRefusal(const std::string& text) {
+bool isDriverRefusal(const std::string& text, const jsonx::json& command) {
+    if (text == jsonx::kNoDecimal || text == jsonx::kDecimalOutOfRange)
+        return command.find("data").kind() != jsonx::json::Undefined;
     return (startsWith(text, "Command \"") && endsWith(text, "\" not found")) || startsWith(text, "Mandatory parameter") ||
            startsWith(text, "Invalid parameter") || startsWith(text, "STDIN read exception") || text == "Command queue full";
 }
@@ -81,7 +89,12 @@ jsonx::json Session::call(jsonx::json command, const Transfer& transfer) {
     o.progress = [&progress](int value) {
         if (progress) progress->update(value);
     };
-    const jsonx::json response = driver_.call(std::move(command), o);
+    jsonx::json response;
+    try {
+        response = driver_.call(command, o);
+    } catch (const client::CommandFailed& e) {
+        throw CommandFailure(failureText(e, command, channel_));
+    }
     if (progress) progress->done();
     return response.find("result");
 }
@@ -147,7 +160,7 @@ int runSession(const GlobalOptions& options, const Plan& plan) {
         // client's destructor) on the way here.
         return outputClosed;
     } catch (const client::Interrupted& e) {
-        if (e.signal() == SIGPIPE) return outputClosed;
+        if (e.signal() == client::kHangUpSignal) return outputClosed;
         // The driver has been told to quit on the way here (the client's
         // destructor), so its ports are free again.
         complain("interrupted; the driver has quit and released the port");
@@ -161,8 +174,8 @@ int runSession(const GlobalOptions& options, const Plan& plan) {
     } catch (const TcuRefused& e) {
         complain(e.what());
         return kFailed;
-    } catch (const client::CommandFailed& e) {
-        complain(failureText(e, channel));
+    } catch (const CommandFailure& e) {
+        complain(e.what());
         return kFailed;
     } catch (const client::DriverError& e) {
         complain(std::string("driver: ") + e.what());

@@ -31,8 +31,8 @@ public:
     client::DriverClient& driver() { return driver_; }
 
     // Runs command on the chosen TCU ("ch" filled in) and returns the
-    // response's "result". Throws client::CommandFailed and the driver's
-    // failures.
+    // response's "result". Throws CommandFailure (the driver's refusal or
+    // the TCU's failure in words) and the driver's failures.
     jsonx::json call(jsonx::json command, const Transfer& transfer = {});
     // The observer that prints driver diagnostics and stray exceptions.
     client::Observer observer() const;
@@ -72,7 +72,10 @@ void complain(const std::string& text);
 
 // A driver's exception for a command that never reached the TCU (an
 // unknown command, a parameter it refused, a command it could not read),
-// as opposed to a failure on the TCU.
-bool isDriverRefusal(const std::string& exceptionText);
+// as opposed to a failure on the TCU. The driver reads a command's "data"
+// before the TCU hears anything, so a number in it that is none (or too
+// large) is its refusal too; the same texts for a command without "data"
+// come from the TCU's answer.
+bool isDriverRefusal(const std::string& exceptionText, const jsonx::json& command);
 
 }  // namespace cli

@@ -12,6 +12,7 @@
 #include "cli/Output.h"
 #include "client/SiteUnits.h"
 #include "client/UnitJson.h"
+#include "common/System.h"
 #include "common/Time.h"
 
 namespace cli {
@@ -42,8 +43,8 @@ std::string localTime(const std::string& iso, WallClock::time_point now) {
     if (!common::parseIsoUtc(iso, at)) return "-";
     const std::time_t t = WallClock::to_time_t(at), n = WallClock::to_time_t(now);
     std::tm local{}, today{};
-    localtime_r(&t, &local);
-    localtime_r(&n, &today);
+    common::localTime(t, local);
+    common::localTime(n, today);
     char text[32];
     if (local.tm_year == today.tm_year && local.tm_yday == today.tm_yday) std::strftime(text, sizeof text, "%H:%M:%S", &local);
     else std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);

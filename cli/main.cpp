@@ -1,7 +1,6 @@
 // varno: every TCU command from the shell. Reads the command line against
 // the command table, checks the command's arguments, then runs it against a
 // started driver.
-#include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "cli/Help.h"
 #include "cli/Output.h"
 #include "cli/Version.h"
+#include "common/System.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ int run(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
     // A closed output shows as EPIPE on the write, so that varno quits its
     // driver instead of dying with it holding the port.
-    std::signal(SIGPIPE, SIG_IGN);
+    common::ignoreBrokenPipe();
     try {
         return run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const cli::OutputClosed&) {

@@ -2,12 +2,13 @@
 // environment, the standard streams as asked, a process group of its own,
 // default signal handling, non-blocking pipe steps for a poll loop, bounded
 // waits, and one exit convention. The operating-system calls live in
-// ChildProcess_linux.cpp.
+// ChildProcess_linux.cpp and ChildProcess_win.cpp.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -118,11 +119,17 @@ public:
 private:
     void closeAll();
 
+    // What the system keeps of the child beyond these numbers (on Windows
+    // its process, its job and the pipes' reads and writes under way; on
+    // Linux nothing).
+    struct Native;
+
     ChildOptions options_;
     int pid_ = -1;
     int in_ = -1, out_ = -1, err_ = -1;
     int exitFd_ = -1;
     std::optional<int> exit_;
+    std::unique_ptr<Native> native_;
 };
 
 // The exit code in words: "exit code 3" or "ended by signal 9".

@@ -20,6 +20,8 @@ extern char** environ;
 
 namespace client {
 
+struct ChildProcess::Native {};
+
 namespace {
 
 std::string reason(int code) { return std::strerror(code); }
@@ -326,6 +328,8 @@ ChildProcess::Ready ChildProcess::waitReadable(Clock::time_point deadline, int e
         const int count = ::poll(fds, n, millisLeft(deadline));
         if (count < 0 && errno == EINTR) continue;
         if (count < 0) throw ChildError("cannot wait for " + options_.program + ": " + reason(errno));
+        // A wait longer than one poll takes is waited out in turns.
+        if (count == 0 && Clock::now() < deadline) continue;
         ready.output = outAt != none && fds[outAt].revents != 0;
         ready.error = errAt != none && fds[errAt].revents != 0;
         ready.extra = extraAt != none && fds[extraAt].revents != 0;

@@ -2,6 +2,7 @@
 
 #include "client/DriverProcess.h"
 #include "client/HubConnection.h"
+#include "protocol/ReaderErrorText.h"
 
 namespace client {
 
@@ -63,7 +64,8 @@ void DriverClient::flushDiagnostics(const Observer& observer, bool all) {
     }
 }
 
-DriverClient::Next DriverClient::nextMessage(jsonx::json& message, const Observer& observer, Clock::time_point until) {
+DriverClient::Next DriverClient::nextMessage(jsonx::json& message, const Observer& observer, Clock::time_point until,
+                                              bool bounded) {
     diagnostic_ = observer.diagnostic;
     for (;;) {
         while (!pending_.empty()) {
@@ -78,7 +80,7 @@ DriverClient::Next DriverClient::nextMessage(jsonx::json& message, const Observe
         }
         if (quit_) return Next::Ended;
         const int interruptFd = options_.interrupt ? options_.interrupt->fd() : -1;
-        const Clock::time_point silent = Clock::now() + options_.silence;
+        const Clock::time_point silent = bounded ? Clock::now() + options_.silence : Clock::time_point::max();
         const DriverLink::Wake wake = link_->read(std::min(silent, until), interruptFd, out_, err_);
         flushDiagnostics(observer, wake == DriverLink::Wake::Ended);
         if (!out_.empty()) {
@@ -167,8 +169,13 @@ void DriverClient::handleStartup(const jsonx::json& message) {
 const Installation& DriverClient::waitReady(const Observer& observer) {
     jsonx::json message;
     while (!ready_) {
-        if (nextMessage(message, observer) != Next::Message)
-            throw DriverError(endText("during its start-up"));
+        if (nextMessage(message, observer) != Next::Message) {
+            // What it said before the end tells why (varnod's refusal of
+            // this user, say).
+            std::string text = endText("during its start-up");
+            for (const std::string& failure : installation_.failures) text += "\n  " + failure;
+            throw DriverError(text);
+        }
         switch (kindOf(message)) {
         case MessageKind::Monitor:
             if (observer.monitor) observer.monitor(message);
@@ -204,7 +211,7 @@ jsonx::json DriverClient::call(jsonx::json command, const Observer& observer) {
         case MessageKind::Exception:
             // The reader's own errors carry no "id"; with one command at a
             // time they can only be about the command just sent.
-            if (ours || message.find("exception").toText().rfind("STDIN read exception", 0) == 0)
+            if (ours || message.find("exception").toText().rfind(protocol::kReaderError, 0) == 0)
                 throw CommandFailed(message.find("exception").toText(), message.find("reason").toText());
             if (observer.exception) observer.exception(message);
             break;
@@ -226,7 +233,7 @@ void DriverClient::follow(const Observer& observer) { follow(observer, Clock::ti
 void DriverClient::follow(const Observer& observer, Clock::time_point until) {
     jsonx::json message;
     for (;;) {
-        const Next next = nextMessage(message, observer, until);
+        const Next next = nextMessage(message, observer, until, false);
         if (next == Next::Due) return;
         if (next == Next::Ended) throw DriverError(endText(""));
         switch (kindOf(message)) {

@@ -37,8 +37,9 @@ struct DriverOptions {
     std::string hubPath;                  // for Use::Hub
     std::string program;                  // the driver's executable, when it is its own
     std::vector<std::string> args;
-    // The longest time without any message from the driver before it counts
-    // as hung (its own waits are 30 s at most).
+    // The longest time without any message from the driver, while the
+    // start-up or a command waits for one, before it counts as hung (its own
+    // waits are 30 s at most).
     std::chrono::milliseconds silence = std::chrono::seconds(120);
     // SIGINT and SIGTERM end every wait with Interrupted; none when null.
     const InterruptSignals* interrupt = nullptr;
@@ -67,7 +68,8 @@ public:
     jsonx::json call(jsonx::json command, const Observer& observer);
 
     // Hands on messages until interrupted (throws Interrupted) or until the
-    // driver ends (throws DriverError).
+    // driver ends (throws DriverError), however long the driver is quiet: a
+    // TCU without radio traffic says nothing.
     void follow(const Observer& observer);
     // The same, and returns once until has passed.
     void follow(const Observer& observer, DriverLink::Clock::time_point until);
@@ -79,11 +81,11 @@ public:
     int quit(std::chrono::milliseconds bound = std::chrono::seconds(10));
 
 private:
-    // One message (or the driver's end) within the silence bound, or Due
-    // once until has passed without one.
+    // One message (or the driver's end), within the silence bound when
+    // bounded, or Due once until has passed without one.
     enum class Next { Message, Ended, Due };
     Next nextMessage(jsonx::json& message, const Observer& observer,
-                     DriverLink::Clock::time_point until = DriverLink::Clock::time_point::max());
+                     DriverLink::Clock::time_point until = DriverLink::Clock::time_point::max(), bool bounded = true);
     void handleStartup(const jsonx::json& message);
     void flushDiagnostics(const Observer& observer, bool all);
     // Why no more messages come, in words.

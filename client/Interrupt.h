@@ -7,6 +7,10 @@
 
 namespace client {
 
+// What signal() says of a watched descriptor that has hung up: SIGPIPE's
+// number, which Windows' headers do not name.
+inline constexpr int kHangUpSignal = 13;
+
 class InterruptSignals {
 public:
     // Installs the handlers; one object per process at a time.
@@ -22,10 +26,12 @@ public:
     bool watchHangUp(int fd);
 
     // Readable once a signal has arrived or a watched descriptor has hung
-    // up (and stays readable).
+    // up (and stays readable). On Windows a number that the client's waits
+    // know, not a descriptor: Ctrl-C, Ctrl-Break and the console's closing
+    // count as SIGINT and SIGTERM there.
     int fd() const;
-    // The first signal that arrived, else SIGPIPE for a watched descriptor
-    // that has hung up, else 0.
+    // The first signal that arrived, else kHangUpSignal for a watched
+    // descriptor that has hung up, else 0.
     int signal() const;
 
 private:

@@ -14,8 +14,8 @@ ChildOptions driverOptions(const std::string& program, const std::vector<std::st
     return options;
 }
 
-// One read step's share of a busy loop: the rest waits for the next.
-constexpr std::size_t kReadShare = 256 * 1024;
+// What the read buffer keeps between reads at most.
+constexpr std::size_t kKeptReadBytes = 64 * 1024;
 
 }  // namespace
 
@@ -79,21 +79,22 @@ bool PolledDriver::writeSome() {
 
 bool PolledDriver::readSome(const Sink& message) {
     if (ended_) return false;
-    std::string bytes;
-    while (bytes.size() < kReadShare) {
-        if (hub_) {
-            const HubConnection::Read read = hub_->readSome(bytes);
-            if (read == HubConnection::Read::Ended) ended_ = true;
-            if (read != HubConnection::Read::Data) break;
-            continue;
-        }
-        const ChildProcess::Read read = child_->readOutput(bytes);
+    // One read step: it takes what the output holds now, up to a bound, so
+    // that a driver that writes without pause does not hold the loop; no
+    // second read to find it empty.
+    std::string& bytes = readBuffer_;
+    bytes.clear();
+    if (hub_) {
+        if (hub_->readSome(bytes) == HubConnection::Read::Ended) ended_ = true;
+    } else {
+        child_->readOutput(bytes);
         if (child_->outputFd() < 0) ended_ = true;
-        if (read != ChildProcess::Read::Data) break;
     }
     splitter_.feed(bytes.data(), bytes.size(), message, [this] {
         tell("a driver message longer than " + std::to_string(splitter_.cap()) + " bytes was skipped");
     });
+    // A burst's memory is not kept.
+    if (bytes.capacity() > kKeptReadBytes) std::string().swap(bytes);
     return !ended_;
 }
 

@@ -80,6 +80,7 @@ private:
     std::function<void(const std::string&)> diagnostic_;
     std::string input_;
     std::size_t written_ = 0;
+    std::string readBuffer_;  // one read step's bytes, its memory kept
     bool ended_ = false;
 };
 

@@ -7,42 +7,16 @@
 #include <string>
 
 #include "json/jsonx.h"
+#include "protocol/MessageSplitter.h"
 
 namespace client {
 
 // The compact JSON text of command followed by 0x02 and 0x0A.
 std::string frameCommand(const jsonx::json& command);
 
-// The longest driver message a host keeps. The driver's largest, the
-// listing of a TCU's whole scenery, is well below a mebibyte; anything
-// longer is a fault and must not grow a host's memory without end.
-inline constexpr std::size_t kMaxDriverMessage = 16u * 1024 * 1024;
-
-// Cuts the driver's standard output at NUL bytes. Bytes after the last NUL
-// wait for the next feed.
-class MessageSplitter {
-public:
-    enum class Form {
-        Trimmed,  // without the NUL and the white space around; empty ones dropped
-        Raw,      // exactly as written, NUL excepted; empty ones too
-    };
-    explicit MessageSplitter(Form form = Form::Trimmed, std::size_t cap = kMaxDriverMessage);
-
-    using Sink = std::function<void(const std::string&)>;
-    // A message longer than the cap is skipped up to its NUL: never kept
-    // whole, and reported once to oversized (when given).
-    void feed(const char* data, std::size_t size, const Sink& message, const std::function<void()>& oversized = {});
-    // Bytes of a message not yet ended (those kept).
-    std::size_t pending() const { return buffer_.size(); }
-    const std::string& partial() const { return buffer_; }
-    std::size_t cap() const { return cap_; }
-
-private:
-    Form form_;
-    std::size_t cap_;
-    std::string buffer_;
-    bool skipping_ = false;  // inside a message past the cap
-};
+// The driver's output cut into messages (at NUL bytes, with a size cap).
+using protocol::kMaxDriverMessage;
+using protocol::MessageSplitter;
 
 // What a message is, by its first present member (there and not null) in
 // this order: "progress", "monitor", "exception", "info"; anything else is

@@ -5,10 +5,15 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string_view>
+
+#include "protocol/Limits.h"
 
 namespace client {
 
@@ -31,7 +36,9 @@ std::string excerpt(const std::string& text, std::size_t at) {
     return text.size() - at > 12 ? shown + "..." : shown;
 }
 
-std::string rangeText(const SceneryField& f) {
+}  // namespace
+
+std::string sceneryFieldRange(const SceneryField& f) {
     return f.hex ? "0-" + std::to_string(f.max) + " (0x00-0x" + [&] {
         char b[8];
         std::snprintf(b, sizeof b, "%02x", f.max);
@@ -40,9 +47,7 @@ std::string rangeText(const SceneryField& f) {
                  : "0-" + std::to_string(f.max);
 }
 
-}  // namespace
-
-bool parseSceneryField(const SceneryField& f, std::string_view text, int& value, std::string& problem) {
+SceneryFieldProblem checkSceneryField(const SceneryField& f, std::string_view text, int& value) {
     // On raw pointers: a table of a million rows is read at the speed of
     // its bytes, also in the sanitizer builds.
     const char* p = text.data();
@@ -59,27 +64,33 @@ bool parseSceneryField(const SceneryField& f, std::string_view text, int& value,
     bool ok = p < end;
     for (const char* c = p; ok && c < end; ++c)
         ok = (*c >= '0' && *c <= '9') || (base == 16 && ((*c >= 'a' && *c <= 'f') || (*c >= 'A' && *c <= 'F')));
-    if (!ok) {
-        problem = (text.empty() ? std::string("empty") : "\"" + std::string(text) + "\" is not a number") + ", expected " +
-                  (f.hex ? "0x followed by hexadecimal digits, or decimal, " : "a decimal number ") + rangeText(f);
-        return false;
-    }
+    if (!ok) return text.empty() ? SceneryFieldProblem::Empty : SceneryFieldProblem::NotANumber;
     // Leading zeros aside, a number of more digits than a long holds is
     // out of every field's range.
     while (p < end && *p == '0') ++p;
-    if (end - p > 9) {
-        problem = std::string(text) + " is out of range " + rangeText(f);
-        return false;
-    }
+    if (end - p > 9) return SceneryFieldProblem::OutOfRange;
     long v = 0;
     for (; p < end; ++p) v = v * base + (*p <= '9' ? *p - '0' : (*p | 0x20) - 'a' + 10);
     if (negative) v = -v;
-    if (v < 0 || v > f.max) {
-        problem = std::string(text) + " is out of range " + rangeText(f);
-        return false;
-    }
+    if (v < 0 || v > f.max) return SceneryFieldProblem::OutOfRange;
     value = static_cast<int>(v);
-    return true;
+    return SceneryFieldProblem::None;
+}
+
+bool parseSceneryField(const SceneryField& f, std::string_view text, int& value, std::string& problem) {
+    switch (checkSceneryField(f, text, value)) {
+    case SceneryFieldProblem::None:
+        return true;
+    case SceneryFieldProblem::Empty:
+    case SceneryFieldProblem::NotANumber:
+        problem = (text.empty() ? std::string("empty") : "\"" + std::string(text) + "\" is not a number") + ", expected " +
+                  (f.hex ? "0x followed by hexadecimal digits, or decimal, " : "a decimal number ") + sceneryFieldRange(f);
+        return false;
+    case SceneryFieldProblem::OutOfRange:
+        break;
+    }
+    problem = std::string(text) + " is out of range " + sceneryFieldRange(f);
+    return false;
 }
 
 std::string sceneryFieldText(const SceneryField& field, int value) {
@@ -162,20 +173,21 @@ std::vector<SceneryEntry> parseCsv(std::string_view text, const std::string& fil
 }
 
 // Where each element of the top-level array starts, and the line of each of
-// its keys, found by a scan of the text (the parser keeps no positions).
+// its keys, found by a scan of the text (the reader keeps no positions).
 struct ElementLines {
     int start = 0;
     std::map<std::string, int> keys;
 };
 
-// The top-level array as the scan saw it: its elements, and where it ends.
+// The top-level array as the scan saw it: its elements (when asked for),
+// and where it ends.
 struct JsonLayout {
     std::vector<ElementLines> elements;
     std::size_t end = std::string::npos;  // just after the array's closing bracket
     int endLine = 1;
 };
 
-JsonLayout jsonLayout(const std::string& text) {
+JsonLayout jsonLayout(const std::string& text, bool withElements) {
     JsonLayout layout;
     std::vector<ElementLines>& elements = layout.elements;
     int line = 1, depth = 0;
@@ -188,7 +200,7 @@ JsonLayout jsonLayout(const std::string& text) {
         }
         if (c == ' ' || c == '\t' || c == '\r') continue;
         if (depth == 1 && expectElement && c != ']') {
-            elements.push_back({line, {}});
+            if (withElements) elements.push_back({line, {}});
             expectElement = false;
         }
         if (c == '"') {
@@ -199,7 +211,7 @@ JsonLayout jsonLayout(const std::string& text) {
                 else if (text[i] == '\n') ++line;
                 else s.push_back(text[i]);
             }
-            if (depth == 2 && !elements.empty()) {
+            if (withElements && depth == 2 && !elements.empty()) {
                 std::size_t j = i + 1;
                 while (j < text.size() && (text[j] == ' ' || text[j] == '\t' || text[j] == '\r' || text[j] == '\n')) ++j;
                 if (j < text.size() && text[j] == ':') elements.back().keys.emplace(s, startLine);
@@ -222,10 +234,59 @@ JsonLayout jsonLayout(const std::string& text) {
     return layout;
 }
 
+// One element of the file's array as a scenery entry. at names the line of
+// the entry and of one of its keys (found only when a problem is reported).
+SceneryEntry entryOf(const jsonx::json& item, std::size_t i, const std::string& file,
+                     const std::function<int(const std::string& key)>& at) {
+    if (item.kind() != jsonx::json::Object)
+        throw SceneryFileError(file, at(""), "", "entry " + std::to_string(i + 1) + " is not an object");
+    for (const auto& [key, v] : item.members()) {
+        bool known = false;
+        for (const SceneryField& f : sceneryFields()) known = known || key == f.name;
+        if (!known) throw SceneryFileError(file, at(key), key, std::string("unknown field; the fields are ") + kHeader);
+    }
+    SceneryEntry e;
+    for (const SceneryField& f : sceneryFields()) {
+        const jsonx::json& v = item.find(f.name);
+        if (v.kind() == jsonx::json::Undefined)
+            throw SceneryFileError(file, at(""), f.name, "missing in entry " + std::to_string(i + 1));
+        const bool integer = v.kind() == jsonx::json::Integer || v.kind() == jsonx::json::Unsigned;
+        if (!integer)
+            throw SceneryFileError(file, at(f.name), f.name, v.dump() + " is not an integer " + sceneryFieldRange(f));
+        if (v.kind() == jsonx::json::Unsigned ? v.toUInt() > static_cast<std::uint64_t>(f.max)
+                                              : (v.toInt() < 0 || v.toInt() > f.max))
+            throw SceneryFileError(file, at(f.name), f.name, v.dump() + " is out of range " + sceneryFieldRange(f));
+        e.*f.member = static_cast<int>(v.toInt());
+    }
+    return e;
+}
+
 std::vector<SceneryEntry> parseJson(const std::string& text, const std::string& file) {
-    jsonx::json value;
+    // Each element becomes an entry as the reader reads it, so that a long
+    // file is never held as a tree of values.
+    // An entry's problem is told after those of the file as a whole (not
+    // JSON, no array, bytes after it), as when the file is read at once.
+    std::vector<SceneryEntry> entries;
+    std::optional<JsonLayout> lines;  // scanned for a message only
+    std::optional<SceneryFileError> entryProblem;
+    std::size_t index = 0;
+    bool array = false;
     try {
-        value = jsonx::json::parse(text);
+        array = jsonx::json::parseElements(text, [&](jsonx::json&& item) {
+            const std::size_t i = index++;
+            if (entryProblem) return;
+            try {
+                entries.push_back(entryOf(item, i, file, [&](const std::string& key) {
+                    if (!lines) lines = jsonLayout(text, true);
+                    if (i >= lines->elements.size()) return 0;
+                    const ElementLines& element = lines->elements[i];
+                    const auto found = element.keys.find(key);
+                    return found == element.keys.end() ? element.start : found->second;
+                }));
+            } catch (const SceneryFileError& e) {
+                entryProblem = e;
+            }
+        });
     } catch (const std::exception& e) {
         // The reader's message names the line ("... in line 3, column 7").
         const std::string what = e.what();
@@ -233,10 +294,9 @@ std::vector<SceneryEntry> parseJson(const std::string& text, const std::string& 
         const int line = at == std::string::npos ? 0 : std::atoi(what.c_str() + at + 8);
         throw SceneryFileError(file, line, "", "not valid JSON: " + what);
     }
-    if (value.kind() != jsonx::json::Array)
-        throw SceneryFileError(file, 1, "", "expected an array of scenery entries");
-    const JsonLayout layout = jsonLayout(text);
+    if (!array) throw SceneryFileError(file, 1, "", "expected an array of scenery entries");
     // The reader stops at the end of the value; a file is that one array.
+    const JsonLayout layout = jsonLayout(text, false);
     if (layout.end != std::string::npos) {
         int line = layout.endLine;
         for (std::size_t i = layout.end; i < text.size(); ++i) {
@@ -248,39 +308,7 @@ std::vector<SceneryEntry> parseJson(const std::string& text, const std::string& 
                                            "\"); a file holds one array");
         }
     }
-    const std::vector<ElementLines>& lines = layout.elements;
-    std::vector<SceneryEntry> entries;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        const jsonx::json& item = value.items()[i];
-        const int at = i < lines.size() ? lines[i].start : 0;
-        auto lineOf = [&](const std::string& key) {
-            if (i >= lines.size()) return at;
-            const auto found = lines[i].keys.find(key);
-            return found == lines[i].keys.end() ? at : found->second;
-        };
-        if (item.kind() != jsonx::json::Object)
-            throw SceneryFileError(file, at, "", "entry " + std::to_string(i + 1) + " is not an object");
-        for (const auto& [key, v] : item.members()) {
-            bool known = false;
-            for (const SceneryField& f : sceneryFields()) known = known || key == f.name;
-            if (!known)
-                throw SceneryFileError(file, lineOf(key), key, std::string("unknown field; the fields are ") + kHeader);
-        }
-        SceneryEntry e;
-        for (const SceneryField& f : sceneryFields()) {
-            const jsonx::json& v = item.find(f.name);
-            if (v.kind() == jsonx::json::Undefined)
-                throw SceneryFileError(file, at, f.name, "missing in entry " + std::to_string(i + 1));
-            const bool integer = v.kind() == jsonx::json::Integer || v.kind() == jsonx::json::Unsigned;
-            if (!integer)
-                throw SceneryFileError(file, lineOf(f.name), f.name, v.dump() + " is not an integer " + rangeText(f));
-            if (v.kind() == jsonx::json::Unsigned ? v.toUInt() > static_cast<std::uint64_t>(f.max)
-                                                  : (v.toInt() < 0 || v.toInt() > f.max))
-                throw SceneryFileError(file, lineOf(f.name), f.name, v.dump() + " is out of range " + rangeText(f));
-            e.*f.member = static_cast<int>(v.toInt());
-        }
-        entries.push_back(e);
-    }
+    if (entryProblem) throw *entryProblem;
     return entries;
 }
 
@@ -343,12 +371,29 @@ std::string formatScenery(const std::vector<SceneryEntry>& entries, SceneryForma
 
 std::vector<SceneryEntry> readSceneryFile(const std::string& path) {
     const SceneryFormat format = sceneryFormatFor(path);
-    std::ifstream in(path, std::ios::binary);
+    auto tooLong = [&path] {
+        return SceneryFileError(path, 0, "",
+                                "longer than a scenery file can be (" + std::to_string(kMaxSceneryFileBytes >> 20) +
+                                    " MiB; one upload takes at most " +
+                                    std::to_string(protocol::kMaxCommandBytes >> 20) + " MiB)");
+    };
+    std::error_code unknown;
+    const std::uintmax_t size = std::filesystem::file_size(path, unknown);
+    if (!unknown && size > kMaxSceneryFileBytes) throw tooLong();
+    std::FILE* in = std::fopen(path.c_str(), "rb");
     if (!in) throw SceneryFileError(path, 0, "", std::string("cannot open: ") + std::strerror(errno));
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw SceneryFileError(path, 0, "", std::string("cannot read: ") + std::strerror(errno));
-    return parseScenery(text.str(), format, path);
+    // Held once, at its size; what is no regular file is read up to the bound.
+    std::string text;
+    if (!unknown) text.reserve(static_cast<std::size_t>(size));
+    char buffer[1 << 16];
+    std::size_t n = 0;
+    while (text.size() <= kMaxSceneryFileBytes && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+        text.append(buffer, n);
+    const int error = std::ferror(in) ? errno : 0;
+    std::fclose(in);
+    if (error != 0) throw SceneryFileError(path, 0, "", std::string("cannot read: ") + std::strerror(error));
+    if (text.size() > kMaxSceneryFileBytes) throw tooLong();
+    return parseScenery(text, format, path);
 }
 
 void writeSceneryFile(const std::string& path, const std::vector<SceneryEntry>& entries) {

@@ -4,6 +4,7 @@
 // every row against the TCU's scenery line before anything is used.
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -38,11 +39,21 @@ std::vector<SceneryEntry> parseScenery(const std::string& text, SceneryFormat fo
 std::string formatScenery(const std::vector<SceneryEntry>& entries, SceneryFormat format);
 
 // One field's value from its text as a file or an editor holds it (days:
-// 0x-prefixed hexadecimal or decimal), checked against the line's range;
-// false with the problem in words when it does not fit.
+// 0x-prefixed hexadecimal or decimal), checked against the line's range:
+// what is wrong with it, value set only when nothing is.
+enum class SceneryFieldProblem { None, Empty, NotANumber, OutOfRange };
+SceneryFieldProblem checkSceneryField(const SceneryField& field, std::string_view text, int& value);
+// The same, false with the problem in words when it does not fit.
 bool parseSceneryField(const SceneryField& field, std::string_view text, int& value, std::string& problem);
+// The values a field takes, as the problems name them: "0-99", "0-255 (0x00-0xff)".
+std::string sceneryFieldRange(const SceneryField& field);
 // A field's text as the CSV file writes it ("0x7f" for days, else decimal).
 std::string sceneryFieldText(const SceneryField& field, int value);
+
+// The longest scenery file read: several times a table of a million rows in
+// either form, yet a bound on what a file (or a device named like one) can
+// make a program hold.
+inline constexpr std::size_t kMaxSceneryFileBytes = std::size_t{256} << 20;
 
 // The file read and checked, or written whole; failures throw SceneryFileError.
 std::vector<SceneryEntry> readSceneryFile(const std::string& path);

@@ -1,5 +1,8 @@
 #include "client/TcuClock.h"
 
+#include "common/System.h"
+#include "common/Time.h"
+
 namespace client {
 
 jsonx::json setClockData(const std::tm& local) {
@@ -18,19 +21,17 @@ std::optional<long> clockOffsetSeconds(const jsonx::json& clock, std::time_t now
     for (const char* key : {"year", "month", "day", "hour", "min", "sec"})
         if (clock.find(key).kind() != jsonx::json::Integer && clock.find(key).kind() != jsonx::json::Unsigned)
             return std::nullopt;
-    std::tm tcu{};
-    long year = static_cast<long>(clock.find("year").toInt());
+    std::int64_t year = clock.find("year").toInt();
     if (year < 100) year += 2000;
-    tcu.tm_year = static_cast<int>(year - 1900);
-    tcu.tm_mon = static_cast<int>(clock.find("month").toInt() - 1);
-    tcu.tm_mday = static_cast<int>(clock.find("day").toInt());
-    tcu.tm_hour = static_cast<int>(clock.find("hour").toInt());
-    tcu.tm_min = static_cast<int>(clock.find("min").toInt());
-    tcu.tm_sec = static_cast<int>(clock.find("sec").toInt());
     std::tm local{};
-    ::localtime_r(&now, &local);
+    if (!common::localTime(now, local)) return std::nullopt;
     // Both read as the same zone's wall clock, so the zone drops out.
-    return static_cast<long>(::timegm(&tcu) - ::timegm(&local));
+    const std::int64_t tcu = common::civilSeconds(year, clock.find("month").toInt(), clock.find("day").toInt(),
+                                                  clock.find("hour").toInt(), clock.find("min").toInt(),
+                                                  clock.find("sec").toInt());
+    const std::int64_t pc = common::civilSeconds(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                                                 local.tm_min, local.tm_sec);
+    return static_cast<long>(tcu - pc);
 }
 
 }  // namespace client

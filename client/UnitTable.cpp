@@ -4,16 +4,11 @@
 
 namespace client {
 
-namespace {
-
-// Each address number has three decimal digits in a frame line.
-std::uint64_t keyOf(const UnitAddress& a) {
+std::uint64_t addressKey(const UnitAddress& a) {
     std::uint64_t key = 0;
     for (const int n : a) key = key * 1000 + static_cast<std::uint64_t>(n < 0 ? 0 : n % 1000);
     return key;
 }
-
-}  // namespace
 
 const char* kindWord(UnitKind kind) { return kind == UnitKind::Sensor ? "sensor" : "unit"; }
 
@@ -35,7 +30,7 @@ void Unit::addSignal(int dbm) {
 UnitTable::Heard UnitTable::hear(const FrameRecord& record, WallClock::time_point at) {
     // What the TCU sends itself is no unit's; only received frames are.
     if (record.direction != "RX") return Heard::NotAUnit;
-    const std::uint64_t key = keyOf(record.ip);
+    const std::uint64_t key = addressKey(record.ip);
     auto it = units_.find(key);
     Heard heard = Heard::Updated;
     if (it == units_.end()) {
@@ -86,7 +81,7 @@ std::vector<Unit> UnitTable::units() const {
 }
 
 const Unit* UnitTable::find(const UnitAddress& address) const {
-    const auto it = units_.find(keyOf(address));
+    const auto it = units_.find(addressKey(address));
     return it == units_.end() ? nullptr : &it->second;
 }
 

@@ -24,6 +24,9 @@ const char* kindWord(UnitKind kind);
 using UnitAddress = std::array<int, 4>;
 // "12.134.0.1".
 std::string addressText(const UnitAddress& address);
+// One number per address that sorts as the addresses do (each number of a
+// frame's address has three digits).
+std::uint64_t addressKey(const UnitAddress& address);
 
 struct Unit {
     // The signal strengths the mean is taken over.
@@ -83,6 +86,11 @@ public:
 
     // Every unit, sorted by address.
     std::vector<Unit> units() const;
+    // Every unit, in no order.
+    template <class Visit>
+    void forEach(Visit&& visit) const {
+        for (const auto& entry : units_) visit(entry.second);
+    }
     const Unit* find(const UnitAddress& address) const;
     std::size_t size() const { return units_.size(); }
     bool empty() const { return units_.empty(); }

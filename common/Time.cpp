@@ -12,14 +12,22 @@ std::int64_t minuteMillis() {
 
 namespace {
 
-// Days since 1970-01-01 of a civil date (proleptic Gregorian).
-long long daysFromCivil(long long y, long long m, long long d) {
-    y -= m <= 2 ? 1 : 0;
-    const long long era = (y >= 0 ? y : y - 399) / 400;
-    const long long yoe = y - era * 400;
-    const long long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+// Days from 1970-01-01 to a civil date; the month carries into the year.
+std::int64_t daysFromCivil(std::int64_t year, std::int64_t month, std::int64_t day) {
+    const std::int64_t carry = floorDiv(month - 1, 12);
+    year += carry;
+    month -= carry * 12;
+    // Years from March on, so that the leap day ends a year.
+    const std::int64_t y = month <= 2 ? year - 1 : year;
+    const std::int64_t era = floorDiv(y, 400);
+    const std::int64_t yearOfEra = y - era * 400;
+    const std::int64_t dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
 }
 
 // count digits at text[at...] as a number; false when they are not digits.
@@ -34,6 +42,32 @@ bool digits(const std::string& text, std::size_t at, std::size_t count, long lon
 }
 
 }  // namespace
+
+std::int64_t civilSeconds(std::int64_t year, std::int64_t month, std::int64_t day, std::int64_t hour,
+                          std::int64_t minute, std::int64_t second) {
+    return ((daysFromCivil(year, month, day) * 24 + hour) * 60 + minute) * 60 + second;
+}
+
+CivilTime civilTime(std::int64_t seconds) {
+    const std::int64_t days = floorDiv(seconds, 86400);
+    const std::int64_t inDay = seconds - days * 86400;
+    const std::int64_t z = days + 719468;
+    const std::int64_t era = floorDiv(z, 146097);
+    const std::int64_t doe = z - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    CivilTime t;
+    t.day = doy - (153 * mp + 2) / 5 + 1;
+    t.month = mp < 10 ? mp + 3 : mp - 9;
+    t.year = yoe + era * 400 + (t.month <= 2 ? 1 : 0);
+    t.hour = inDay / 3600;
+    t.minute = inDay / 60 % 60;
+    t.second = inDay % 60;
+    // 1970-01-01 was a Thursday.
+    t.weekday = ((days % 7) + 11) % 7;
+    return t;
+}
 
 bool parseIsoUtc(const std::string& text, std::chrono::system_clock::time_point& at) {
     long long y, mo, d, h, mi, s, ms = 0;
@@ -57,26 +91,12 @@ bool parseIsoUtc(const std::string& text, std::chrono::system_clock::time_point&
 std::string isoUtc(std::chrono::system_clock::time_point at) {
     using namespace std::chrono;
     const long long ms = duration_cast<milliseconds>(at.time_since_epoch()).count();
-    long long days = ms / 86400000;
-    long long inDay = ms % 86400000;
-    if (inDay < 0) {
-        inDay += 86400000;
-        --days;
-    }
-    // The civil date of a day count since 1970-01-01 (proleptic Gregorian),
-    // without the C library's thread-unsafe or platform-specific calls.
-    const long long z = days + 719468;
-    const long long era = (z >= 0 ? z : z - 146096) / 146097;
-    const long long doe = z - era * 146097;
-    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const long long mp = (5 * doy + 2) / 153;
-    const long long day = doy - (153 * mp + 2) / 5 + 1;
-    const long long month = mp < 10 ? mp + 3 : mp - 9;
-    const long long year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+    const long long msInSecond = ((ms % 1000) + 1000) % 1000;
+    const CivilTime t = civilTime((ms - msInSecond) / 1000);
     char text[64];
-    std::snprintf(text, sizeof text, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lld.%03lldZ", year, month, day,
-                  inDay / 3600000, inDay / 60000 % 60, inDay / 1000 % 60, inDay % 1000);
+    std::snprintf(text, sizeof text, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lld.%03lldZ", static_cast<long long>(t.year),
+                  static_cast<long long>(t.month), static_cast<long long>(t.day), static_cast<long long>(t.hour),
+                  static_cast<long long>(t.minute), static_cast<long long>(t.second), msInSecond);
     return text;
 }
 

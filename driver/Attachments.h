@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "protocol/FixedTexts.h"
+
 namespace driver {
 
 struct ListedPort {
@@ -27,10 +29,7 @@ struct PortChanges {
 
 bool isCp210x(const std::string& description);
 
-// The serial number a CP210x leaves the factory with; many bridges keep it,
-// so it tells no device apart (the udev rule names such a port after its
-// USB path for the same reason).
-inline constexpr const char* kFactorySerial = "0001";
+using protocol::kFactorySerial;
 
 class Attachments {
 public:

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "json/utf.h"
+#include "protocol/ReaderErrorText.h"
 
 namespace driver {
 
@@ -55,9 +56,9 @@ void StdinReader::loop() {
                 buffer, static_cast<std::size_t>(count), [this](const std::string& text) { handle(text); },
                 [this](const std::string& held) { reportOverlong(held); });
         } catch (const std::exception& e) {
-            report(std::string("STDIN read exception") + e.what());
+            report(std::string(protocol::kReaderError) + e.what());
         } catch (...) {
-            report("STDIN read exception ...");
+            report(std::string(protocol::kReaderError) + " ...");
         }
     }
     if (inputEnded && running_)
@@ -66,13 +67,8 @@ void StdinReader::loop() {
 
 namespace {
 
-// Error messages quote the start of a command only: the host knows what it
-// sent, and a huge command must not come back as a huge message.
-constexpr std::size_t kQuotedBytes = 256;
-
-std::string quotedStart(const std::string& text) {
-    const std::string start = utf::head(text, kQuotedBytes);
-    return "\"" + start + (start.size() < text.size() ? "...\"" : "\"");
+std::string parseError(const std::string& text) {
+    return std::string(protocol::kReaderError) + protocol::kParseErrorFor + protocol::quotedStart(text);
 }
 
 // The "id" of a parsed command as the answers carry it: a text, or a
@@ -104,17 +100,18 @@ void StdinReader::handle(const std::string& text) {
         id = commandId(command);
         accept_(std::move(command));
     } catch (const std::exception& e) {
-        report("STDIN read exceptionSTDIN parse error for string " + quotedStart(text) + ", error: " + e.what(), id);
+        report(parseError(text) + ", error: " + e.what(), id);
     } catch (...) {
-        report("STDIN read exceptionSTDIN parse error for string " + quotedStart(text), id);
+        report(parseError(text), id);
     }
 }
 
 void StdinReader::reportOverlong(const std::string& held) {
     // held is the command's first bytes; what follows it was not kept, so
     // the quote always ends in "...".
-    report("STDIN read exceptionSTDIN command longer than " + std::to_string(protocol::kMaxCommandBytes) +
-           " bytes dropped: \"" + utf::head(held, kQuotedBytes) + "...\"");
+    report(std::string(protocol::kReaderError) + "STDIN command longer than " +
+           std::to_string(protocol::kMaxCommandBytes) + " bytes dropped: \"" + utf::head(held, protocol::kQuotedBytes) +
+           "...\"");
 }
 
 void StdinReader::report(const std::string& message, const std::string& id) {

@@ -30,6 +30,7 @@
 #include "gui/commissioning/ProgramTab.h"
 #include "gui/commissioning/SceneryTab.h"
 #include "gui/commissioning/TcuTab.h"
+#include "gui/units/UnitsTab.h"
 
 namespace gui {
 
@@ -129,6 +130,15 @@ MainWindow::MainWindow(QWidget* parent)
     addTab(new BrightnessTab);
     addTab(new ProgramTab);
     addTab(new SceneryTab);
+    // Every radio unit the selected TCU hears, fed with every frame the
+    // monitor decodes; a sensor chosen there is followed as the operator
+    // would follow it, by the second identifier.
+    unitsTab_ = new UnitsTab;
+    addTab(unitsTab_);
+    connect(&monitor_, &Monitor::frameHeard, unitsTab_, &UnitsTab::hear);
+    connect(unitsTab_, &UnitsTab::sensorChosen, this, [this](int second) { id2_.enter(second); });
+    connect(unitsTab_, &UnitsTab::monitorNote, this,
+            [this](const QString& text, int channel) { monitor_.addLine(text, channel); });
 }
 
 MainWindow::~MainWindow() {
@@ -140,6 +150,7 @@ void MainWindow::setSettings(Settings* settings) {
     settings_ = settings;
     if (!settings_) return;
     ui_->logView->setLimit(settings_->logLines);
+    unitsTab_->setQuietAfter(std::chrono::seconds(settings_->unitsQuietSeconds));
     if (!settings_->winGeometry.isEmpty())
         restoreGeometry(QByteArray::fromBase64(settings_->winGeometry.toLatin1()));
     if (!settings_->winState.isEmpty()) restoreState(QByteArray::fromBase64(settings_->winState.toLatin1()), 0);
@@ -176,6 +187,9 @@ void MainWindow::addTab(PadTab* tab) {
     tabs_.push_back(tab);
     ui_->tabWidget->addTab(tab, tab->title());
     connect(tab, &PadTab::incident, this, [this](const Incident& incident) { post(incident); });
+    connect(tab, &PadTab::titleChanged, this, [this, tab] {
+        ui_->tabWidget->setTabText(ui_->tabWidget->indexOf(tab), tab->title());
+    });
     tab->driverChanged(driver_);
     tab->tcusChanged(tcus_);
     tab->tcuSelected(tcus_.find(selected_));

@@ -26,6 +26,7 @@ namespace gui {
 struct MainWindowForm;
 class PadTab;
 class Settings;
+class UnitsTab;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -60,6 +61,7 @@ public:
     RxSensor& rxSensor() { return rxSensor_; }
     BrSensor& brSensor() { return brSensor_; }
     Driver* driver() const { return driver_; }
+    gui::UnitsTab* unitsTab() const { return unitsTab_; }
     const gui::TcuList& tcus() const { return tcus_; }
     // The channel the identifiers and instruments follow; -1: none.
     int selectedChannel() const { return selected_; }
@@ -138,6 +140,7 @@ private:
     // The process error that a crash reports before its exit: told with it.
     QString crashLine_;
     std::vector<gui::PadTab*> tabs_;
+    gui::UnitsTab* unitsTab_ = nullptr;
     bool boxOpen_ = false;
     QString boxText_;  // the text of the box open now
     std::deque<gui::Incident> waiting_;

@@ -40,6 +40,8 @@ public:
 signals:
     // Something the operator must read, for the window's box.
     void incident(const gui::Incident& incident);
+    // title() reads differently now (a count in it).
+    void titleChanged();
 };
 
 }  // namespace gui

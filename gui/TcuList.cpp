@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "gui/driver/JsonValues.h"
+#include "protocol/FixedTexts.h"
 
 namespace gui {
 
@@ -139,7 +140,8 @@ QString tcuStateText(const TcuEntry& entry) {
 
 TcuRef TcuRef::of(const TcuEntry& entry) {
     TcuRef ref;
-    ref.serial = entry.serial;
+    // The factory's serial, which many bridges keep, names no one TCU.
+    ref.serial = entry.serial == QLatin1String(protocol::kFactorySerial) ? QString() : entry.serial;
     ref.mac = entry.mac;
     ref.address = addressText(entry);
     ref.port = entry.port;

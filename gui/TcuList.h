@@ -32,7 +32,8 @@ struct TcuEntry {
 };
 
 // One TCU, whichever channel the driver gives it: known by the USB serial of
-// its port, else by its radio address. Carries what the operator reads it by.
+// its port (not the factory's, which many bridges share), else by its radio
+// address. Carries what the operator reads it by.
 struct TcuRef {
     QString serial;
     QString mac;

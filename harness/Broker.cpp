@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <stdexcept>
 
 namespace harness {
@@ -66,10 +67,9 @@ int runProgram(const std::vector<std::string>& argv) {
     options.out = client::ChildStream::ToError;
     options.err = client::ChildStream::Inherit;
     try {
-        client::ChildProcess child(options);
-        const std::optional<int> code = child.waitExit(client::Clock::now() + std::chrono::seconds(120));
-        return code ? *code : child.kill();
-    } catch (const client::ChildError&) {
+        return runToEnd(options, std::chrono::seconds(120)).code;
+    } catch (const client::ChildError& e) {
+        std::cerr << e.what() << "\n";
         return -1;
     }
 }
@@ -106,7 +106,7 @@ Broker::~Broker() { stop(); }
 
 void Broker::start() {
     if (process_) return;
-    process_ = std::make_unique<ChildProcess>(program(), std::vector<std::string>{"-c", dir_.file("mosquitto.conf")});
+    process_ = std::make_unique<WatchedProgram>(program(), std::vector<std::string>{"-c", dir_.file("mosquitto.conf")});
     // mosquitto says so once every listener is open.
     if (!process_->waitOutput("running", std::chrono::seconds(20))) {
         const std::string log = process_->output();

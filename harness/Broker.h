@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "harness/ChildProcess.h"
+#include "harness/WatchedProgram.h"
 
 namespace harness {
 
@@ -40,8 +40,9 @@ private:
 // A loopback TCP port nobody listens on now.
 int freePort();
 
-// Runs a command (no shell) and returns its exit status; its output goes to
-// the test's standard error.
+// Runs a command (no shell, looked up on the PATH) to its end and returns
+// its exit status (-1 when it could not be started or did not end in two
+// minutes); what it wrote goes to the test's standard error.
 int runProgram(const std::vector<std::string>& argv);
 
 class Broker {
@@ -66,7 +67,7 @@ private:
     TempDir dir_;
     int port_;
     int tlsPort_ = 0;
-    std::unique_ptr<ChildProcess> process_;
+    std::unique_ptr<WatchedProgram> process_;
     std::string pastLog_;
 };
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "common/System.h"
+#include "common/Time.h"
 #include "protocol/Commands.h"
 
 namespace jobs {
@@ -39,27 +40,8 @@ std::int64_t textValue(const ClockFields& fields, const FieldRef& ref) {
     return ref.field == &ClockFields::year ? value - 2000 : value;
 }
 
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
-}
-
-// Days from 1970-01-01 to the given civil date of the proleptic Gregorian
-// calendar; month may lie outside 1 to 12 and day outside the month.
-std::int64_t daysFromCivil(std::int64_t year, std::int64_t month, std::int64_t day) {
-    const std::int64_t carry = floorDiv(month - 1, 12);
-    year += carry;
-    month -= carry * 12;
-    // Years from March on, so that the leap day ends a year.
-    const std::int64_t y = month <= 2 ? year - 1 : year;
-    const std::int64_t era = floorDiv(y, 400);
-    const std::int64_t yearOfEra = y - era * 400;
-    const std::int64_t dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
-}
-
 std::int64_t secondsOf(const ClockFields& f) {
-    return ((daysFromCivil(f.year, f.month, f.day) * 24 + f.hour) * 60 + f.min) * 60 + f.sec;
+    return common::civilSeconds(f.year, f.month, f.day, f.hour, f.min, f.sec);
 }
 
 // Far outside any clock's range; such a field is clamped so that the sums

@@ -47,7 +47,7 @@ int decimalParse(const std::string& text) {
         negative = text[i] == '-';
         ++i;
     }
-    if (i >= n || !isDigit(text[i])) throw std::invalid_argument("invalid stoi argument");
+    if (i >= n || !isDigit(text[i])) throw std::invalid_argument(kNoDecimal);
     // Accumulate the magnitude; anything past 2^31 is out of range either way.
     std::int64_t magnitude = 0;
     bool tooLarge = false;
@@ -59,7 +59,7 @@ int decimalParse(const std::string& text) {
     }
     const std::int64_t value = negative ? -magnitude : magnitude;
     if (tooLarge || value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min()) {
-        throw std::out_of_range("stoi argument out of range");
+        throw std::out_of_range(kDecimalOutOfRange);
     }
     return static_cast<int>(value);
 }

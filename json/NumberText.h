@@ -9,10 +9,15 @@
 
 namespace jsonx {
 
+// The two failures of the decimal parse. A host that sees one for a
+// command's own "data" knows the driver refused that data.
+inline constexpr const char* kNoDecimal = "invalid stoi argument";
+inline constexpr const char* kDecimalOutOfRange = "stoi argument out of range";
+
 // Parses like the standard string-to-int conversion (leading white space,
 // optional sign, digits up to the first non-digit) into a 32-bit int. Throws
-// std::invalid_argument("invalid stoi argument") when no digit is found and
-// std::out_of_range("stoi argument out of range") when it does not fit.
+// std::invalid_argument(kNoDecimal) when no digit is found and
+// std::out_of_range(kDecimalOutOfRange) when it does not fit.
 int decimalParse(const std::string& text);
 
 // The reader's token patterns, compiled once for the process (ECMAScript).

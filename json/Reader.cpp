@@ -7,6 +7,8 @@
 #include "json/utf.h"
 
 #include <cstdio>
+#include <exception>
+#include <functional>
 #include <istream>
 #include <stdexcept>
 #include <streambuf>
@@ -84,6 +86,20 @@ public:
         char hex[16];
         std::snprintf(hex, sizeof hex, "0x%02x", static_cast<unsigned>(cur_ & 0xFF));
         throw std::runtime_error(std::string("Text after the value: byte ") + hex);
+    }
+
+    // The top-level value: an array's elements each to sink as it is read,
+    // none kept; anything else is read and dropped. False for no array.
+    template <typename Sink>
+    bool elements(Sink&& sink) {
+        skipSpace();
+        if (cur_ != '[') {
+            json dropped;
+            value(dropped, 0);
+            return false;
+        }
+        items(1, sink);
+        return true;
     }
 
     void value(json& target, int depth) {
@@ -235,8 +251,14 @@ private:
     }
 
     void array(json& target, int depth) {
-        enter(depth);
         target = json::make(json::Array);
+        items(depth, [&target](json&& element) { target.append(std::move(element)); });
+    }
+
+    // The elements of the array at the current '[', each to sink as it is read.
+    template <typename Sink>
+    void items(int depth, Sink&& sink) {
+        enter(depth);
         advance();
         skipSpace();
         for (;;) {
@@ -250,7 +272,7 @@ private:
             if (cur_ == '}') throw std::runtime_error("Unexpected '}' in array");
             json element;
             value(element, depth);
-            target.append(std::move(element));
+            sink(std::move(element));
             skipSpace();
             if (cur_ == ',') {
                 advance();
@@ -334,29 +356,69 @@ private:
     std::string token_;
 };
 
-template <typename Source>
-void readFrom(Source& source, json& target, bool whole = false) {
-    target.clear();
-    Parser<Source> parser(source);
+// An exception of the caller's element handler, carried through the
+// reader's own handling unchanged.
+struct HandlerFailed {};
+
+// Runs read on a started parser; every failure of the reader becomes one
+// runtime error that names the line and column where it stopped.
+template <typename Source, typename Read>
+void reading(Parser<Source>& parser, Read&& read) {
     try {
         parser.start();
-        json result;
-        parser.value(result, 0);
-        if (whole) parser.end();
-        target = std::move(result);
+        read();
+    } catch (const HandlerFailed&) {
+        throw;
     } catch (const std::exception& e) {
-        target.clear();
         throw std::runtime_error(std::string("Syntax error ") + e.what() + " in line " +
                                  std::to_string(parser.line()) + ", column " +
                                  std::to_string(parser.column()));
     } catch (...) {
-        target.clear();
         throw std::runtime_error("Syntax error ... in line " + std::to_string(parser.line()) +
                                  ", column " + std::to_string(parser.column()));
     }
 }
 
+template <typename Source>
+void readFrom(Source& source, json& target, bool whole = false) {
+    target.clear();
+    Parser<Source> parser(source);
+    try {
+        reading(parser, [&] {
+            json result;
+            parser.value(result, 0);
+            if (whole) parser.end();
+            target = std::move(result);
+        });
+    } catch (...) {
+        target.clear();
+        throw;
+    }
+}
+
 }  // namespace
+
+bool json::parseElements(const std::string& text, const std::function<void(json&&)>& each) {
+    TextSource source(text);
+    Parser<TextSource> parser(source);
+    std::exception_ptr handlerError;
+    bool array = false;
+    try {
+        reading(parser, [&] {
+            array = parser.elements([&](json&& element) {
+                try {
+                    each(std::move(element));
+                } catch (...) {
+                    handlerError = std::current_exception();
+                    throw HandlerFailed{};
+                }
+            });
+        });
+    } catch (const HandlerFailed&) {
+        std::rethrow_exception(handlerError);
+    }
+    return array;
+}
 
 void json::read(std::istream& in) {
     StreamSource source(in);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <string>
@@ -102,6 +103,11 @@ public:
     // that is one document (a message, a file), where bytes after the value
     // would otherwise pass unseen.
     static json parseWhole(const std::string& text);
+    // Reads text as parse() does; when the value is an array, its elements
+    // go to each one at a time, as they are read, and are not kept (a long
+    // array is never held whole). False when the value is no array. Stops
+    // at the end of the value; what each throws passes through unchanged.
+    static bool parseElements(const std::string& text, const std::function<void(json&&)>& each);
 
     // Structural equality (same kind and payload, deep); Reals compare by value.
     friend bool operator==(const json& a, const json& b);

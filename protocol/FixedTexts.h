@@ -9,5 +9,10 @@ inline constexpr const char* kNoAnswerFromTcu = "No answer from TCU";
 // The answer, at quit or at the end of input, to every command that still
 // waits or runs.
 inline constexpr const char* kDriverQuitting = "Driver quitting";
+// The "serial" of a port that tells no device apart: the one a CP210x
+// leaves the factory with, which many bridges keep (the udev rule names
+// such a port after its USB path for the same reason). The driver and the
+// hosts count it as none.
+inline constexpr const char* kFactorySerial = "0001";
 
 }  // namespace protocol

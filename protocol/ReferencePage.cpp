@@ -5,6 +5,7 @@
 #include "protocol/Commands.h"
 #include "protocol/Limits.h"
 #include "protocol/Messages.h"
+#include "json/NumberText.h"
 
 namespace protocol {
 
@@ -105,7 +106,7 @@ void description(std::ostringstream& out) {
         << bold("Invalid parameter \"data.grNo\"")
         << "\nA member has the wrong type or lies outside its limits.\n"
            ".TP\n"
-        << bold("invalid stoi argument") << ", " << bold("stoi argument out of range")
+        << bold(jsonx::kNoDecimal) << ", " << bold(jsonx::kDecimalOutOfRange)
         << "\nAn integer member is a text that holds no number, or too large a one.\n"
            ".TP\n"
         << bold("Command \"name\" not found") << ", " << bold("Mandatory parameter \"cmd\" not found")

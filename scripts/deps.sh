@@ -27,6 +27,7 @@ varno_need_packages() {
 VARNO_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libcli11-dev
     qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools
+    qttranslations5-l10n  # Qt's own German texts, which VarnoPad loads with its own
     libmosquitto-dev mosquitto mosquitto-clients openssl
     systemd)  # systemd-analyze and systemd-socket-activate for varnod's units
 # The fuzz target needs clang with its libFuzzer and sanitizer runtimes.

@@ -13,6 +13,9 @@ namespace {
 constexpr std::size_t kRoundBytes = 64 * 1024;
 // Output memory a client keeps between messages.
 constexpr std::size_t kKeptCapacity = 64 * 1024;
+// Queued output beyond this is written at once, without waiting for the
+// round's end.
+constexpr std::size_t kWriteAt = 16 * 1024;
 
 }  // namespace
 
@@ -35,6 +38,9 @@ bool Client::receive(const OnCommand& onCommand, const OnOverlong& onOverlong) {
         if (n > 0) {
             taken += static_cast<std::size_t>(n);
             framer_.feed(buffer, static_cast<std::size_t>(n), onCommand, onOverlong);
+            // A short read took all there was; its end, if it came, the
+            // next round's poll tells.
+            if (static_cast<std::size_t>(n) < sizeof buffer) return true;
             continue;
         }
         if (n == 0) {
@@ -49,16 +55,25 @@ bool Client::receive(const OnCommand& onCommand, const OnOverlong& onOverlong) {
 }
 
 Client::Sent Client::send(const std::string& bytes) {
+    const Sent queued = queue(bytes);
+    if (queued != Sent::Ok) return queued;
+    return flush() ? Sent::Ok : Sent::Failed;
+}
+
+Client::Sent Client::queue(const std::string& bytes) {
     if (waiting() + bytes.size() > kOutputBound) return Sent::OverBound;
     if (sent_ > 0 && sent_ >= out_.size() / 2) {
         out_.erase(0, sent_);
         sent_ = 0;
     }
     out_ += bytes;
+    due_ = true;
+    if (waiting() < kWriteAt) return Sent::Ok;
     return flush() ? Sent::Ok : Sent::Failed;
 }
 
 bool Client::flush() {
+    due_ = false;
     while (sent_ < out_.size()) {
         const ssize_t n = ::send(fd_, out_.data() + sent_, out_.size() - sent_, MSG_NOSIGNAL);
         if (n > 0) {

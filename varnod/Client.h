@@ -49,9 +49,14 @@ public:
     // OverBound (nothing queued) when more than the bound would wait; the
     // client is then to be cut off, as after Failed.
     Sent send(const std::string& bytes);
+    // The same, but written with what follows (flush()) unless a good deal
+    // waits already: the messages of one round go out in one write.
+    Sent queue(const std::string& bytes);
     // Writes what the socket takes now; false when the connection failed.
     bool flush();
     std::size_t waiting() const { return out_.size() - sent_; }
+    // Bytes were queued since the last write.
+    bool due() const { return due_; }
 
 private:
     std::uint64_t number_;
@@ -60,6 +65,7 @@ private:
     protocol::CommandFramer framer_;
     std::string out_;
     std::size_t sent_ = 0;
+    bool due_ = false;
     bool reading_ = true;
     bool inputEnded_ = false;
 };

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <iostream>
 #include <stdexcept>
 
 #include <poll.h>
@@ -12,6 +11,8 @@
 #include "client/Protocol.h"
 #include "client/UnitJson.h"
 #include "common/EventId.h"
+#include "protocol/ReaderErrorText.h"
+#include "varnod/Journal.h"
 #include "varnod/Notices.h"
 
 namespace varnod {
@@ -49,6 +50,21 @@ std::string idText(const jsonx::json& command) {
     }
 }
 
+// Whether the driver's reader names the command's id when it refuses it:
+// a text or a whole number, not empty.
+bool namedInErrors(const jsonx::json& command) {
+    const jsonx::json& id = command.find("id");
+    switch (id.kind()) {
+    case jsonx::json::String:
+        return !id.text().empty();
+    case jsonx::json::Integer:
+    case jsonx::json::Unsigned:
+        return true;
+    default:
+        return false;
+    }
+}
+
 int channelOf(const jsonx::json& command) {
     const jsonx::json& ch = command.find("ch");
     if (ch.kind() == jsonx::json::Undefined) return -1;
@@ -70,7 +86,7 @@ int millisUntil(Clock::time_point deadline) {
 Hub::Hub(Listener listener, DriverSetup driver)
     : listener_(std::move(listener)),
       setup_(std::move(driver)),
-      units_({}, [](int, const std::string& note) { std::cerr << "varnod: " << note << "\n"; }) {
+      units_({}, [](int, const std::string& note) { tell(note); }) {
     startDriver();
 }
 
@@ -117,6 +133,7 @@ int Hub::run(int stopFd) {
         if (fds[2].revents) {
             driver_->readSome([this](const std::string& raw) { onDriverMessage(raw); });
             if (driver_->outputEnded() && !onDriverEnded()) return stop(1);
+            flushDue();
         }
         if (fds[3].revents) driver_->writeSome();
         for (std::size_t i = 0; i < owners.size(); ++i) {
@@ -139,10 +156,11 @@ int Hub::run(int stopFd) {
             try {
                 acceptClients();
             } catch (const std::exception& e) {
-                std::cerr << "varnod: " << e.what() << "; accepting again in " << kAcceptPause.count() << " ms\n";
+                tell(std::string(e.what()) + "; accepting again in " + std::to_string(kAcceptPause.count()) + " ms");
                 acceptAgain = Clock::now() + kAcceptPause;
             }
         }
+        flushDue();
         sweep();
     }
 }
@@ -157,7 +175,7 @@ void Hub::acceptClients() {
         try {
             peer = peerOf(fd);
         } catch (const std::exception& e) {
-            std::cerr << "varnod: a connection was closed: " << e.what() << "\n";
+            tell(std::string("a connection was closed: ") + e.what());
             ::close(fd);
             continue;
         }
@@ -165,7 +183,7 @@ void Hub::acceptClients() {
         if (why.empty() && clients_.size() >= kMaxClients)
             why = "varnod serves " + std::to_string(kMaxClients) + " clients already";
         if (!why.empty()) {
-            std::cerr << "varnod: refused a connection of process " << peer.pid << ": " << why << "\n";
+            tell("refused a connection of process " + std::to_string(peer.pid) + ": " + why);
             refuse(fd, why);
             continue;
         }
@@ -233,8 +251,14 @@ void Hub::onCommand(Client& client, const std::string& text) {
     pending.client = client.number();
     pending.id = idText(command);
     pending.ch = channelOf(command);
-    command.member("id") = inFlight_.add(pending);
-    driver_->send(client::frameCommand(command));
+    pending.quoted = protocol::quotedStart(text);
+    pending.idInErrors = namedInErrors(command);
+    const std::string driverId = inFlight_.add(std::move(pending));
+    command.member("id") = driverId;
+    std::string bytes = client::frameCommand(command);
+    // The text as the driver's reader takes it: without the 0x02 0x0A.
+    inFlight_.find(driverId)->sentQuoteSize = protocol::quotedSize(std::string_view(bytes.data(), bytes.size() - 2));
+    driver_->send(bytes);
 }
 
 void Hub::answerUnits(Client& client, const jsonx::json& command) {
@@ -265,7 +289,7 @@ void Hub::onDriverMessage(const std::string& raw) {
     try {
         message = jsonx::json::parse(raw);
     } catch (const std::exception& e) {
-        std::cerr << "varnod: the driver wrote a message that is no JSON (" << e.what() << "); passed on as it is\n";
+        tell(std::string("the driver wrote a message that is no JSON (") + e.what() + "); passed on as it is");
         broadcast(raw + '\0');
         return;
     }
@@ -282,14 +306,15 @@ void Hub::onDriverMessage(const std::string& raw) {
         const PendingCommand* command = inFlight_.find(id.text());
         if (!command) return;  // its client has gone, or it had its answer
         const std::uint64_t client = command->client;
-        jsonx::json answer = message;
+        const bool final = kind == client::MessageKind::Response || kind == client::MessageKind::Exception;
         // The driver fills an empty id of events with the event identifier,
         // never that of a response.
-        answer.member("id") = command->id.empty() && kind != client::MessageKind::Response
-                                  ? std::string(common::kEventIdText)
-                                  : command->id;
-        if (kind == client::MessageKind::Response || kind == client::MessageKind::Exception) inFlight_.finish(id.text());
-        deliver(client, leadOf(raw) + answer.dump() + '\0');
+        std::string own = command->id.empty() && kind != client::MessageKind::Response
+                              ? std::string(common::kEventIdText)
+                              : command->id;
+        if (final) inFlight_.finish(id.text());
+        message.member("id") = std::move(own);
+        deliver(client, leadOf(raw) + message.dump() + '\0');
         // A client waiting only for its answers is done with the last one.
         const auto it = clients_.find(client);
         if (it != clients_.end() && it->second->inputEnded() && inFlight_.countFor(client) == 0)
@@ -306,7 +331,7 @@ bool Hub::onDriverEnded() {
     const int code = driver_->reap(kReapBound);
     lastEnd_ = client::exitText(code);
     const std::string reason = "the driver ended (" + lastEnd_ + ")";
-    std::cerr << "varnod: " << reason << "\n";
+    tell(reason);
     for (const Picture::Port& port : picture_.ports())
         if (!port.lost) broadcast(driverEndedIndication(port.channel, port.name, reason));
     for (const PendingCommand& command : inFlight_.takeAll()) deliver(command.client, driverRestarted(command.ch, command.id));
@@ -328,7 +353,7 @@ bool Hub::onDriverEnded() {
             failure = e.what();
         }
     }
-    std::cerr << "varnod: " << kDriverGivenUp << ": " << failure << "\n";
+    tell(std::string(kDriverGivenUp) + ": " + failure);
     broadcast(notice(kDriverGivenUp, failure));
     return false;
 }
@@ -337,7 +362,8 @@ void Hub::deliver(std::uint64_t number, const std::string& bytes) {
     const auto it = clients_.find(number);
     if (it == clients_.end() || doomed_.count(number)) return;
     Client& client = *it->second;
-    switch (client.send(bytes)) {
+    if (!client.due()) due_.push_back(number);
+    switch (client.queue(bytes)) {
     case Client::Sent::Ok:
         return;
     case Client::Sent::OverBound:
@@ -350,13 +376,22 @@ void Hub::deliver(std::uint64_t number, const std::string& bytes) {
     }
 }
 
+void Hub::flushDue() {
+    for (const std::uint64_t number : due_) {
+        const auto it = clients_.find(number);
+        if (it == clients_.end() || doomed_.count(number) || !it->second->due()) continue;
+        if (!it->second->flush()) drop(*it->second, "");
+    }
+    due_.clear();
+}
+
 void Hub::broadcast(const std::string& bytes) {
     for (const auto& entry : clients_)
         if (!quitting_.count(entry.first)) deliver(entry.first, bytes);
 }
 
 void Hub::drop(Client& client, const std::string& why) {
-    if (!why.empty()) std::cerr << "varnod: " << client.name() << " " << why << "\n";
+    if (!why.empty()) tell(client.name() + " " + why);
     doomed_.insert(client.number());
 }
 
@@ -380,7 +415,7 @@ int Hub::stop(int code) {
         // The driver answers what waits ("Driver quitting"); those answers
         // still reach their clients.
         const int driverCode = driver_->quit(kQuitBound, [this](const std::string& raw) { onDriverMessage(raw); });
-        if (driverCode != 0) std::cerr << "varnod: the driver ended with " << client::exitText(driverCode) << "\n";
+        if (driverCode != 0) tell("the driver ended with " + client::exitText(driverCode));
     }
     // What is queued for the clients goes out within a bound.
     const auto deadline = Clock::now() + kFlushBound;

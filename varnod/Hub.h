@@ -64,6 +64,8 @@ private:
     bool onDriverEnded();
     void deliver(std::uint64_t client, const std::string& bytes);
     void broadcast(const std::string& bytes);
+    // Writes what the round queued for its clients.
+    void flushDue();
     void drop(Client& client, const std::string& why);
     void sweep();
     int stop(int code);
@@ -73,6 +75,7 @@ private:
     std::unique_ptr<DriverChild> driver_;
     std::map<std::uint64_t, std::unique_ptr<Client>> clients_;
     std::set<std::uint64_t> doomed_;     // to be closed once the loop is past them
+    std::vector<std::uint64_t> due_;     // queued to in this round, to be written
     // Sent quit or ended their input with nothing in flight: closed once
     // their output is out, or at the time given.
     std::map<std::uint64_t, Clock::time_point> quitting_;

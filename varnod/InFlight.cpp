@@ -37,6 +37,10 @@ const PendingCommand* InFlight::find(const std::string& driverId) const {
     return it == commands_.end() ? nullptr : &it->second;
 }
 
+PendingCommand* InFlight::find(const std::string& driverId) {
+    return const_cast<PendingCommand*>(static_cast<const InFlight&>(*this).find(driverId));
+}
+
 void InFlight::finish(const std::string& driverId) {
     const std::optional<Parts> parts = split(driverId);
     if (!parts) return;

@@ -8,14 +8,25 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace varnod {
 
 struct PendingCommand {
+    PendingCommand() = default;
+    PendingCommand(std::uint64_t client, std::string id, int ch) : client(client), id(std::move(id)), ch(ch) {}
+
     std::uint64_t client = 0;  // the connection that sent it
     std::string id;            // the client's own "id", as the driver reads it
     int ch = -1;               // its channel; -1 for the default channel
+    // Should the driver's reader refuse it: the client's command as such an
+    // error quotes it, the size of the quote of the text varnod sent in its
+    // place, and whether the error names the client's id (the reader names
+    // a text or a whole number, and no empty one).
+    std::string quoted;
+    std::size_t sentQuoteSize = 0;
+    bool idInErrors = false;
 };
 
 class InFlight {
@@ -26,6 +37,7 @@ public:
     // The command an answer's "id" names, or nothing when the id is not one
     // of ours or its command has had its final answer.
     const PendingCommand* find(const std::string& driverId) const;
+    PendingCommand* find(const std::string& driverId);
     // Forgets the command after its final answer.
     void finish(const std::string& driverId);
 

@@ -51,12 +51,14 @@ void makeFolder(const std::string& path, mode_t socketMode, gid_t group) {
     if (slash == std::string::npos || slash == 0) return;
     const std::string folder = path.substr(0, slash);
     const mode_t mode = (socketMode & 0070) ? 0750 : 0700;
-    if (::mkdir(folder.c_str(), mode) == 0) {
-        if (group != static_cast<gid_t>(-1) && ::chown(folder.c_str(), static_cast<uid_t>(-1), group) != 0)
-            throw failure("cannot give " + folder + " its group");
+    if (::mkdir(folder.c_str(), mode) != 0) {
+        if (errno != EEXIST) throw failure("cannot make the folder " + folder);
         return;
     }
-    if (errno != EEXIST) throw failure("cannot make the folder " + folder);
+    if (group != static_cast<gid_t>(-1) && ::chown(folder.c_str(), static_cast<uid_t>(-1), group) != 0)
+        throw failure("cannot give " + folder + " its group");
+    // mkdir took the umask off; a umask of 077 would keep the group out.
+    if (::chmod(folder.c_str(), mode) != 0) throw failure("cannot set the mode of " + folder);
 }
 
 // A socket left by a varnod that has ended is replaced; one that answers

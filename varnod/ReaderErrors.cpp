@@ -1,7 +1,7 @@
 #include "varnod/ReaderErrors.h"
 
-#include "common/EventId.h"
 #include "json/utf.h"
+#include "protocol/ReaderErrorText.h"
 
 namespace varnod {
 
@@ -13,9 +13,9 @@ constexpr std::size_t kHeadBytes = 64;
 
 // The id a quoted command carried, "#<n>:..." as InFlight made it, found
 // after the member name it has in the compact text varnod sent.
-std::optional<std::string> quotedId(const std::string& text, std::size_t& at) {
+std::optional<std::string> quotedId(const std::string& text) {
     static const std::string member = "\"id\":\"#";
-    at = text.find(member);
+    const std::size_t at = text.find(member);
     if (at == std::string::npos) return std::nullopt;
     const std::size_t start = at + member.size() - 1;
     const std::size_t colon = text.find(':', start);
@@ -27,7 +27,7 @@ std::optional<std::string> quotedId(const std::string& text, std::size_t& at) {
 
 bool isReaderError(const jsonx::json& message) {
     const jsonx::json& text = message.find("exception");
-    return text.kind() == jsonx::json::String && text.text().rfind(kReaderErrorText, 0) == 0;
+    return text.kind() == jsonx::json::String && text.text().rfind(protocol::kReaderError, 0) == 0;
 }
 
 void ReaderErrors::expect(std::uint64_t client, const std::string& text) {
@@ -50,8 +50,7 @@ std::optional<ReaderErrors::Owner> ReaderErrors::claim(const jsonx::json& messag
         expected_.erase(it);
         return owner;
     }
-    std::size_t quoteAt = std::string::npos;
-    if (const std::optional<std::string> quoted = quotedId(text, quoteAt))
+    if (const std::optional<std::string> quoted = quotedId(text))
         if (inFlight.find(*quoted)) return claimCommand(message, *quoted, inFlight);
 
     // Else the oldest of those it saw fail: the reader reports in order.
@@ -64,17 +63,19 @@ std::optional<ReaderErrors::Owner> ReaderErrors::claim(const jsonx::json& messag
 ReaderErrors::Owner ReaderErrors::claimCommand(const jsonx::json& message, const std::string& driverId,
                                                InFlight& inFlight) {
     const PendingCommand& command = *inFlight.find(driverId);
-    Owner owner{command.client, message};
-    const jsonx::json& id = message.find("id");
-    if (id.kind() == jsonx::json::String && InFlight::split(id.text()))
-        owner.message.member("id") = command.id.empty() ? std::string(common::kEventIdText) : command.id;
-    // The quoted command shows the client's own id.
+    // The error as the driver would have written it about the client's own
+    // command: the client's id where the reader names one, else none, and
+    // the client's text in the quote.
     std::string text = message.find("exception").text();
-    std::size_t quoteAt = std::string::npos;
-    if (const std::optional<std::string> quoted = quotedId(text, quoteAt); quoted && *quoted == driverId.substr(0, quoted->size())) {
-        text.erase(quoteAt + 6, quoted->size());
-        owner.message.member("exception") = text;
+    const std::string lead = std::string(protocol::kReaderError) + protocol::kParseErrorFor;
+    if (text.compare(0, lead.size(), lead) == 0 && text.size() >= lead.size() + command.sentQuoteSize)
+        text.replace(lead.size(), command.sentQuoteSize, command.quoted);
+    Owner owner{command.client, jsonx::json::make(jsonx::json::Object)};
+    for (const auto& member : message.members()) {
+        if (member.first == "id") continue;
+        owner.message.setMember(member.first, member.first == "exception" ? jsonx::json(text) : member.second);
     }
+    if (command.idInErrors) owner.message.member("id") = command.id;
     inFlight.finish(driverId);
     return owner;
 }

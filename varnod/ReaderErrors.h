@@ -16,9 +16,6 @@
 
 namespace varnod {
 
-// The text every reader error begins with.
-inline constexpr const char* kReaderErrorText = "STDIN read exception";
-
 bool isReaderError(const jsonx::json& message);
 
 class ReaderErrors {
@@ -31,8 +28,8 @@ public:
         jsonx::json message;  // as the client is to get it
     };
     // The client a reader error is for and the error as it is to get it:
-    // the ids of a command it names turned back into the client's (the
-    // command is then no longer in flight). Nothing when no client can be
+    // about a command it names, as the driver would have said it about the
+    // client's own (the command is then no longer in flight). Nothing when no client can be
     // told apart; the caller tells every client.
     std::optional<Owner> claim(const jsonx::json& message, InFlight& inFlight);
 

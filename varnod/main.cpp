@@ -1,12 +1,12 @@
 // varnod: one driver per PC, shared by every program on a Unix socket.
 #include <csignal>
 #include <exception>
-#include <iostream>
 
 #include "client/DriverLookup.h"
 #include "client/HubPath.h"
 #include "client/Interrupt.h"
 #include "varnod/Hub.h"
+#include "varnod/Journal.h"
 #include "varnod/Listener.h"
 #include "varnod/Options.h"
 
@@ -37,10 +37,10 @@ int main(int argc, char** argv) {
         listener.reset();
         // One line for the journal, and the sign for whoever waits that
         // clients may connect.
-        std::cerr << "varnod: serving " << served << " with " << driver.program << std::endl;
+        varnod::tell("serving " + served + " with " + driver.program);
         return hub.run(signals.fd());
     } catch (const std::exception& e) {
-        std::cerr << "varnod: " << e.what() << "\n";
+        varnod::tell(e.what());
         return 1;
     }
 }

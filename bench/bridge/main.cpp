@@ -23,7 +23,7 @@
 #include "bench/driver/ProcStats.h"
 #include "client/DriverClient.h"
 #include "harness/Broker.h"
-#include "harness/ChildProcess.h"
+#include "harness/WatchedProgram.h"
 #include "harness/MqttProbe.h"
 #include "json/jsonx.h"
 #include "sim/FakeSysfs.h"
@@ -44,7 +44,7 @@ struct Site {
     std::string name;
     sim::FakeSysfs sysfs;
     std::vector<std::unique_ptr<sim::Simulator>> tcus;
-    std::unique_ptr<harness::ChildProcess> bridge;
+    std::unique_ptr<harness::WatchedProgram> bridge;
 };
 
 std::string tcuId(int k) {
@@ -95,9 +95,9 @@ std::vector<double> driverRoundTrips(int count) {
     return samples;
 }
 
-std::unique_ptr<harness::ChildProcess> startBridge(const harness::Broker& broker, const std::string& site,
+std::unique_ptr<harness::WatchedProgram> startBridge(const harness::Broker& broker, const std::string& site,
                                                    const sim::FakeSysfs& sysfs) {
-    return std::make_unique<harness::ChildProcess>(
+    return std::make_unique<harness::WatchedProgram>(
         std::string(VARNO_BIN_DIR) + "/VarnoBridge",
         std::vector<std::string>{"--broker", "mqtt://127.0.0.1:" + std::to_string(broker.port()), "--site", site},
         std::map<std::string, std::string>{{"VARNO_SYSFS_ROOT", sysfs.root()}});

@@ -4,6 +4,8 @@
 // fixed rate, then an end marker; it ends on the quit command.
 //   VARNO_FEED_RATE     lines per second (default 1000)
 //   VARNO_FEED_SECONDS  how long (default 10)
+//   VARNO_FEED_UNITS    N: radio frames only, received from N units in turn
+//                       (every fourth a sensor), in place of the mix
 #include <time.h>
 #include <unistd.h>
 
@@ -71,6 +73,18 @@ std::string mixed(long n) {
     }
 }
 
+// The n-th frame from one of count units: units 12.34.a.b and sensors
+// 12.134.a.b, signal strengths that move.
+std::string unitFrame(long n, long count) {
+    const long unit = n % count;
+    const int v = static_cast<int>(n % 256);
+    const int ip1 = unit % 4 == 0 ? 134 : 34;
+    std::string line = std::string("RX[0]: [#RX/12:34/0A 1B 2C/012.") + three(ip1) + "." + three(static_cast<int>(unit / 100)) +
+                       "." + three(static_cast<int>(unit % 100)) + " 001 002.003.004.005.006.007." + three(v / 4) + "." +
+                       three(v % 4) + "[GI" + three(v) + "]/" + std::to_string(100 + (n / count + unit) % 120) + "]";
+    return monitorEvent(line);
+}
+
 long envNumber(const char* name, long fallback) {
     const char* text = std::getenv(name);
     if (!text || !*text) return fallback;
@@ -83,6 +97,7 @@ long envNumber(const char* name, long fallback) {
 int main() {
     const long rate = envNumber("VARNO_FEED_RATE", 1000);
     const long seconds = envNumber("VARNO_FEED_SECONDS", 10);
+    const long units = envNumber("VARNO_FEED_UNITS", 0);
     const std::string info = "{\"id\":\"" + std::string(kId) + "\",\"info\":";
     bool ok = writeAll(message(info + "{\"event\":\"greeter\",\"data\":{\"name\":\"VARNO TCU\"}}}")) &&
               writeAll(message(info + "{\"event\":\"channels\",\"data\":[{\"channel\":0,\"port\":{\"name\":\"sim\","
@@ -101,7 +116,10 @@ int main() {
     for (long slice = 0; ok && slice < slices; ++slice) {
         const long due = rate * (slice + 1) / 100;
         std::string batch;
-        while (sent < due) batch += mixed(sent++);
+        while (sent < due) {
+            batch += units > 0 ? unitFrame(sent, units) : mixed(sent);
+            ++sent;
+        }
         ok = writeAll(batch);
         next.tv_nsec += 10 * 1000 * 1000;
         if (next.tv_nsec >= 1000000000L) {

@@ -3,8 +3,10 @@
 // probe timer measures how late the event loop runs; the resident set is
 // compared before and after the feed. Prints "name value" lines, each name
 // followed by the suffix when one is given (bench/run runs it at 10,000
-// lines a second as "_10k").
-//   bench_gui [--seconds N] [--rate LINES_PER_S] [--suffix TEXT]
+// lines a second as "_10k"). With --units N the feed is radio frames from N
+// units and the Units tab is in view: the figures are then gui_units_lag_*
+// (bench/run: 10,000 frames a second from 1,000 units).
+//   bench_gui [--seconds N] [--rate LINES_PER_S] [--units N] [--suffix TEXT]
 #include <unistd.h>
 
 #include <QApplication>
@@ -24,6 +26,7 @@
 #include "gui/MainWindowForm.h"
 #include "gui/startup/Settings.h"
 #include "gui/startup/Startup.h"
+#include "gui/units/UnitsTab.h"
 
 namespace {
 
@@ -60,6 +63,9 @@ int main(int argc, char* argv[]) {
     const long seconds = argument(argc, argv, "--seconds", 10);
     const long rate = argument(argc, argv, "--rate", 1000);
     const char* suffix = textArgument(argc, argv, "--suffix", "");
+    const long units = argument(argc, argv, "--units", 0);
+    const char* figure = units > 0 ? "gui_units_lag" : "gui_monitor_lag";
+    if (units > 0) qputenv("VARNO_FEED_UNITS", QByteArray::number(static_cast<qlonglong>(units)));
     qputenv("VARNO_FEED_SECONDS", QByteArray::number(static_cast<qlonglong>(seconds)));
     qputenv("VARNO_FEED_RATE", QByteArray::number(static_cast<qlonglong>(rate)));
     // The debug log of every frame would measure the terminal, not the GUI.
@@ -74,8 +80,10 @@ int main(int argc, char* argv[]) {
 
     gui::MainWindow window;
     window.setSettings(&settings);
-    // The monitor tab in view: its log is laid out and painted as it grows.
-    window.form()->tabWidget->setCurrentIndex(1);
+    // The monitor tab in view: its log is laid out and painted as it grows;
+    // or the Units tab, its table updated as frames come.
+    if (units > 0) window.form()->tabWidget->setCurrentWidget(window.unitsTab());
+    else window.form()->tabWidget->setCurrentIndex(1);
     window.show();
     window.attachDriver();
     if (!window.driver()) {
@@ -133,11 +141,18 @@ int main(int argc, char* argv[]) {
     window.close();
     if (rc != 0) return rc;
 
-    std::printf("gui_monitor_lag_median_ms%s %.3f\n", suffix, percentile(lags, 0.5));
-    std::printf("gui_monitor_lag_p99_ms%s %.3f\n", suffix, percentile(lags, 0.99));
-    std::printf("gui_monitor_lag_max_ms%s %.3f\n", suffix,
-                lags.empty() ? 0.0 : *std::max_element(lags.begin(), lags.end()));
-    std::printf("gui_rss_growth_mb%s %.3f\n", suffix, rssAfter - rssBefore);
+    if (units > 0) {
+        // The table must have heard them all, or the figure says nothing.
+        const int shown = window.unitsTab()->model().rowCount();
+        if (shown != static_cast<int>(units)) {
+            std::fprintf(stderr, "bench_gui: the Units tab shows %d units, not %ld\n", shown, units);
+            return 1;
+        }
+    }
+    std::printf("%s_median_ms%s %.3f\n", figure, suffix, percentile(lags, 0.5));
+    std::printf("%s_p99_ms%s %.3f\n", figure, suffix, percentile(lags, 0.99));
+    std::printf("%s_max_ms%s %.3f\n", figure, suffix, lags.empty() ? 0.0 : *std::max_element(lags.begin(), lags.end()));
+    if (units == 0) std::printf("gui_rss_growth_mb%s %.3f\n", suffix, rssAfter - rssBefore);
     std::fprintf(stderr, "bench_gui: %ld lines in %.1f s, %zu probes, %d boxes\n", lines, feedSeconds, lags.size(),
                  boxes);
     return 0;

@@ -13,18 +13,6 @@ namespace gui {
 
 namespace {
 
-QJsonObject command(const char* name) {
-    QJsonObject c;
-    c.insert(QStringLiteral("cmd"), QLatin1String(name));
-    return c;
-}
-
-QJsonObject command(const char* name, const QJsonValue& data) {
-    QJsonObject c = command(name);
-    c.insert(QStringLiteral("data"), data);
-    return c;
-}
-
 QString now() { return QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss")); }
 
 }  // namespace
@@ -48,9 +36,9 @@ BrightnessTab::BrightnessTab(QWidget* parent)
       readMaximumButton_(new QPushButton(tr("&Read maximum"))),
       writeMaximumButton_(new QPushButton(tr("Write maxim&um"))),
       readCsButton_(new QPushButton(tr("Rea&d setting"))),
-      writeCsButton_(new QPushButton(tr("Write setti&ng"))),
+      writeCsButton_(new QPushButton(tr("Write settin&g"))),
       unitButton_(new QPushButton(tr("S&et"))),
-      debugOnButton_(new QPushButton(tr("Debu&g on"))),
+      debugOnButton_(new QPushButton(tr("Debug &on"))),
       debugOffButton_(new QPushButton(tr("Debug o&ff"))) {
     setObjectName(QStringLiteral("brightnessTab"));
 
@@ -98,6 +86,9 @@ BrightnessTab::BrightnessTab(QWidget* parent)
     settings->addWidget(readCsButton_, 2, 2);
     settings->addWidget(writeCsButton_, 2, 3);
     settings->addWidget(controlSettingRead_, 3, 1, 1, 3);
+    // Full screen, the room left goes beside the buttons, not into the
+    // fields of a percentage and a short setting.
+    settings->setColumnStretch(4, 1);
 
     auto* unitBox = new QGroupBox(tr("One unit"));
     auto* unit = new QGridLayout(unitBox);
@@ -191,7 +182,7 @@ void BrightnessTab::problem(QLabel* where, const QString& text) {
 }
 
 void BrightnessTab::readFixed() {
-    commands().send(QStringLiteral("fixed"), command("getFixed"), tr("Reading the fixed values"), [this](const QJsonValue& r) {
+    commands().send(QStringLiteral("fixed"), driverCommand("getFixed"), tr("Reading the fixed values"), [this](const QJsonValue& r) {
         const auto values = fixedFromResult(r);
         if (!values) {
             problem(fixedRead_, tr("The TCU's answer holds no 16 values."));
@@ -208,7 +199,7 @@ void BrightnessTab::writeFixed() {
     QJsonObject data;
     data.insert(QStringLiteral("grNo"), group);
     data.insert(QStringLiteral("br"), percent);
-    commands().send(QStringLiteral("fixed"), command("setFixed", data), tr("Writing the fixed value of group %1").arg(group),
+    commands().send(QStringLiteral("fixed"), driverCommand("setFixed", data), tr("Writing the fixed value of group %1").arg(group),
                     [this, group, percent](const QJsonValue&) {
                         showFixed(group, percent);
                         fixedRead_->setText(tr("group %1 %2").arg(group).arg(writtenAtText(QDateTime::currentDateTime())));
@@ -216,7 +207,7 @@ void BrightnessTab::writeFixed() {
 }
 
 void BrightnessTab::readMaximum() {
-    commands().send(QStringLiteral("maximum"), command("getMaxBr"), tr("Reading the maximum brightness"),
+    commands().send(QStringLiteral("maximum"), driverCommand("getMaxBr"), tr("Reading the maximum brightness"),
                     [this](const QJsonValue& r) {
                         maximum_->setValue(r.toInt());
                         maximumRead_->setText(tr("%1 % %2").arg(r.toInt()).arg(readAtText(QDateTime::currentDateTime())));
@@ -225,14 +216,14 @@ void BrightnessTab::readMaximum() {
 
 void BrightnessTab::writeMaximum() {
     const int percent = maximum_->value();
-    commands().send(QStringLiteral("maximum"), command("setMaxBr", percent), tr("Writing the maximum brightness"),
+    commands().send(QStringLiteral("maximum"), driverCommand("setMaxBr", percent), tr("Writing the maximum brightness"),
                     [this, percent](const QJsonValue&) {
                         maximumRead_->setText(tr("%1 % %2").arg(percent).arg(writtenAtText(QDateTime::currentDateTime())));
                     });
 }
 
 void BrightnessTab::readControlSetting() {
-    commands().send(QStringLiteral("cs"), command("getCS"), tr("Reading the control setting"), [this](const QJsonValue& r) {
+    commands().send(QStringLiteral("cs"), driverCommand("getCS"), tr("Reading the control setting"), [this](const QJsonValue& r) {
         controlSetting_->setText(r.toString());
         controlSettingRead_->setText(tr("%1 %2").arg(r.toString(), readAtText(QDateTime::currentDateTime())));
     });
@@ -245,7 +236,7 @@ void BrightnessTab::writeControlSetting() {
         problem(controlSettingRead_, wrong);
         return;
     }
-    commands().send(QStringLiteral("cs"), command("setCS", text), tr("Writing the control setting"),
+    commands().send(QStringLiteral("cs"), driverCommand("setCS", text), tr("Writing the control setting"),
                     [this, text](const QJsonValue& r) {
                         // The TCU answers #err for a setting it does not take.
                         if (r.toInt() != 0) {
@@ -270,14 +261,14 @@ void BrightnessTab::setUnitBrightness() {
     data.insert(QStringLiteral("br"), unitValue_->value());
     const QString shown = unitAddress_->text().trimmed();
     const int value = unitValue_->value();
-    commands().send(QStringLiteral("unit"), command("setBR", data), tr("Setting the brightness of unit %1").arg(shown),
+    commands().send(QStringLiteral("unit"), driverCommand("setBR", data), tr("Setting the brightness of unit %1").arg(shown),
                     [this, shown, value](const QJsonValue&) {
                         unitStatus_->setText(tr("unit %1 set to %2 at %3").arg(shown).arg(value).arg(now()));
                     });
 }
 
 void BrightnessTab::setDebug(bool on) {
-    commands().send(QStringLiteral("debug"), command(on ? "debugOn" : "debugOff"),
+    commands().send(QStringLiteral("debug"), driverCommand(on ? "debugOn" : "debugOff"),
                     on ? tr("Switching debug output on") : tr("Switching debug output off"), [this, on](const QJsonValue&) {
                         debugStatus_->setText(on ? tr("debug output on since %1").arg(now())
                                                  : tr("debug output off since %1").arg(now()));

@@ -8,6 +8,7 @@
 #include <QShowEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "gui/widgets/ElidedLabel.h"
 
@@ -23,7 +24,8 @@ CommissioningTab::CommissioningTab(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(body_, 1);
-    auto* foot = new QHBoxLayout;
+    foot_ = new QHBoxLayout;
+    QHBoxLayout* foot = foot_;
     foot->setContentsMargins(9, 0, 9, 4);
     tcuLabel_->setObjectName(QStringLiteral("tcuOfTab"));
     activityLabel_->setObjectName(QStringLiteral("activity"));
@@ -84,6 +86,11 @@ void CommissioningTab::showFoot() {
     tcuLabel_->setText(tcuText());
     const QString waiting = commands_.waitingText();
     activityLabel_->setText(waiting.isEmpty() ? commands_.lastFailure() : waiting);
+    // The line is shared by the lengths of the two texts: each shows whole
+    // when both fit, and an empty one leaves the other the whole line.
+    const QFontMetrics metrics = tcuLabel_->fontMetrics();
+    foot_->setStretchFactor(tcuLabel_, std::max(1, metrics.horizontalAdvance(tcuLabel_->text())));
+    foot_->setStretchFactor(activityLabel_, std::max(1, metrics.horizontalAdvance(activityLabel_->text())));
 }
 
 void CommissioningTab::refresh() {

@@ -13,6 +13,7 @@
 #include "gui/PadTab.h"
 #include "gui/commissioning/TcuCommands.h"
 
+class QHBoxLayout;
 class QLabel;
 class QTableWidget;
 
@@ -70,6 +71,7 @@ private:
     QWidget* body_;
     QLabel* tcuLabel_;
     QLabel* activityLabel_;
+    QHBoxLayout* foot_ = nullptr;
     TcuRef tcu_;                 // whose values the tab shows
     bool readOnShow_ = false;    // connected while not in view
     int connectedChannel_ = -1;  // the channel last seen connected, -1: none

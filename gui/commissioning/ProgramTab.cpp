@@ -8,16 +8,6 @@
 
 namespace gui {
 
-namespace {
-
-QJsonObject command(const char* name) {
-    QJsonObject c;
-    c.insert(QStringLiteral("cmd"), QLatin1String(name));
-    return c;
-}
-
-}  // namespace
-
 ProgramTab::ProgramTab(QWidget* parent)
     : CommissioningTab(parent),
       table_(new QTableWidget(kGroups, 1)),
@@ -83,7 +73,7 @@ void ProgramTab::showWatts(int group, long watts) {
 }
 
 void ProgramTab::download() {
-    commands().send(QStringLiteral("program"), command("PCdownload"), tr("Downloading the program"), [this](const QJsonValue& r) {
+    commands().send(QStringLiteral("program"), driverCommand("PCdownload"), tr("Downloading the program"), [this](const QJsonValue& r) {
         QStringList unread;
         const auto watts = wattsFromListing(r, &unread);
         for (int g = 0; g < kGroups; ++g) showWatts(g + 1, watts[static_cast<std::size_t>(g)]);
@@ -96,7 +86,7 @@ void ProgramTab::download() {
 void ProgramTab::writeGroup() {
     const int group = group_->value();
     const int watts = watts_->value();
-    QJsonObject c = command("setPC");
+    QJsonObject c = driverCommand("setPC");
     QJsonObject data;
     data.insert(QStringLiteral("grNo"), group);
     data.insert(QStringLiteral("watt"), watts);
@@ -109,7 +99,7 @@ void ProgramTab::writeGroup() {
 
 void ProgramTab::clear() {
     if (!confirm(tr("Clear the whole program table of %1?").arg(commands().tcu().where()))) return;
-    commands().send(QStringLiteral("program"), command("PCclear"), tr("Clearing the program"), [this](const QJsonValue&) {
+    commands().send(QStringLiteral("program"), driverCommand("PCclear"), tr("Clearing the program"), [this](const QJsonValue&) {
         for (int g = 0; g < kGroups; ++g) showWatts(g + 1, 0);
         status_->setText(tr("cleared %1").arg(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss"))));
     });

@@ -1,7 +1,6 @@
 #include "gui/commissioning/SceneryTab.h"
 
 #include <algorithm>
-#include <map>
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -48,17 +47,10 @@ SceneryTab::SceneryTab(QWidget* parent)
       exportButton_(new QPushButton(tr("&Export…"))) {
     setObjectName(QStringLiteral("sceneryTab"));
     // Each column in words of one language; the field's name in the files
-    // (and in the messages about a cell) in its tool tip.
-    const std::map<QString, QString> words{
-        {QStringLiteral("hour"), tr("Hour")},   {QStringLiteral("minute"), tr("Minute")},
-        {QStringLiteral("days"), tr("Days")},   {QStringLiteral("dom"), tr("Day")},
-        {QStringLiteral("month"), tr("Month")}, {QStringLiteral("grNo"), tr("Group")},
-        {QStringLiteral("br"), tr("Brightness")}};
+    // in its tool tip.
     for (int f = 0; f < SceneryTable::kFields; ++f) {
-        const QString name = SceneryTable::fieldName(f);
-        const auto it = words.find(name);
-        auto* header = new QTableWidgetItem(it == words.end() ? name : it->second);
-        header->setToolTip(tr("File field: %1").arg(name));
+        auto* header = new QTableWidgetItem(SceneryTable::fieldTitle(f));
+        header->setToolTip(tr("File field: %1").arg(SceneryTable::fieldName(f)));
         table_->setHorizontalHeaderItem(f, header);
     }
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
@@ -103,12 +95,17 @@ SceneryTab::SceneryTab(QWidget* parent)
     });
     connect(table_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (filling_) return;
+        note_.clear();
         model_.setText(item->row(), item->column(), item->text());
         markRow(item->row());
         showState();
     });
     connect(table_, &QTableWidget::itemSelectionChanged, this, [this] { refreshControls(); });
     showState();
+}
+
+QString SceneryTab::cellName(int field) {
+    return tr("%1 (%2)").arg(SceneryTable::fieldTitle(field), SceneryTable::fieldName(field));
 }
 
 QString SceneryTab::fileFilter() const { return tr("Scenery (*.csv *.json);;CSV (*.csv);;JSON (*.json)"); }
@@ -135,8 +132,9 @@ void SceneryTab::refreshControls() {
 
 void SceneryTab::tcuChanged() {
     // The table is the operator's work, not the TCU's state: it stays, and
-    // its foot line says whose it is.
+    // its foot line says whose it is; a transfer that failed names its TCU.
     if (!failed_) progress_->setValue(0);
+    else showFailure();
 }
 
 void SceneryTab::tcusChanged(const TcuList& list) {
@@ -206,22 +204,23 @@ void SceneryTab::markRow(int row) {
 void SceneryTab::showState() {
     count_->setText(tr("%n entries", nullptr, model_.rowCount()));
     QStringList lines;
+    if (!note_.isEmpty()) lines << note_;
     const auto faults = model_.faults();
     if (!faults.empty()) {
         const auto& first = faults.front();
-        lines << tr("Row %1, field %2: %3 (%n cells at fault)", nullptr, static_cast<int>(faults.size()))
+        lines << tr("Row %1, %2: %3 (%n cells at fault)", nullptr, static_cast<int>(faults.size()))
                      .arg(first.row + 1)
-                     .arg(SceneryTable::fieldName(first.field), first.problem);
+                     .arg(cellName(first.field), first.problem);
     }
     const auto warnings = model_.warnings();
     if (!warnings.empty()) {
         const auto& first = warnings.front();
-        lines << tr("Row %1, field %2: %3 (%n warnings; the TCU takes them as they are)", nullptr,
+        lines << tr("Row %1, %2: %3 (%n warnings; the TCU takes them as they are)", nullptr,
                     static_cast<int>(warnings.size()))
                      .arg(first.row + 1)
-                     .arg(SceneryTable::fieldName(first.field), first.problem);
+                     .arg(cellName(first.field), first.problem);
     }
-    if (failed_) lines << failureText(*failed_, false);
+    if (failed_) lines << failureLine(*failed_);
     if (model_.modified()) lines << tr("Unsaved changes.");
     if (!lines.isEmpty()) status_->setText(lines.join(QLatin1Char('\n')));
     refresh();
@@ -238,6 +237,17 @@ QString SceneryTab::failureText(const FailedTransfer& f, bool forBox) const {
     return tr("Download failed after %n entries: %1", nullptr, f.done).arg(why);
 }
 
+QString SceneryTab::failureLine(const FailedTransfer& f) const {
+    const TcuRef& followed = commands().tcu();
+    const bool same = f.tcu.identifies() ? f.tcu.sameTcu(followed) : f.tcu.channel == followed.channel;
+    return failureText(f, !same);
+}
+
+void SceneryTab::setNote(const QString& note) {
+    note_ = note;
+    showState();
+}
+
 void SceneryTab::showProgress(int percent) {
     // The bar would repaint itself at once for each new value; a flood of
     // progress messages is painted once the event loop has its turn.
@@ -248,6 +258,7 @@ void SceneryTab::showProgress(int percent) {
 
 void SceneryTab::startTransfer() {
     failed_.reset();
+    note_.clear();
     progress_->setStyleSheet(QString());
     progress_->setFormat(QStringLiteral("%p%"));
     progress_->setValue(0);
@@ -259,7 +270,7 @@ void SceneryTab::showFailure() {
     progress_->setFormat(tr("failed at %p%"));
     if (failed_->upload) count_->setText(tr("%1 of %2 entries sent").arg(failed_->done).arg(failed_->total));
     else count_->setText(tr("%n entries read", nullptr, failed_->done));
-    QStringList lines{failureText(*failed_, false)};
+    QStringList lines{failureLine(*failed_)};
     if (model_.modified()) lines << tr("Unsaved changes.");
     status_->setText(lines.join(QLatin1Char('\n')));
 }
@@ -280,6 +291,7 @@ bool SceneryTab::mayReplace(const QString& source) {
 void SceneryTab::addRow() {
     const int current = table_->currentRow();
     const int row = model_.addRow(current >= 0 && current < model_.rowCount() ? current : -1);
+    note_.clear();
     fill();
     table_->setCurrentCell(row, table_->currentColumn() < 0 ? 0 : table_->currentColumn());
 }
@@ -288,6 +300,7 @@ void SceneryTab::duplicateRow() {
     const int row = table_->currentRow();
     if (row < 0 || row >= model_.rowCount()) return;
     const int copy = model_.duplicateRow(row);
+    note_.clear();
     fill();
     table_->setCurrentCell(copy, table_->currentColumn() < 0 ? 0 : table_->currentColumn());
 }
@@ -296,12 +309,14 @@ void SceneryTab::removeRow() {
     const int row = table_->currentRow();
     if (row < 0 || row >= model_.rowCount()) return;
     model_.removeRow(row);
+    note_.clear();
     fill();
     if (model_.rowCount() > 0) table_->setCurrentCell(std::min(row, model_.rowCount() - 1), 0);
 }
 
 void SceneryTab::sortRows() {
     model_.sort();
+    note_.clear();
     fill();
 }
 
@@ -331,9 +346,8 @@ void SceneryTab::download() {
             originTcu_ = source;
             fill();
             progress_->setValue(100);
-            status_->setText(tr("%n entries %1", nullptr, static_cast<int>(entries.size()))
-                                 .arg(readAtText(QDateTime::currentDateTime())));
-            refresh();
+            setNote(tr("%n entries %1", nullptr, static_cast<int>(entries.size()))
+                        .arg(readAtText(QDateTime::currentDateTime())));
         },
         // 12 at the opening, then one per entry: the count of entries so far.
         [this](int progress) { count_->setText(tr("%n entries read", nullptr, std::max(0, progress - 12))); },
@@ -368,14 +382,10 @@ void SceneryTab::upload() {
         !confirm(tr("This scenery was read from %1. Upload it to %2?").arg(originTcu_.title(), target.where())))
         return;
     const int n = static_cast<int>(entries->size());
-    // The "data" array as `varno` sends it: one object per entry, the
-    // fields named as in the files.
-    QJsonArray data;
-    for (const client::SceneryEntry& e : *entries) {
-        QJsonObject o;
-        for (int f = 0; f < SceneryTable::kFields; ++f) o.insert(SceneryTable::fieldName(f), e.*SceneryTable::field(f).member);
-        data.append(o);
-    }
+    // The "data" array as `varno` sends it, made by the same code.
+    const std::string text = client::toJson(*entries).dump();
+    const QJsonArray data =
+        QJsonDocument::fromJson(QByteArray::fromRawData(text.data(), static_cast<int>(text.size()))).array();
     startTransfer();
     count_->setText(tr("sending %n entries", nullptr, n));
     commands().send(
@@ -388,8 +398,7 @@ void SceneryTab::upload() {
             originTcu_ = target;
             progress_->setValue(100);
             count_->setText(tr("%n entries", nullptr, n));
-            status_->setText(tr("%n entries uploaded at %1 to %2", nullptr, n).arg(now(), target.title()));
-            showState();
+            setNote(tr("%n entries uploaded at %1 to %2", nullptr, n).arg(now(), target.title()));
         },
         [this](int percent) { showProgress(percent); },
         TcuCommands::Needs::Connection,
@@ -430,8 +439,7 @@ bool SceneryTab::importFile(const QString& path) {
     failed_.reset();
     startTransfer();
     fill();
-    status_->setText(tr("%n entries imported from %1", nullptr, model_.rowCount()).arg(path));
-    refresh();
+    setNote(tr("%n entries imported from %1", nullptr, model_.rowCount()).arg(path));
     return true;
 }
 
@@ -441,9 +449,9 @@ bool SceneryTab::exportFile(const QString& path) {
     if (fault || !entries) {
         showState();
         if (fault) table_->setCurrentCell(fault->row, fault->field);
-        fileProblem(tr("Export failed: row %1, field %2: %3")
+        fileProblem(tr("Export failed: row %1, %2: %3")
                         .arg(fault ? fault->row + 1 : 0)
-                        .arg(fault ? SceneryTable::fieldName(fault->field) : QString(), fault ? fault->problem : QString()));
+                        .arg(fault ? cellName(fault->field) : QString(), fault ? fault->problem : QString()));
         return false;
     }
     try {
@@ -453,8 +461,7 @@ bool SceneryTab::exportFile(const QString& path) {
         return false;
     }
     model_.markSaved();
-    showState();
-    status_->setText(tr("%n entries exported to %1", nullptr, static_cast<int>(entries->size())).arg(path));
+    setNote(tr("%n entries exported to %1", nullptr, static_cast<int>(entries->size())).arg(path));
     return true;
 }
 

@@ -81,18 +81,28 @@ private:
     void showState();
     void fileProblem(const QString& text);
     QString fileFilter() const;
+    // A column as the messages about a cell name it: its title and its
+    // field in the files, "Group (grNo)".
+    static QString cellName(int field);
     void startTransfer();
     void showProgress(int percent);
     void showFailure();
     // The sentence for a failed transfer: the tab's own, or the box's that
     // names the TCU.
     QString failureText(const FailedTransfer& failed, bool forBox) const;
+    // The status line's sentence for it: the box's, naming the TCU, once
+    // another TCU is followed.
+    QString failureLine(const FailedTransfer& failed) const;
+    void setNote(const QString& note);
 
     SceneryTable model_;
     Origin origin_ = Origin::None;
     QString originFile_;
     TcuRef originTcu_;
     std::optional<FailedTransfer> failed_;
+    // What the last transfer, import or export did, first in the status
+    // line until the table is edited or another starts.
+    QString note_;
     std::set<int> lostChannels_;
     QTableWidget* table_;
     QProgressBar* progress_;

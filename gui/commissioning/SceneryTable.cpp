@@ -23,6 +23,15 @@ const client::SceneryField& SceneryTable::field(int index) {
 
 QString SceneryTable::fieldName(int index) { return QString::fromLatin1(field(index).name); }
 
+QString SceneryTable::fieldTitle(int index) {
+    static const char* const titles[kFields] = {
+        QT_TRANSLATE_NOOP("gui::SceneryTable", "Hour"),  QT_TRANSLATE_NOOP("gui::SceneryTable", "Minute"),
+        QT_TRANSLATE_NOOP("gui::SceneryTable", "Days"),  QT_TRANSLATE_NOOP("gui::SceneryTable", "Day"),
+        QT_TRANSLATE_NOOP("gui::SceneryTable", "Month"), QT_TRANSLATE_NOOP("gui::SceneryTable", "Group"),
+        QT_TRANSLATE_NOOP("gui::SceneryTable", "Brightness")};
+    return QCoreApplication::translate("gui::SceneryTable", titles[static_cast<std::size_t>(index)]);
+}
+
 void SceneryTable::setText(int row, int field, const QString& text) {
     QString& cell = rows_.at(static_cast<std::size_t>(row))[static_cast<std::size_t>(field)];
     if (cell == text) return;
@@ -32,16 +41,38 @@ void SceneryTable::setText(int row, int field, const QString& text) {
 
 QString SceneryTable::problem(int row, int f) const {
     int value = 0;
-    std::string problem;
-    if (client::parseSceneryField(field(f), text(row, f).trimmed().toStdString(), value, problem)) return QString();
-    return QString::fromStdString(problem);
+    const QString typed = text(row, f).trimmed();
+    const client::SceneryField& which = field(f);
+    // The check is the files' (and varno's); the words are the window's language.
+    const QString range = QString::fromStdString(client::sceneryFieldRange(which));
+    switch (client::checkSceneryField(which, typed.toStdString(), value)) {
+    case client::SceneryFieldProblem::None:
+        return QString();
+    case client::SceneryFieldProblem::Empty:
+        return which.hex ? QCoreApplication::translate("gui::SceneryTable",
+                                                       "empty, expected 0x followed by hexadecimal digits, or decimal, %1")
+                               .arg(range)
+                         : QCoreApplication::translate("gui::SceneryTable", "empty, expected a decimal number %1").arg(range);
+    case client::SceneryFieldProblem::NotANumber:
+        return which.hex ? QCoreApplication::translate(
+                               "gui::SceneryTable",
+                               "\"%1\" is not a number, expected 0x followed by hexadecimal digits, or decimal, %2")
+                               .arg(typed, range)
+                         : QCoreApplication::translate("gui::SceneryTable",
+                                                       "\"%1\" is not a number, expected a decimal number %2")
+                               .arg(typed, range);
+    case client::SceneryFieldProblem::OutOfRange:
+        break;
+    }
+    return QCoreApplication::translate("gui::SceneryTable", "%1 is out of range %2").arg(typed, range);
 }
 
 QString SceneryTable::warning(int row, int f) const {
     if (f != kHourField && f != kMinuteField) return QString();
     int value = 0;
-    std::string problem;
-    if (!client::parseSceneryField(field(f), text(row, f).trimmed().toStdString(), value, problem)) return QString();
+    if (client::checkSceneryField(field(f), text(row, f).trimmed().toStdString(), value) !=
+        client::SceneryFieldProblem::None)
+        return QString();
     if ((f == kHourField && value > 23) || (f == kMinuteField && value > 59))
         return QCoreApplication::translate("gui::SceneryTable", "not a time of day");
     return QString();
@@ -79,9 +110,8 @@ std::optional<SceneryTable::Fault> SceneryTable::firstFault() const {
 std::optional<client::SceneryEntry> SceneryTable::entry(const Row& row) const {
     client::SceneryEntry e;
     for (int f = 0; f < kFields; ++f) {
-        std::string problem;
-        if (!client::parseSceneryField(field(f), row[static_cast<std::size_t>(f)].trimmed().toStdString(),
-                                       e.*field(f).member, problem))
+        if (client::checkSceneryField(field(f), row[static_cast<std::size_t>(f)].trimmed().toStdString(),
+                                      e.*field(f).member) != client::SceneryFieldProblem::None)
             return std::nullopt;
     }
     return e;

@@ -31,7 +31,8 @@ public:
     int rowCount() const { return static_cast<int>(rows_.size()); }
     const QString& text(int row, int field) const { return rows_.at(static_cast<std::size_t>(row))[static_cast<std::size_t>(field)]; }
     void setText(int row, int field, const QString& text);
-    // The problem of one cell in words; empty when the text is a valid value.
+    // The problem of one cell in words of the window's language; empty when
+    // the text is a valid value.
     QString problem(int row, int field) const;
     // What is odd about a valid cell ("not a time of day"); empty when nothing.
     QString warning(int row, int field) const;
@@ -63,8 +64,10 @@ public:
     void markUnsaved() { modified_ = true; }
 
     static const client::SceneryField& field(int index);
-    // The field's column title: its key in the files ("grNo").
+    // The field's key in the files ("grNo"), as its column's tool tip names it.
     static QString fieldName(int index);
+    // The field's column title in the window's language ("Group").
+    static QString fieldTitle(int index);
 
 private:
     std::optional<client::SceneryEntry> entry(const Row& row) const;

@@ -16,6 +16,13 @@ namespace {
 constexpr int kTickMs = 1000;
 }  // namespace
 
+QJsonObject driverCommand(const char* name, const QJsonValue& data) {
+    QJsonObject c;
+    c.insert(QStringLiteral("cmd"), QLatin1String(name));
+    if (!data.isUndefined()) c.insert(QStringLiteral("data"), data);
+    return c;
+}
+
 TcuCommands::TcuCommands(QObject* parent) : QObject(parent) {
     auto monotonic = std::make_shared<QElapsedTimer>();
     monotonic->start();
@@ -29,6 +36,8 @@ void TcuCommands::setDriver(Driver* driver) {
     driver_ = driver;
     ++generation_;
     running_.clear();
+    // Channel numbers are the driver's: another one numbers the TCUs anew.
+    lastFailure_.clear();
     tick_.stop();
     emit stateChanged();
     emit waitingChanged();

@@ -22,6 +22,9 @@ namespace gui {
 
 class Driver;
 
+// A driver command by its name, with "data" when given: {"cmd":name,"data":data}.
+QJsonObject driverCommand(const char* name, const QJsonValue& data = QJsonValue(QJsonValue::Undefined));
+
 class TcuCommands : public QObject {
     Q_OBJECT
 public:

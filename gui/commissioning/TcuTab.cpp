@@ -11,12 +11,6 @@ namespace gui {
 
 namespace {
 
-QJsonObject command(const char* name) {
-    QJsonObject c;
-    c.insert(QStringLiteral("cmd"), QLatin1String(name));
-    return c;
-}
-
 const QString kNone = QStringLiteral("–");
 
 }  // namespace
@@ -111,22 +105,22 @@ void TcuTab::tcuChanged() {
 void TcuTab::showIdentityRead() { identityRead_->setText(readAtText(QDateTime::currentDateTime())); }
 
 void TcuTab::readIdentity() {
-    commands().send(QStringLiteral("ip"), command("getIP"), tr("Reading the network address"), [this](const QJsonValue& r) {
+    commands().send(QStringLiteral("ip"), driverCommand("getIP"), tr("Reading the network address"), [this](const QJsonValue& r) {
         ip_->setText(networkAddressText(r));
         showIdentityRead();
     });
-    commands().send(QStringLiteral("mac"), command("getMAC"), tr("Reading the radio address"), [this](const QJsonValue& r) {
+    commands().send(QStringLiteral("mac"), driverCommand("getMAC"), tr("Reading the radio address"), [this](const QJsonValue& r) {
         mac_->setText(radioAddressText(r));
         showIdentityRead();
     });
-    commands().send(QStringLiteral("mode"), command("getMode"), tr("Reading the mode"), [this](const QJsonValue& r) {
+    commands().send(QStringLiteral("mode"), driverCommand("getMode"), tr("Reading the mode"), [this](const QJsonValue& r) {
         mode_->setText(modeText(r));
         showIdentityRead();
     });
 }
 
 void TcuTab::readClock() {
-    commands().send(QStringLiteral("clock"), command("getRTC"), tr("Reading the clock"), [this](const QJsonValue& r) {
+    commands().send(QStringLiteral("clock"), driverCommand("getRTC"), tr("Reading the clock"), [this](const QJsonValue& r) {
         const QDateTime now = QDateTime::currentDateTime();
         clockReading_ = clockFromResult(r, now);
         clockRead_->setText(readAtText(now));
@@ -141,7 +135,7 @@ void TcuTab::readClock() {
 }
 
 void TcuTab::setClockToPc() {
-    QJsonObject c = command("setRTC");
+    QJsonObject c = driverCommand("setRTC");
     // The PC's time when the command leaves, to the second.
     c.insert(QStringLiteral("data"), clockData(QDateTime::currentDateTime()));
     commands().send(QStringLiteral("setClock"), c, tr("Setting the clock"), [this](const QJsonValue&) {
@@ -153,7 +147,7 @@ void TcuTab::setClockToPc() {
 void TcuTab::restart() {
     if (!confirm(tr("Restart %1 through its menu? It stops switching until it is up again.").arg(commands().tcu().where())))
         return;
-    commands().send(QStringLiteral("restart"), command("restart"), tr("Restarting the TCU"), [this](const QJsonValue&) {
+    commands().send(QStringLiteral("restart"), driverCommand("restart"), tr("Restarting the TCU"), [this](const QJsonValue&) {
         action_->setText(tr("restarted %1").arg(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss"))));
     });
 }
@@ -161,7 +155,7 @@ void TcuTab::restart() {
 void TcuTab::reboot() {
     if (!confirm(tr("Reboot %1 with a break? It stops switching until it is up again.").arg(commands().tcu().where())))
         return;
-    commands().send(QStringLiteral("reboot"), command("reboot"), tr("Rebooting the TCU"), [this](const QJsonValue&) {
+    commands().send(QStringLiteral("reboot"), driverCommand("reboot"), tr("Rebooting the TCU"), [this](const QJsonValue&) {
         action_->setText(tr("rebooted %1").arg(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss"))));
     }, {}, TcuCommands::Needs::Listing);
 }

@@ -28,7 +28,8 @@ constexpr int kSliceMs = 5;
 
 Driver::Driver() : Driver(Bounds{}) {}
 
-Driver::Driver(const Bounds& bounds) : bounds_(bounds) {}
+Driver::Driver(const Bounds& bounds)
+    : bounds_(bounds), output_(client::MessageSplitter::Form::Raw, bounds.messageCap) {}
 
 Driver::~Driver() {
     if (hasProcess()) shutdown();
@@ -246,7 +247,25 @@ void Driver::readOutput() {
 }
 
 void Driver::take(const QByteArray& bytes) {
-    output_.feed(bytes, [this](const QByteArray& message) { inbox_.push_back(message); });
+    output_.feed(
+        bytes.constData(), static_cast<std::size_t>(bytes.size()),
+        [this](const std::string& message) {
+            inbox_.push_back(Framed{QByteArray(message.data(), static_cast<int>(message.size())), false});
+        },
+        [this] { inbox_.push_back(Framed{QByteArray(), true}); });
+}
+
+void Driver::reportOversized() {
+    // A driver fault: told like a message that cannot be read, and the
+    // messages after it are handled as usual.
+    const QString text = tr("a driver message longer than %1 bytes was skipped").arg(output_.cap());
+    const QString line = QStringLiteral("<<ERROR>>: ") + text;
+    emit monitor(line);
+    DriverFailure f;
+    f.kind = DriverFailure::Kind::ParseError;
+    f.raw = line;
+    f.text = text;
+    emit failure(f);
 }
 
 void Driver::handleInbox(int budgetMs) {
@@ -269,9 +288,10 @@ void Driver::handleInbox(int budgetMs) {
             }
             break;
         }
-        const QByteArray message = std::move(inbox_.front());
+        const Framed framed = std::move(inbox_.front());
         inbox_.pop_front();
-        handleMessage(message);
+        if (framed.oversized) reportOversized();
+        else handleMessage(framed.bytes);
     }
     handling_ = false;
 }

@@ -12,8 +12,9 @@
 #include <QProcess>
 #include <QString>
 
+#include "client/Protocol.h"
 #include "gui/driver/DriverFailure.h"
-#include "gui/driver/MessageFramer.h"
+#include "gui/driver/ErrorLineSplitter.h"
 #include "gui/driver/PendingRequests.h"
 
 class QSocketNotifier;
@@ -34,6 +35,9 @@ public:
         int quitMs = 10000;     // for the process to end after quit
         int killMs = 5000;      // for the process to end after kill
         int writeMs = 30000;    // for a command to be written
+        // The longest message kept: the client's cap; a longer one is
+        // skipped and reported once.
+        std::size_t messageCap = client::kMaxDriverMessage;
     };
 
     Driver();
@@ -91,6 +95,8 @@ private:
     void readErrorOutput();
     // Frames bytes into the inbox.
     void take(const QByteArray& bytes);
+    // A message past the cap was skipped: told in its place among the others.
+    void reportOversized();
     // Handles the inbox's messages in order, for budgetMs at most (-1: all),
     // the rest in the next turn of the event loop.
     void handleInbox(int budgetMs);
@@ -105,15 +111,20 @@ private:
 
     Bounds bounds_;
     QProcess* process_ = nullptr;
-    gui::MessageFramer output_;
+    client::MessageSplitter output_;
     gui::ErrorLineSplitter errorOutput_;
     QString program_;
     QString startFailureReason_;
     gui::PendingRequests pending_;
     std::unique_ptr<client::HubConnection> hub_;
     QSocketNotifier* hubReady_ = nullptr;
-    // Messages framed and not handled yet, oldest first.
-    std::deque<QByteArray> inbox_;
+    // Messages framed and not handled yet, oldest first; an oversized one
+    // stands as its report.
+    struct Framed {
+        QByteArray bytes;
+        bool oversized = false;
+    };
+    std::deque<Framed> inbox_;
     // Set while the inbox is worked off: a nested call leaves it to the
     // running one. Each client has its own, so one client reading never
     // keeps another from it.

@@ -24,7 +24,7 @@ DriverMessage interpretMessage(const QByteArray& message, const QUuid& eventId) 
     DriverMessage out;
     const int nul = message.indexOf('\0');
     const QByteArray text = nul < 0 ? message : message.left(nul);
-    if (message.size() < 2 || text.isEmpty()) return out;
+    if (text.isEmpty()) return out;
     out.rawText = QString::fromUtf8(text);
 
     QJsonParseError parseError;

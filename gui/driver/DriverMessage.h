@@ -34,8 +34,8 @@ struct DriverMessage {
     QString id;           // the message's "id" as text (empty when absent)
 };
 
-// message: the bytes of one message, up to and including its NUL (a message
-// without NUL is taken whole). eventId: the identifier that marks the
+// message: the bytes of one message as the client's splitter delivers them
+// (without the NUL); a NUL and what follows it are not part of the message. eventId: the identifier that marks the
 // driver's own information events.
 DriverMessage interpretMessage(const QByteArray& message, const QUuid& eventId);
 

@@ -33,6 +33,9 @@ const QColor kMatchColour(0xff, 0xe0, 0x82);
 // its length; the log keeps it whole, and a save writes it whole.
 constexpr int kMaxShownChars = 2000;
 
+// The search field's widest, in characters.
+constexpr int kSearchFieldChars = 40;
+
 const LogKind kKinds[] = {LogKind::TX, LogKind::RX, LogKind::EV, LogKind::ER, LogKind::Frame};
 
 }  // namespace
@@ -63,8 +66,12 @@ LogView::LogView(QWidget* parent) : QWidget(parent) {
     controls->addWidget(pause_);
     controls->addWidget(clear_);
     controls->addWidget(save_);
+    // Wide enough for a long search; full screen, the room left goes
+    // between the search and the filters.
+    search_->setMaximumWidth(search_->fontMetrics().averageCharWidth() * kSearchFieldChars);
     controls->addWidget(search_, 1);
     controls->addWidget(matchLabel_);
+    controls->addStretch();
     controls->addWidget(channelBox_);
     for (const LogKind kind : kKinds) {
         auto* box = new QCheckBox(this);
@@ -356,7 +363,15 @@ void LogView::save() {
     QString path = chooseFile_ ? chooseFile_(QDir(folder).filePath(proposedFileName(QDateTime::currentDateTime())))
                                : QString();
     if (path.isEmpty()) return;
+    const QString chosen = path;
     path = withLogExtension(path);
+    // The dialog asked about replacing the name it was given; a file under
+    // the name with the extension added is asked about here.
+    if (path != chosen && QFileInfo::exists(path) &&
+        QMessageBox::question(this, tr("Save the log"),
+                              tr("%1 already exists. Replace it?").arg(QDir::toNativeSeparators(path)),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+        return;
     QString error;
     const int lines = saveTo(path, which, &error);
     if (lines < 0) {

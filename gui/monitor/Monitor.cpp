@@ -52,6 +52,7 @@ std::optional<FrameRecord> Monitor::decodeOnAnyChannel(const QString& line) {
 void Monitor::addLine(const QString& data, int channel) {
     const int ch = channel >= 0 ? channel : lineChannel(data);
     const std::optional<FrameRecord> record = decodeOnAnyChannel(data);
+    if (record && ch >= 0) emit frameHeard(ch, *record);
     if (record && ch == channel_) {
         if (!passesFilter(*record, filter1_, filter2_)) return;
         if (queue_) {

@@ -46,6 +46,11 @@ public:
     // channel: the message's channel, -1 to take the one the line names.
     void addLine(const QString& data, int channel = -1);
 
+signals:
+    // Every frame a line reports, on any channel and before any filter: what
+    // the Units tab's tables are fed with.
+    void frameHeard(int channel, const gui::FrameRecord& record);
+
 private:
     void appendLine(const QString& line, int channel, const std::optional<gui::FrameRecord>& frame);
 

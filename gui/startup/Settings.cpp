@@ -56,6 +56,9 @@ void Settings::load(const QString& name) {
     // A count too small to be useful, or none, keeps the default.
     const int lines = obj.value(QStringLiteral("monitorlines")).toInt(0);
     logLines = lines >= kMinLogLines ? lines : kDefaultLogLines;
+    // Seconds from one up to a day; anything else keeps the default.
+    const int quiet = obj.value(QStringLiteral("unitsquietseconds")).toInt(0);
+    unitsQuietSeconds = quiet >= 1 && quiet <= 86400 ? quiet : kDefaultUnitsQuietSeconds;
 }
 
 bool Settings::save() {
@@ -71,6 +74,7 @@ bool Settings::save() {
     obj.insert(QStringLiteral("winGeometry"), winGeometry);
     obj.insert(QStringLiteral("winState"), winState);
     obj.insert(QStringLiteral("monitorlines"), logLines);
+    obj.insert(QStringLiteral("unitsquietseconds"), unitsQuietSeconds);
     const QByteArray bytes = QJsonDocument(obj).toJson(QJsonDocument::Indented);
 
     const QFileInfo info(fileName);

@@ -1,5 +1,6 @@
 // The GUI's settings record and its JSON file: the driver program name, the
-// monitor font, and the main window's geometry and state.
+// monitor font, the main window's geometry and state, how many lines the
+// log keeps and when a radio unit counts as quiet.
 #pragma once
 
 #include <QFont>
@@ -17,6 +18,9 @@ public:
     QString winState;     // Base64 of QMainWindow::saveState (version 0)
     QString fileName;
     int logLines = gui::kDefaultLogLines;  // lines the monitor log keeps
+    // Unheard this long, a radio unit shows as quiet in the Units tab.
+    int unitsQuietSeconds = kDefaultUnitsQuietSeconds;
+    static constexpr int kDefaultUnitsQuietSeconds = 120;
 
     // Reads fileName's file. A missing file keeps the defaults and is
     // created by the next save. A file that exists but cannot be read, or is

@@ -1,5 +1,5 @@
 // The translations compiled into VarnoPad (German and English), one chosen
-// by the system's locale.
+// by the system's locale, with Qt's own for the standard buttons and dialogs.
 #pragma once
 
 #include <QLocale>
@@ -15,8 +15,10 @@ namespace gui {
 // the English one).
 QString translationLanguage(const QLocale& locale);
 
-// Installs the translation for locale into app; the translator is a child
-// of the application. Null when its file could not be loaded (logged).
+// Installs the translation for locale into app, Qt's own texts included;
+// the translator is a child of the application. Null when VarnoPad's file
+// could not be loaded (logged); without Qt's file the standard buttons stay
+// English (logged).
 QTranslator* installTranslation(QCoreApplication& app, const QLocale& locale = QLocale::system());
 
 }  // namespace gui

@@ -373,16 +373,8 @@
         <translation>L&amp;esen</translation>
     </message>
     <message>
-        <source>Write setti&amp;ng</source>
-        <translation>Sch&amp;reiben</translation>
-    </message>
-    <message>
         <source>S&amp;et</source>
         <translation>Set&amp;zen</translation>
-    </message>
-    <message>
-        <source>Debu&amp;g on</source>
-        <translation>&amp;Debug ein</translation>
     </message>
     <message>
         <source>Debug o&amp;ff</source>
@@ -395,6 +387,14 @@
     <message>
         <source>Debug output:</source>
         <translation>Debug-Ausgabe:</translation>
+    </message>
+    <message>
+        <source>Write settin&amp;g</source>
+        <translation>Sch&amp;reiben</translation>
+    </message>
+    <message>
+        <source>Debug &amp;on</source>
+        <translation>&amp;Debug ein</translation>
     </message>
 </context>
 <context>
@@ -459,12 +459,8 @@
         <translation>Der Treiber läuft nicht</translation>
     </message>
     <message>
-        <source>Driver shared: %1</source>
-        <translation>Treiber geteilt: %1</translation>
-    </message>
-    <message>
-        <source>varnod closed the connection</source>
-        <translation>varnod hat die Verbindung geschlossen</translation>
+        <source>a driver message longer than %1 bytes was skipped</source>
+        <translation>eine Treibermeldung von mehr als %1 Bytes wurde übersprungen</translation>
     </message>
 </context>
 <context>
@@ -556,6 +552,10 @@
             <numerusform>… (%n Zeichen)</numerusform>
             <numerusform>… (%n Zeichen)</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>%1 already exists. Replace it?</source>
+        <translation>%1 gibt es schon. Ersetzen?</translation>
     </message>
 </context>
 <context>
@@ -864,10 +864,6 @@
         </translation>
     </message>
     <message>
-        <source>Export failed: row %1, field %2: %3</source>
-        <translation>Export fehlgeschlagen: Zeile %1, Feld %2: %3</translation>
-    </message>
-    <message>
         <source>Export failed: %1</source>
         <translation>Export fehlgeschlagen: %1</translation>
     </message>
@@ -877,34 +873,6 @@
             <numerusform>%n Eintrag exportiert nach %1</numerusform>
             <numerusform>%n Einträge exportiert nach %1</numerusform>
         </translation>
-    </message>
-    <message>
-        <source>Hour</source>
-        <translation>Stunde</translation>
-    </message>
-    <message>
-        <source>Minute</source>
-        <translation>Minute</translation>
-    </message>
-    <message>
-        <source>Days</source>
-        <translation>Tage</translation>
-    </message>
-    <message>
-        <source>Day</source>
-        <translation>Tag</translation>
-    </message>
-    <message>
-        <source>Month</source>
-        <translation>Monat</translation>
-    </message>
-    <message>
-        <source>Group</source>
-        <translation>Gruppe</translation>
-    </message>
-    <message>
-        <source>Brightness</source>
-        <translation>Helligkeit</translation>
     </message>
     <message>
         <source>&amp;Add</source>
@@ -1031,19 +999,27 @@
         <source>&amp;Scenery</source>
         <translation>&amp;Szenerie</translation>
     </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
     <message numerus="yes">
-        <source>Row %1, field %2: %3 (%n cells at fault)</source>
+        <source>Row %1, %2: %3 (%n cells at fault)</source>
         <translation>
-            <numerusform>Zeile %1, Feld %2: %3 (%n fehlerhafte Zelle)</numerusform>
-            <numerusform>Zeile %1, Feld %2: %3 (%n fehlerhafte Zellen)</numerusform>
+            <numerusform>Zeile %1, %2: %3 (%n fehlerhafte Zelle)</numerusform>
+            <numerusform>Zeile %1, %2: %3 (%n fehlerhafte Zellen)</numerusform>
         </translation>
     </message>
     <message numerus="yes">
-        <source>Row %1, field %2: %3 (%n warnings; the TCU takes them as they are)</source>
+        <source>Row %1, %2: %3 (%n warnings; the TCU takes them as they are)</source>
         <translation>
-            <numerusform>Zeile %1, Feld %2: %3 (%n Warnung; die TCU übernimmt den Wert so)</numerusform>
-            <numerusform>Zeile %1, Feld %2: %3 (%n Warnungen; die TCU übernimmt die Werte so)</numerusform>
+            <numerusform>Zeile %1, %2: %3 (%n Warnung; die TCU übernimmt den Wert so)</numerusform>
+            <numerusform>Zeile %1, %2: %3 (%n Warnungen; die TCU übernimmt die Werte so)</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Export failed: row %1, %2: %3</source>
+        <translation>Export fehlgeschlagen: Zeile %1, %2: %3</translation>
     </message>
 </context>
 <context>
@@ -1051,6 +1027,54 @@
     <message>
         <source>not a time of day</source>
         <translation>keine Uhrzeit</translation>
+    </message>
+    <message>
+        <source>Hour</source>
+        <translation>Stunde</translation>
+    </message>
+    <message>
+        <source>Minute</source>
+        <translation>Minute</translation>
+    </message>
+    <message>
+        <source>Days</source>
+        <translation>Tage</translation>
+    </message>
+    <message>
+        <source>Day</source>
+        <translation>Tag</translation>
+    </message>
+    <message>
+        <source>Month</source>
+        <translation>Monat</translation>
+    </message>
+    <message>
+        <source>Group</source>
+        <translation>Gruppe</translation>
+    </message>
+    <message>
+        <source>Brightness</source>
+        <translation>Helligkeit</translation>
+    </message>
+    <message>
+        <source>empty, expected 0x followed by hexadecimal digits, or decimal, %1</source>
+        <translation>leer, erwartet wird 0x mit Hexadezimalziffern oder eine Dezimalzahl %1</translation>
+    </message>
+    <message>
+        <source>empty, expected a decimal number %1</source>
+        <translation>leer, erwartet wird eine Dezimalzahl %1</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a number, expected 0x followed by hexadecimal digits, or decimal, %2</source>
+        <translation>„%1“ ist keine Zahl, erwartet wird 0x mit Hexadezimalziffern oder eine Dezimalzahl %2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a number, expected a decimal number %2</source>
+        <translation>„%1“ ist keine Zahl, erwartet wird eine Dezimalzahl %2</translation>
+    </message>
+    <message>
+        <source>%1 is out of range %2</source>
+        <translation>%1 liegt außerhalb von %2</translation>
     </message>
 </context>
 <context>
@@ -1243,6 +1267,150 @@
     <message>
         <source>%1, serial %2</source>
         <translation>%1, Seriennummer %2</translation>
+    </message>
+</context>
+<context>
+    <name>gui::UnitsModel</name>
+    <message>
+        <source>Quiet: not heard since %1</source>
+        <translation>Still: nicht mehr gehört seit %1</translation>
+    </message>
+    <message>
+        <source>Double-click to follow this sensor</source>
+        <translation>Doppelklick: diesem Sensor folgen</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>Adresse</translation>
+    </message>
+    <message>
+        <source>Kind</source>
+        <translation>Art</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Wert</translation>
+    </message>
+    <message>
+        <source>Frames</source>
+        <translation>Telegramme</translation>
+    </message>
+    <message>
+        <source>Sensor</source>
+        <translation>Sensor</translation>
+    </message>
+    <message>
+        <source>Unit</source>
+        <translation>Gerät</translation>
+    </message>
+    <message>
+        <source>%1 s ago</source>
+        <translation>vor %1 s</translation>
+    </message>
+    <message>
+        <source>%1 min ago</source>
+        <translation>vor %1 min</translation>
+    </message>
+    <message>
+        <source>%1 h ago</source>
+        <translation>vor %1 h</translation>
+    </message>
+    <message>
+        <source>%1 d ago</source>
+        <translation>vor %1 d</translation>
+    </message>
+    <message>
+        <source>The mean signal strength of the last 20 frames</source>
+        <translation>Die mittlere Signalstärke der letzten 20 Telegramme</translation>
+    </message>
+    <message>
+        <source>Signal
+(dBm)</source>
+        <translation>Signal
+(dBm)</translation>
+    </message>
+    <message>
+        <source>Lowest
+(dBm)</source>
+        <translation>Schwächstes
+(dBm)</translation>
+    </message>
+    <message>
+        <source>Mean
+(dBm)</source>
+        <translation>Mittel
+(dBm)</translation>
+    </message>
+    <message>
+        <source>First
+seen</source>
+        <translation>Zuerst
+gehört</translation>
+    </message>
+    <message>
+        <source>Last
+seen</source>
+        <translation>Zuletzt
+gehört</translation>
+    </message>
+</context>
+<context>
+    <name>gui::UnitsTab</name>
+    <message>
+        <source>Export the units</source>
+        <translation>Funkgeräte exportieren</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv);;All files (*)</source>
+        <translation>CSV-Dateien (*.csv);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>U&amp;nits (%1)</source>
+        <translation>Fun&amp;kgeräte (%1)</translation>
+    </message>
+    <message>
+        <source>&amp;Kind:</source>
+        <translation>A&amp;rt:</translation>
+    </message>
+    <message>
+        <source>All kinds</source>
+        <translation>Alle Arten</translation>
+    </message>
+    <message>
+        <source>Units</source>
+        <translation>Geräte</translation>
+    </message>
+    <message>
+        <source>Sensors</source>
+        <translation>Sensoren</translation>
+    </message>
+    <message>
+        <source>&amp;Address:</source>
+        <translation>A&amp;dresse:</translation>
+    </message>
+    <message>
+        <source>e.g. 012.134</source>
+        <translation>z. B. 012.134</translation>
+    </message>
+    <message>
+        <source>Export &amp;CSV…</source>
+        <translation>Als &amp;CSV exportieren…</translation>
+    </message>
+    <message>
+        <source>No TCU selected.</source>
+        <translation>Keine TCU gewählt.</translation>
+    </message>
+    <message>
+        <source>%1 has heard no radio unit yet.</source>
+        <translation>%1 hat noch kein Funkgerät gehört.</translation>
+    </message>
+    <message>
+        <source>%1: %2 units, %3 of them quiet. Double-click a sensor to follow it on the instruments.</source>
+        <translation>%1: %2 Funkgeräte, davon %3 still. Doppelklick auf einen Sensor: ihm auf den Instrumenten folgen.</translation>
+    </message>
+    <message>
+        <source>The units could not be written to %1: %2</source>
+        <translation>Die Funkgeräte konnten nicht nach %1 geschrieben werden: %2</translation>
     </message>
 </context>
 </TS>

@@ -373,16 +373,8 @@
         <translation>Rea&amp;d setting</translation>
     </message>
     <message>
-        <source>Write setti&amp;ng</source>
-        <translation>Write setti&amp;ng</translation>
-    </message>
-    <message>
         <source>S&amp;et</source>
         <translation>S&amp;et</translation>
-    </message>
-    <message>
-        <source>Debu&amp;g on</source>
-        <translation>Debu&amp;g on</translation>
     </message>
     <message>
         <source>Debug o&amp;ff</source>
@@ -395,6 +387,14 @@
     <message>
         <source>Debug output:</source>
         <translation>Debug output:</translation>
+    </message>
+    <message>
+        <source>Write settin&amp;g</source>
+        <translation>Write settin&amp;g</translation>
+    </message>
+    <message>
+        <source>Debug &amp;on</source>
+        <translation>Debug &amp;on</translation>
     </message>
 </context>
 <context>
@@ -459,12 +459,8 @@
         <translation>The driver is not running</translation>
     </message>
     <message>
-        <source>Driver shared: %1</source>
-        <translation>Driver shared: %1</translation>
-    </message>
-    <message>
-        <source>varnod closed the connection</source>
-        <translation>varnod closed the connection</translation>
+        <source>a driver message longer than %1 bytes was skipped</source>
+        <translation>a driver message longer than %1 bytes was skipped</translation>
     </message>
 </context>
 <context>
@@ -556,6 +552,10 @@
             <numerusform>… (%n character)</numerusform>
             <numerusform>… (%n characters)</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>%1 already exists. Replace it?</source>
+        <translation>%1 already exists. Replace it?</translation>
     </message>
 </context>
 <context>
@@ -864,10 +864,6 @@
         </translation>
     </message>
     <message>
-        <source>Export failed: row %1, field %2: %3</source>
-        <translation>Export failed: row %1, field %2: %3</translation>
-    </message>
-    <message>
         <source>Export failed: %1</source>
         <translation>Export failed: %1</translation>
     </message>
@@ -877,34 +873,6 @@
             <numerusform>%n entry exported to %1</numerusform>
             <numerusform>%n entries exported to %1</numerusform>
         </translation>
-    </message>
-    <message>
-        <source>Hour</source>
-        <translation>Hour</translation>
-    </message>
-    <message>
-        <source>Minute</source>
-        <translation>Minute</translation>
-    </message>
-    <message>
-        <source>Days</source>
-        <translation>Days</translation>
-    </message>
-    <message>
-        <source>Day</source>
-        <translation>Day</translation>
-    </message>
-    <message>
-        <source>Month</source>
-        <translation>Month</translation>
-    </message>
-    <message>
-        <source>Group</source>
-        <translation>Group</translation>
-    </message>
-    <message>
-        <source>Brightness</source>
-        <translation>Brightness</translation>
     </message>
     <message>
         <source>&amp;Add</source>
@@ -1031,19 +999,27 @@
         <source>&amp;Scenery</source>
         <translation>&amp;Scenery</translation>
     </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
     <message numerus="yes">
-        <source>Row %1, field %2: %3 (%n cells at fault)</source>
+        <source>Row %1, %2: %3 (%n cells at fault)</source>
         <translation>
-            <numerusform>Row %1, field %2: %3 (%n cell at fault)</numerusform>
-            <numerusform>Row %1, field %2: %3 (%n cells at fault)</numerusform>
+            <numerusform>Row %1, %2: %3 (%n cell at fault)</numerusform>
+            <numerusform>Row %1, %2: %3 (%n cells at fault)</numerusform>
         </translation>
     </message>
     <message numerus="yes">
-        <source>Row %1, field %2: %3 (%n warnings; the TCU takes them as they are)</source>
+        <source>Row %1, %2: %3 (%n warnings; the TCU takes them as they are)</source>
         <translation>
-            <numerusform>Row %1, field %2: %3 (%n warning; the TCU takes it as it is)</numerusform>
-            <numerusform>Row %1, field %2: %3 (%n warnings; the TCU takes them as they are)</numerusform>
+            <numerusform>Row %1, %2: %3 (%n warning; the TCU takes it as it is)</numerusform>
+            <numerusform>Row %1, %2: %3 (%n warnings; the TCU takes them as they are)</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Export failed: row %1, %2: %3</source>
+        <translation>Export failed: row %1, %2: %3</translation>
     </message>
 </context>
 <context>
@@ -1051,6 +1027,54 @@
     <message>
         <source>not a time of day</source>
         <translation>not a time of day</translation>
+    </message>
+    <message>
+        <source>Hour</source>
+        <translation>Hour</translation>
+    </message>
+    <message>
+        <source>Minute</source>
+        <translation>Minute</translation>
+    </message>
+    <message>
+        <source>Days</source>
+        <translation>Days</translation>
+    </message>
+    <message>
+        <source>Day</source>
+        <translation>Day</translation>
+    </message>
+    <message>
+        <source>Month</source>
+        <translation>Month</translation>
+    </message>
+    <message>
+        <source>Group</source>
+        <translation>Group</translation>
+    </message>
+    <message>
+        <source>Brightness</source>
+        <translation>Brightness</translation>
+    </message>
+    <message>
+        <source>empty, expected 0x followed by hexadecimal digits, or decimal, %1</source>
+        <translation>empty, expected 0x followed by hexadecimal digits, or decimal, %1</translation>
+    </message>
+    <message>
+        <source>empty, expected a decimal number %1</source>
+        <translation>empty, expected a decimal number %1</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a number, expected 0x followed by hexadecimal digits, or decimal, %2</source>
+        <translation>"%1" is not a number, expected 0x followed by hexadecimal digits, or decimal, %2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a number, expected a decimal number %2</source>
+        <translation>"%1" is not a number, expected a decimal number %2</translation>
+    </message>
+    <message>
+        <source>%1 is out of range %2</source>
+        <translation>%1 is out of range %2</translation>
     </message>
 </context>
 <context>
@@ -1243,6 +1267,150 @@
     <message>
         <source>%1, serial %2</source>
         <translation>%1, serial %2</translation>
+    </message>
+</context>
+<context>
+    <name>gui::UnitsModel</name>
+    <message>
+        <source>Quiet: not heard since %1</source>
+        <translation>Quiet: not heard since %1</translation>
+    </message>
+    <message>
+        <source>Double-click to follow this sensor</source>
+        <translation>Double-click to follow this sensor</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>Kind</source>
+        <translation>Kind</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>Frames</source>
+        <translation>Frames</translation>
+    </message>
+    <message>
+        <source>Sensor</source>
+        <translation>Sensor</translation>
+    </message>
+    <message>
+        <source>Unit</source>
+        <translation>Unit</translation>
+    </message>
+    <message>
+        <source>%1 s ago</source>
+        <translation>%1 s ago</translation>
+    </message>
+    <message>
+        <source>%1 min ago</source>
+        <translation>%1 min ago</translation>
+    </message>
+    <message>
+        <source>%1 h ago</source>
+        <translation>%1 h ago</translation>
+    </message>
+    <message>
+        <source>%1 d ago</source>
+        <translation>%1 d ago</translation>
+    </message>
+    <message>
+        <source>The mean signal strength of the last 20 frames</source>
+        <translation>The mean signal strength of the last 20 frames</translation>
+    </message>
+    <message>
+        <source>Signal
+(dBm)</source>
+        <translation>Signal
+(dBm)</translation>
+    </message>
+    <message>
+        <source>Lowest
+(dBm)</source>
+        <translation>Lowest
+(dBm)</translation>
+    </message>
+    <message>
+        <source>Mean
+(dBm)</source>
+        <translation>Mean
+(dBm)</translation>
+    </message>
+    <message>
+        <source>First
+seen</source>
+        <translation>First
+seen</translation>
+    </message>
+    <message>
+        <source>Last
+seen</source>
+        <translation>Last
+seen</translation>
+    </message>
+</context>
+<context>
+    <name>gui::UnitsTab</name>
+    <message>
+        <source>Export the units</source>
+        <translation>Export the units</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv);;All files (*)</source>
+        <translation>CSV files (*.csv);;All files (*)</translation>
+    </message>
+    <message>
+        <source>U&amp;nits (%1)</source>
+        <translation>U&amp;nits (%1)</translation>
+    </message>
+    <message>
+        <source>&amp;Kind:</source>
+        <translation>&amp;Kind:</translation>
+    </message>
+    <message>
+        <source>All kinds</source>
+        <translation>All kinds</translation>
+    </message>
+    <message>
+        <source>Units</source>
+        <translation>Units</translation>
+    </message>
+    <message>
+        <source>Sensors</source>
+        <translation>Sensors</translation>
+    </message>
+    <message>
+        <source>&amp;Address:</source>
+        <translation>&amp;Address:</translation>
+    </message>
+    <message>
+        <source>e.g. 012.134</source>
+        <translation>e.g. 012.134</translation>
+    </message>
+    <message>
+        <source>Export &amp;CSV…</source>
+        <translation>Export &amp;CSV…</translation>
+    </message>
+    <message>
+        <source>No TCU selected.</source>
+        <translation>No TCU selected.</translation>
+    </message>
+    <message>
+        <source>%1 has heard no radio unit yet.</source>
+        <translation>%1 has heard no radio unit yet.</translation>
+    </message>
+    <message>
+        <source>%1: %2 units, %3 of them quiet. Double-click a sensor to follow it on the instruments.</source>
+        <translation>%1: %2 units, %3 of them quiet. Double-click a sensor to follow it on the instruments.</translation>
+    </message>
+    <message>
+        <source>The units could not be written to %1: %2</source>
+        <translation>The units could not be written to %1: %2</translation>
     </message>
 </context>
 </TS>

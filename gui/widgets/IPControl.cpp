@@ -37,4 +37,13 @@ void IPControl::setValue(int value) {
     if (units_) units_->setValue(value_ % 10);
 }
 
+void IPControl::enter(int value) {
+    if (!hundreds_ || !tens_ || !units_ || !hundreds_->isEnabled()) return;
+    const int v = std::clamp(value, 0, 999);
+    hundreds_->setValue(v / 100);
+    tens_->setValue((v % 100) / 10);
+    units_->setValue(v % 10);
+    recombine();
+}
+
 }  // namespace gui

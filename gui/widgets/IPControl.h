@@ -16,6 +16,9 @@ public:
     void setEnabled(bool on);
     // Clamped to 0...255; emits nothing.
     void setValue(int value);
+    // The digits of value (0...999) put in as the operator would type them:
+    // a change emits valueChanged. Nothing while the digits are disabled.
+    void enter(int value);
     int value() const { return value_; }
 
 signals:

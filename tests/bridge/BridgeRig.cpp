@@ -26,12 +26,12 @@ std::string BridgeRig::tcuId(int i) {
     return text;
 }
 
-ChildProcess& BridgeRig::startBridge(const std::vector<std::string>& extra, const std::string& broker) {
+WatchedProgram& BridgeRig::startBridge(const std::vector<std::string>& extra, const std::string& broker) {
     std::vector<std::string> args{"--broker",
                                   broker.empty() ? "mqtt://127.0.0.1:" + std::to_string(broker_.port()) : broker,
                                   "--site", "lab"};
     args.insert(args.end(), extra.begin(), extra.end());
-    bridge_ = std::make_unique<ChildProcess>(
+    bridge_ = std::make_unique<WatchedProgram>(
         bridgeProgram(), args,
         std::map<std::string, std::string>{{"VARNO_SYSFS_ROOT", site_.root()}, {"VARNO_TIMEOUT_DIVISOR", "10"}});
     return *bridge_;

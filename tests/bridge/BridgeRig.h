@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "harness/Broker.h"
-#include "harness/ChildProcess.h"
+#include "harness/WatchedProgram.h"
 #include "harness/MqttProbe.h"
 #include "json/jsonx.h"
 #include "sim/Simulator.h"
@@ -18,7 +18,7 @@ namespace bridgetest {
 
 using harness::Broker;
 using harness::BrokerSettings;
-using harness::ChildProcess;
+using harness::WatchedProgram;
 using harness::MqttProbe;
 using harness::ProbeSettings;
 using harness::Received;
@@ -43,8 +43,8 @@ public:
 
     // Starts VarnoBridge against the plain listener (extra options after the
     // usual ones; broker replaces the broker address when not empty).
-    ChildProcess& startBridge(const std::vector<std::string>& extra = {}, const std::string& broker = {});
-    ChildProcess& bridge() { return *bridge_; }
+    WatchedProgram& startBridge(const std::vector<std::string>& extra = {}, const std::string& broker = {});
+    WatchedProgram& bridge() { return *bridge_; }
     void stopBridge() { bridge_.reset(); }
 
     // A probe subscribed to varno/# (persistent session when keepSession).
@@ -60,7 +60,7 @@ public:
 private:
     sim::Site site_;
     Broker broker_;
-    std::unique_ptr<ChildProcess> bridge_;
+    std::unique_ptr<WatchedProgram> bridge_;
 };
 
 }  // namespace bridgetest

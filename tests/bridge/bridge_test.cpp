@@ -396,7 +396,7 @@ TEST(Bridge, ATcuUnpluggedAndPluggedBackIsLostThenConnectedOnItsNewPort) {
 TEST(Bridge, BrokerThatComesLaterIsReachedByTheRetries) {
     BridgeRig rig(1);
     rig.broker().stop();
-    ChildProcess& bridge = rig.startBridge();
+    WatchedProgram& bridge = rig.startBridge();
     ASSERT_TRUE(bridge.waitOutput("cannot reach the broker", 20s)) << bridge.output();
     ASSERT_TRUE(bridge.waitOutput("trying again in 1000 ms", 20s)) << bridge.output();  // the wait doubles
     rig.broker().start();
@@ -432,7 +432,9 @@ TEST(Bridge, StoppedBridgeSaysOfflineAndEndsItsDriver) {
     rig.bridge().signal(SIGTERM);
     EXPECT_EQ(rig.bridge().waitExit(30s), 0);
     EXPECT_TRUE(watch->waitFor([](const Received& m) { return m.topic == "varno/lab/bridge/availability" && m.payload == "offline"; }, 10s, from));
-    EXPECT_TRUE(rig.tcu(0).driverClosed());
+    // The driver has ended; the simulated TCU notices the closed port in its
+    // own time.
+    EXPECT_TRUE(rig.tcu(0).waitDriverClosed(20s));
 }
 
 // The driver the bridge started, from the kernel's list of its children.
@@ -482,15 +484,15 @@ TEST(Bridge, TcuThatNeverAnswersIsGivenUpUnderItsChannel) {
 }
 
 TEST(Bridge, HelpAndVersion) {
-    ChildProcess help(bridgeProgram(), {"--help"});
+    WatchedProgram help(bridgeProgram(), {"--help"});
     EXPECT_EQ(help.waitExit(10s), 0);
     for (const char* option : {"--config", "--broker", "--site", "--prefix", "--tls-ca", "--tls-cert", "--tls-key", "--credentials",
                                "--driver", "--version"})
         EXPECT_NE(help.output().find(option), std::string::npos) << option;
-    ChildProcess version(bridgeProgram(), {"--version"});
+    WatchedProgram version(bridgeProgram(), {"--version"});
     EXPECT_EQ(version.waitExit(10s), 0);
     EXPECT_EQ(version.output(), std::string("VarnoBridge ") + VARNO_VERSION + "\n");
-    ChildProcess bad(bridgeProgram(), {"--broker", "tcp://x", "--site", "a"});
+    WatchedProgram bad(bridgeProgram(), {"--broker", "tcp://x", "--site", "a"});
     EXPECT_EQ(bad.waitExit(10s), 2);
     EXPECT_NE(bad.output().find("mqtt://HOST:PORT"), std::string::npos) << bad.output();
 }

@@ -118,4 +118,46 @@ TEST(Discovery, TheBridgesOwnDeviceShowsItsCounters) {
     EXPECT_EQ(objects, (std::set<std::string>{"uptime", "commands_answered", "commands_refused", "reconnects"}));
 }
 
+// With --ha-units every radio unit is a device behind its TCU with two
+// diagnostic sensors read from the TCU's units list.
+TEST(Discovery, EachRadioUnitItsSignalAndLastSeen) {
+    const bridge::TopicBuilder topics("varno", "lab");
+    const bridge::Discovery discovery(topics, "1.2.3");
+    client::Unit sensor;
+    sensor.address = {12, 134, 0, 7};
+    sensor.kind = client::UnitKind::Sensor;
+    const auto configs = discovery.forUnit("01-02-03-04", sensor);
+    ASSERT_EQ(configs.size(), 2u);
+    const auto byName = byObject(configs);
+    ASSERT_EQ(byName.count("unit_12_134_0_7_signal"), 1u);
+    ASSERT_EQ(byName.count("unit_12_134_0_7_last_seen"), 1u);
+    for (const auto& d : configs) {
+        SCOPED_TRACE(d.topic);
+        EXPECT_EQ(d.topic.rfind("homeassistant/sensor/varno_lab_01-02-03-04/unit_12_134_0_7_", 0), 0u);
+        EXPECT_EQ(bridgetest::discoveryProblems(d.topic, d.config), std::vector<std::string>{});
+        EXPECT_EQ(d.config.find("state_topic").text(), "varno/lab/01-02-03-04/units");
+        EXPECT_EQ(d.config.find("entity_category").text(), "diagnostic");
+        EXPECT_NE(d.config.find("value_template").text().find("'12.134.0.7'"), std::string::npos);
+        const json& device = d.config.find("device");
+        EXPECT_EQ(device.find("identifiers").items()[0].text(), "varno_lab_01-02-03-04_unit_12_134_0_7");
+        EXPECT_EQ(device.find("via_device").text(), "varno_lab_01-02-03-04");
+        EXPECT_EQ(device.find("model").text(), "Brightness sensor");
+    }
+    const json& signal = byName.at("unit_12_134_0_7_signal");
+    EXPECT_EQ(signal.find("device_class").text(), "signal_strength");
+    EXPECT_EQ(signal.find("unit_of_measurement").text(), "dBm");
+    EXPECT_EQ(signal.find("state_class").text(), "measurement");
+    EXPECT_NE(signal.find("value_template").text().find("rssi_dbm"), std::string::npos);
+    const json& seen = byName.at("unit_12_134_0_7_last_seen");
+    EXPECT_EQ(seen.find("device_class").text(), "timestamp");
+    EXPECT_NE(seen.find("value_template").text().find("last_seen"), std::string::npos);
+    // What is cleared for the unit is what was announced for it.
+    std::set<std::string> announced{configs[0].topic, configs[1].topic};
+    const auto cleared = discovery.unitTopicsOf("01-02-03-04", sensor.address);
+    EXPECT_EQ(std::set<std::string>(cleared.begin(), cleared.end()), announced);
+    // Units and TCU entities never share a unique id.
+    for (const auto& d : discovery.forTcu("01-02-03-04", ""))
+        for (const auto& u : configs) EXPECT_NE(d.config.find("unique_id").text(), u.config.find("unique_id").text());
+}
+
 }  // namespace

@@ -3,28 +3,9 @@
 
 #include "bridge/Gauges.h"
 #include "client/FrameDecoder.h"
+#include "client/Readings.h"
 
 namespace {
-
-TEST(GaugeUnits, ConversionsOfTheInstruments) {
-    struct Case {
-        int raw, percent, dbm, reading;
-    } cases[] = {
-        {0, 0, -120, -100}, {8, 3, -120, -100}, {30, 12, -108, -100}, {76, 30, -84, 0},
-        {128, 50, -56, 100}, {234, 91, 0, 100}, {255, 100, 10, 100}, {256, 100, 10, 100},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(bridge::brightnessPercent(c.raw), c.percent) << c.raw;
-        EXPECT_EQ(bridge::signalDbm(c.raw), c.dbm) << c.raw;
-        EXPECT_EQ(bridge::sensorReading(c.raw), c.reading) << c.raw;
-    }
-    EXPECT_EQ(bridge::sensorReading(60), -35);
-    EXPECT_EQ(bridge::sensorReading(100), 52);
-    EXPECT_STREQ(bridge::sensorVerdict(-2), "too dark");
-    EXPECT_STREQ(bridge::sensorVerdict(-1), "ok");
-    EXPECT_STREQ(bridge::sensorVerdict(1), "ok");
-    EXPECT_STREQ(bridge::sensorVerdict(2), "too bright");
-}
 
 client::FrameRecord frame(const char* direction, int ip0, int ip1, int value, int rssi) {
     client::FrameRecord f;
@@ -61,8 +42,8 @@ TEST(Gauges, FromADriverMonitorLineThroughTheSharedDecoder) {
     ASSERT_TRUE(record.has_value());
     bridge::Gauges g;
     EXPECT_TRUE(g.apply(*record, 12, 34));
-    EXPECT_EQ(g.toJson().find("sensor_reading").toInt(), bridge::sensorReading(19 * 4));
-    EXPECT_EQ(g.toJson().find("sensor_signal_dbm").toInt(), bridge::signalDbm(180));
+    EXPECT_EQ(g.toJson().find("sensor_reading").toInt(), client::sensorReading(19 * 4));
+    EXPECT_EQ(g.toJson().find("sensor_signal_dbm").toInt(), client::signalDbm(180));
 }
 
 }  // namespace

@@ -126,6 +126,15 @@ TEST(ConfigFile, SettingsFromTheFileAndTheCommandLineWins) {
         EXPECT_EQ(parsed.options->noHub, noHub);
         EXPECT_EQ(parsed.options->hub, hub);
     }
+    // The units' Home Assistant entities: off unless asked for, in the file or on the command line.
+    EXPECT_FALSE(overridden.options->haUnits);
+    dir.write("ha.conf", "broker = mqtt://h\nsite = n\nha-units = true\n", 0644);
+    const auto fromSwitch = parse({"--config", dir.file("ha.conf")});
+    ASSERT_TRUE(fromSwitch.options);
+    EXPECT_TRUE(fromSwitch.options->haUnits);
+    const auto onTheLine = parse({"--broker", "mqtt://h", "--site", "n", "--ha-units"});
+    ASSERT_TRUE(onTheLine.options);
+    EXPECT_TRUE(onTheLine.options->haUnits);
 }
 
 TEST(ConfigFile, FaultsExitWithUsageAndNameTheFileAndLine) {

@@ -132,8 +132,15 @@ TEST(BridgeRetained, StateIsWrittenOnlyWhenItChangesNotWithEachFrame) {
             << rig.bridge().output();
     }
     ASSERT_TRUE(watch->settle());
+    std::map<std::string, int> unitLists;
     for (std::size_t k = from; k < watch->received().size(); ++k) {
         const Received& m = watch->received()[k];
+        // The units a TCU hears are a list of their own: its first one comes
+        // with the first frames, a next one not within 10 s.
+        if (m.topic.size() > 6 && m.topic.compare(m.topic.size() - 6, 6, "/units") == 0) {
+            EXPECT_LE(++unitLists[m.topic], 1) << "a units list more than once: " << m.topic << " " << m.payload;
+            continue;
+        }
         const bool retainedTopic = m.topic.find("/gauges") == std::string::npos && m.topic.find("/monitor") == std::string::npos;
         EXPECT_FALSE(retainedTopic) << "written with frames only: " << m.topic << " " << m.payload;
     }

@@ -75,7 +75,7 @@ TEST(BridgeTls, FailuresAreNamedByTheirCauseAndEndTheBridgeBeforeItsFirstConnect
         SCOPED_TRACE(c.name);
         Broker broker(tlsBroker(certs, c.server));
         broker.start();
-        ChildProcess& bridge = rig.startBridge({"--tls-ca", certs.file(c.ca)}, tlsUrl(broker));
+        WatchedProgram& bridge = rig.startBridge({"--tls-ca", certs.file(c.ca)}, tlsUrl(broker));
         EXPECT_EQ(bridge.waitExit(30s), 1) << bridge.output();
         EXPECT_NE(bridge.output().find(c.said), std::string::npos) << bridge.output();
         EXPECT_EQ(bridge.output().find("trying again"), std::string::npos) << bridge.output();
@@ -101,7 +101,7 @@ TEST(BridgeTls, AClientCertificateForABrokerThatAsksForOne) {
     auto watch = rig.probe();
 
     // Without one the broker ends the handshake: no connection, and the bridge keeps trying.
-    ChildProcess& without = rig.startBridge({"--tls-ca", certs.file("site-ca.pem")}, tlsUrl(rig.broker()));
+    WatchedProgram& without = rig.startBridge({"--tls-ca", certs.file("site-ca.pem")}, tlsUrl(rig.broker()));
     ASSERT_TRUE(without.waitOutput("ms\n", 30s)) << without.output();  // a failure and its retry delay
     EXPECT_EQ(without.output().find("connected to the broker"), std::string::npos) << without.output();
     rig.stopBridge();
@@ -115,7 +115,7 @@ TEST(BridgeTls, AClientCertificateForABrokerThatAsksForOne) {
     ASSERT_TRUE(online) << rig.bridge().output();
 
     // A key that is not the certificate's is refused before anything starts.
-    ChildProcess& mismatched = rig.startBridge({"--tls-ca", certs.file("site-ca.pem"), "--tls-cert",
+    WatchedProgram& mismatched = rig.startBridge({"--tls-ca", certs.file("site-ca.pem"), "--tls-cert",
                                                 certs.file("north-bridge.pem"), "--tls-key", certs.file("good.key")},
                                                tlsUrl(rig.broker()));
     EXPECT_EQ(mismatched.waitExit(20s), 1);
@@ -125,7 +125,7 @@ TEST(BridgeTls, AClientCertificateForABrokerThatAsksForOne) {
     ASSERT_EQ(runProgram({"openssl", "pkey", "-in", certs.file("north-bridge.key"), "-aes256", "-passout", "pass:x",
                           "-out", certs.file("encrypted.key")}),
               0);
-    ChildProcess& encrypted = rig.startBridge({"--tls-ca", certs.file("site-ca.pem"), "--tls-cert",
+    WatchedProgram& encrypted = rig.startBridge({"--tls-ca", certs.file("site-ca.pem"), "--tls-cert",
                                                certs.file("north-bridge.pem"), "--tls-key", certs.file("encrypted.key")},
                                               tlsUrl(rig.broker()));
     EXPECT_EQ(encrypted.waitExit(20s), 1);
@@ -142,7 +142,7 @@ TEST(BridgeCredentials, FromAPrivateFileOnly) {
 
     // Readable by others: refused before anything starts, with the fix, without the secret.
     dir.write("open", "north\npa55-Word\n", 0644);
-    ChildProcess& open = rig.startBridge({"--credentials", dir.file("open")});
+    WatchedProgram& open = rig.startBridge({"--credentials", dir.file("open")});
     EXPECT_EQ(open.waitExit(20s), 2);
     EXPECT_NE(open.output().find("chmod 600 " + dir.file("open")), std::string::npos) << open.output();
     EXPECT_EQ(open.output().find("pa55-Word"), std::string::npos);
@@ -150,7 +150,7 @@ TEST(BridgeCredentials, FromAPrivateFileOnly) {
 
     // The wrong password: refused by the broker, said, and the password never shown.
     dir.write("wrong", "north\nnot-it\n", 0600);
-    ChildProcess& wrong = rig.startBridge({"--credentials", dir.file("wrong")});
+    WatchedProgram& wrong = rig.startBridge({"--credentials", dir.file("wrong")});
     ASSERT_TRUE(wrong.waitOutput("refused", 30s)) << wrong.output();
     EXPECT_EQ(wrong.output().find("not-it"), std::string::npos);
     rig.stopBridge();
@@ -163,7 +163,7 @@ TEST(BridgeCredentials, FromAPrivateFileOnly) {
     MqttProbe watch(probeSettings);
     ASSERT_TRUE(watch.connect());
     watch.subscribe("varno/#");
-    ChildProcess& good = rig.startBridge({"--credentials", dir.file("good")});
+    WatchedProgram& good = rig.startBridge({"--credentials", dir.file("good")});
     ASSERT_TRUE(watch.waitFor([](const Received& m) { return m.topic == "varno/lab/bridge/availability" && m.payload == "online"; }, 30s));
     rig.waitState(watch, 0, "connected");
     EXPECT_EQ(good.output().find("pa55-Word"), std::string::npos);

@@ -580,6 +580,46 @@ TEST(BadInvocations, RefusalsAndUnknownTcus) {
     }
 }
 
+// The driver reads a command's "data" before the TCU hears anything: a
+// number there that is none is the driver's refusal; the same text for a
+// TCU's answer that is no number is that TCU's failure.
+TEST(BadInvocations, ANumberThatIsNoneIsTheDriversInDataAndTheTcusInAnAnswer) {
+    Tcus tcus(1);
+    struct Case {
+        Args args;
+        std::string answer;  // in place of the TCU's data line; empty: as it is
+        std::string first;   // the first line of varno's words
+        bool reachesTcu;
+    };
+    const std::vector<Case> cases{
+        {{"raw", R"({"cmd":"setMaxBr","data":"x"})"}, "",
+         "varno: the driver refused the command: invalid stoi argument", false},
+        {{"raw", R"({"cmd":"setFixed","data":{"grNo":3,"br":"99999999999"}})"}, "",
+         "varno: the driver refused the command: stoi argument out of range", false},
+        {{"maxbr"}, "abc", "varno: the TCU on channel 0 failed: invalid stoi argument", true},
+    };
+    // What a start-up alone says to the TCU.
+    tcus.tcu().clearReceived();
+    ASSERT_EQ(varno({"ports"}, tcus.env()).code, 0);
+    const std::vector<std::string> startup = tcus.tcu().received();
+    for (const Case& c : cases) {
+        SCOPED_TRACE("varno " + joined(c.args));
+        // The start-up's own data lines pass; the answer after the menu "Z" is replaced.
+        sim::Simulator& tcu = tcus.tcu();
+        tcu.setReceiveHook([&tcu, &c](const std::string& text) {
+            if (text == "Z" && !c.answer.empty()) tcu.replaceNextDataLine(c.answer);
+        });
+        tcu.clearReceived();
+        const Result r = varno(c.args, tcus.env());
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(r.err.rfind(c.first + "\n", 0) == 0 || contains(r.err, "\n" + c.first + "\n")) << r.err;
+        EXPECT_EQ(contains(r.err, "`man varno-commands`"), !c.reachesTcu) << r.err;
+        tcu.setReceiveHook(nullptr);
+        EXPECT_EQ(tcu.received() != startup, c.reachesTcu) << joined(tcu.received());
+        EXPECT_EQ(r.out, "");
+    }
+}
+
 TEST(ExitCodes, HelpAndVersion) {
     const Result help = varno({"--help"}, {});
     EXPECT_EQ(help.code, 0);

@@ -1,6 +1,7 @@
 // The driver client against small scripted drivers: the start-up record,
 // a command's progress, monitor lines and failure with its reason, a driver
-// that ends or falls silent, an interrupt, and a driver that ignores quit.
+// that ends or falls silent, an interrupt, a driver that ignores quit, and a
+// monitor through a quiet spell longer than the silence bound.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -123,6 +124,33 @@ TEST(DriverClient, InterruptEndsTheWait) {
         EXPECT_EQ(e.signal(), SIGINT);
     }
     // Quit still reaches it: the script ends on its second line.
+    EXPECT_EQ(driver.quit(), 0);
+}
+
+// A monitor waits however long the driver is quiet: a site without radio
+// traffic says nothing for minutes, and that is no hung driver.
+TEST(DriverClient, FollowingOutlastsTheSilenceBound) {
+    client::InterruptSignals signals;
+    client::DriverOptions o = scripted(kStartup + R"(sleep 1; printf '\n{"ch":0,"id":"e","monitor":"RX[0]: late","tm":9}\0'; read q)");
+    o.silence = 200ms;
+    o.interrupt = &signals;
+    client::DriverClient driver(o);
+    driver.waitReady({});
+    std::vector<std::string> lines;
+    client::Observer observer;
+    observer.monitor = [&lines](const jsonx::json& m) {
+        lines.push_back(m.find("monitor").toText());
+        std::raise(SIGINT);  // seen: the monitor ends as at Ctrl-C
+    };
+    try {
+        driver.follow(observer);
+        FAIL() << "follow ended without an interrupt";
+    } catch (const client::Interrupted& e) {
+        EXPECT_EQ(e.signal(), SIGINT);
+    } catch (const client::DriverError& e) {
+        FAIL() << e.what();
+    }
+    EXPECT_EQ(lines, std::vector<std::string>{"RX[0]: late"});
     EXPECT_EQ(driver.quit(), 0);
 }
 

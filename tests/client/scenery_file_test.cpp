@@ -2,6 +2,9 @@
 // is refused with its file, line and field, and the limits are the driver's.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -127,6 +130,35 @@ TEST(SceneryFile, LeadingZerosAreNoDigitsOfTheValue) {
     EXPECT_EQ(entries[0], (SceneryEntry{6, 30, 0x7f, 1, 12, 5, 200}));
 }
 
+// What is wrong with one field's text, as an editor shows it in its own
+// words; the value only when nothing is.
+TEST(SceneryFile, FieldProblemsByKind) {
+    using Problem = client::SceneryFieldProblem;
+    const client::SceneryField& hour = client::sceneryFields()[0];
+    const client::SceneryField& days = client::sceneryFields()[2];
+    struct Case {
+        const client::SceneryField* field;
+        const char* text;
+        Problem problem;
+        int value;
+    };
+    const Case cases[] = {
+        {&hour, "23", Problem::None, 23},          {&hour, "99", Problem::None, 99},
+        {&hour, "100", Problem::OutOfRange, -1},   {&hour, "-1", Problem::OutOfRange, -1},
+        {&hour, "", Problem::Empty, -1},           {&hour, "1x", Problem::NotANumber, -1},
+        {&hour, "0x10", Problem::NotANumber, -1},  {&hour, "99999999999", Problem::OutOfRange, -1},
+        {&days, "0x7f", Problem::None, 0x7f},      {&days, "255", Problem::None, 255},
+        {&days, "0x100", Problem::OutOfRange, -1}, {&days, "0x", Problem::NotANumber, -1},
+    };
+    for (const Case& c : cases) {
+        int value = -1;
+        EXPECT_EQ(client::checkSceneryField(*c.field, c.text, value), c.problem) << c.field->name << " " << c.text;
+        EXPECT_EQ(value, c.value) << c.field->name << " " << c.text;
+    }
+    EXPECT_EQ(client::sceneryFieldRange(hour), "0-99");
+    EXPECT_EQ(client::sceneryFieldRange(days), "0-255 (0x00-0xff)");
+}
+
 TEST(SceneryFile, ByteOrderMarkIsSkippedInEitherForm) {
     for (const SceneryFormat format : {SceneryFormat::Csv, SceneryFormat::Json}) {
         const std::string text = client::formatScenery(sample(), format);
@@ -189,6 +221,27 @@ TEST(SceneryFile, FilesOnDiskAndTheirErrors) {
         EXPECT_NE(std::string(e.what()).find("cannot open"), std::string::npos) << e.what();
     }
     EXPECT_THROW(client::writeSceneryFile(dir + "no-such-folder/out.csv", sample()), SceneryFileError);
+    // A folder named like a scenery file is no empty table.
+    const std::string folder = dir + "scenery_folder_" + std::to_string(::getpid()) + ".json";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0) << folder;
+    try {
+        client::readSceneryFile(folder);
+        ADD_FAILURE() << "a folder was read as a file";
+    } catch (const SceneryFileError& e) {
+        EXPECT_EQ(std::string(e.what()), folder + ": cannot read: Is a directory");
+    }
+    ::rmdir(folder.c_str());
+    // A file past the bound is refused unread (a sparse one: no disk used).
+    const std::string huge = dir + "scenery_huge_" + std::to_string(::getpid()) + ".csv";
+    { std::ofstream create(huge); }
+    ASSERT_EQ(::truncate(huge.c_str(), static_cast<off_t>(client::kMaxSceneryFileBytes) + 1), 0) << huge;
+    try {
+        client::readSceneryFile(huge);
+        ADD_FAILURE() << "a file past the bound was read";
+    } catch (const SceneryFileError& e) {
+        EXPECT_EQ(std::string(e.what()), huge + ": longer than a scenery file can be (256 MiB; one upload takes at most 1 MiB)");
+    }
+    std::remove(huge.c_str());
 }
 
 TEST(SceneryFile, DownloadResultToEntriesAndUploadData) {

@@ -8,6 +8,7 @@
 
 #include "client/FrameDecoder.h"
 #include "client/SiteUnits.h"
+#include "client/UnitCsv.h"
 #include "client/UnitJson.h"
 #include "client/UnitTable.h"
 #include "common/Time.h"
@@ -301,6 +302,18 @@ TEST(UnitJson, MembersOfASensorAndOfAUnitNotYetMeasured) {
               R"({"address":"12.134.0.1","first_seen":"2027-01-15T08:00:01.234Z","frames":2,"ip":[12,134,0,1],)"
               R"("kind":"sensor","last_seen":"2027-01-15T08:01:01.000Z","quiet":false,"rssi_dbm":-71,)"
               R"("rssi_mean_dbm":-50,"rssi_min_dbm":-71,"value":-35,"value_text":"too dark: -35%","verdict":"too dark"})");
+}
+
+TEST(UnitCsv, HeaderAndLinesWithAndWithoutSignal) {
+    UnitTable table;
+    hearLine(table, sensorLine(1, 15, 0, 100), kT0);
+    hearLine(table, kUnitNoSignal, kT0 + 1500ms);
+    EXPECT_EQ(client::unitCsvHeader(),
+              "address,kind,value,value_text,rssi_dbm,rssi_min_dbm,rssi_mean_dbm,frames,first_seen,last_seen,quiet");
+    EXPECT_EQ(client::unitCsvLine(*table.find({12, 134, 0, 1}), true),
+              "12.134.0.1,sensor,-35,too dark: -35%,-71,-71,-71.0,1,2027-01-15T08:00:00.000Z,2027-01-15T08:00:00.000Z,true");
+    EXPECT_EQ(client::unitCsvLine(*table.find({12, 34, 7, 2}), false),
+              "12.34.7.2,unit,25,25%,,,,1,2027-01-15T08:00:01.500Z,2027-01-15T08:00:01.500Z,false");
 }
 
 TEST(IsoUtc, CivilDates) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "json/jsonx.h"
+#include "protocol/MessageSplitter.h"
 
 namespace drivertest {
 
@@ -72,13 +73,11 @@ public:
     }
 
 private:
+    // Cut as every host cuts the driver's output, each message as written.
     static std::vector<std::string> split(const std::string& text) {
         std::vector<std::string> parts;
-        std::size_t start = 0;
-        for (std::size_t nul = text.find('\0'); nul != std::string::npos; nul = text.find('\0', start)) {
-            parts.push_back(text.substr(start, nul - start));
-            start = nul + 1;
-        }
+        protocol::MessageSplitter splitter(protocol::MessageSplitter::Form::Raw);
+        splitter.feed(text.data(), text.size(), [&parts](const std::string& m) { parts.push_back(m); });
         return parts;
     }
 

@@ -362,7 +362,7 @@ private slots:
         // A cell at fault is marked, and the status line names it.
         tab->table()->setCurrentCell(0, 0);
         tab->table()->item(2, 0)->setText("25x");
-        QVERIFY(tab->statusLabel()->text().startsWith("Row 3, field hour: "));
+        QVERIFY(tab->statusLabel()->text().startsWith("Row 3, Hour (hour): \"25x\" is not a number"));
         QVERIFY(pad.screenshot("scenery"));
     }
 

@@ -236,9 +236,9 @@ private slots:
         scenery->table()->item(0, 6)->setText("300");
         scenery->table()->item(2, 5)->setText("1000");
         scenery->table()->item(1, 0)->setText("25");
-        QVERIFY2(scenery->statusLabel()->text().startsWith("Row 1, field br: "), qPrintable(scenery->statusLabel()->text()));
+        QVERIFY2(scenery->statusLabel()->text().startsWith("Row 1, Brightness (br): 300 is out of range 0-255"), qPrintable(scenery->statusLabel()->text()));
         QVERIFY2(scenery->statusLabel()->text().contains("(2 cells at fault)"), qPrintable(scenery->statusLabel()->text()));
-        QVERIFY2(scenery->statusLabel()->text().contains("Row 2, field hour: not a time of day (1 warning"),
+        QVERIFY2(scenery->statusLabel()->text().contains("Row 2, Hour (hour): not a time of day (1 warning"),
                  qPrintable(scenery->statusLabel()->text()));
         const QColor fault = scenery->table()->item(0, 6)->background().color();
         QCOMPARE(scenery->table()->item(2, 5)->background().color(), fault);
@@ -253,6 +253,16 @@ private slots:
         scenery->upload();
         QVERIFY(!scenery->uploadButton()->isEnabled());  // sent with its warning
         QVERIFY(w.window.form()->logView->historyText().contains("\"hour\":25"));
+        // Sent: the line says so, above the warning that still holds.
+        const QRegularExpression sent("\"cmd\":\"SceneryUpload\".*\"id\":\"(pad-\\d+)\"");
+        const QString id = sent.match(w.window.form()->logView->historyText()).captured(1);
+        QVERIFY(!id.isEmpty());
+        w.feed("{\"ch\":0,\"id\":\"" + id.toUtf8() + "\",\"result\":0}");
+        QTRY_VERIFY_WITH_TIMEOUT(scenery->uploadButton()->isEnabled(), 5000);
+        const QStringList status = scenery->statusLabel()->text().split('\n');
+        QVERIFY2(status.size() == 2 && status.at(0).startsWith("3 entries uploaded at ") &&
+                     status.at(1).startsWith("Row 2, Hour (hour): not a time of day"),
+                 qPrintable(status.join(" | ")));
     }
 
     void clockAndValueConversions() {
@@ -558,6 +568,14 @@ private slots:
             QCOMPARE(scenery.countLabel()->text(), QString("0 Einträge"));
             scenery.addRow();
             QCOMPARE(scenery.countLabel()->text(), QString("1 Eintrag"));
+            // A cell's problem in German too, the column by its German title.
+            scenery.table()->item(0, 6)->setText("300");
+            QVERIFY2(scenery.statusLabel()->text().startsWith(
+                         "Zeile 1, Helligkeit (br): 300 liegt außerhalb von 0-255 (1 fehlerhafte Zelle)"),
+                     qPrintable(scenery.statusLabel()->text()));
+            scenery.table()->item(0, 0)->setText("x");
+            QCOMPARE(scenery.model().problem(0, 0),
+                     QString("„x“ ist keine Zahl, erwartet wird eine Dezimalzahl 0-99"));
             QCOMPARE(gui::clockDifferenceText(-30), QString("30 s hinter diesem PC"));
         }
         QCoreApplication::removeTranslator(german);
@@ -625,6 +643,32 @@ private slots:
         QVERIFY(commands.lastFailure().isEmpty());
     }
 
+    // A new driver numbers the channels anew: what failed on channel 0 of
+    // the last one is no word about the TCU on channel 0 now.
+    void aNewDriverForgetsTheFailuresOfTheLast() {
+        gui::TcuCommands commands;
+        std::vector<gui::ReplyHandler> answers;
+        commands.setSender([&](const QJsonObject&, gui::ReplyHandler r, gui::ProgressHandler) {
+            answers.push_back(std::move(r));
+            return QStringLiteral("pad-%1").arg(answers.size());
+        });
+        gui::Driver first;
+        gui::Driver second;
+        commands.setDriver(&first);
+        const gui::TcuEntry tcu = connectedTcu(0, "/dev/ttyUSB0");
+        commands.setTcu(&tcu);
+        QVERIFY(commands.send("clock", QJsonObject{{"cmd", "getRTC"}}, "Reading the clock", {}));
+        gui::Reply gone;
+        gone.error = "input/output error";
+        answers.at(0)(gone);
+        QCOMPARE(commands.lastFailure(), QString("Reading the clock failed: input/output error — unplugged?"));
+        for (gui::Driver* next : {static_cast<gui::Driver*>(nullptr), &second}) {
+            commands.setDriver(next);
+            commands.setTcu(&tcu);
+            QVERIFY2(commands.lastFailure().isEmpty(), qPrintable(commands.lastFailure()));
+        }
+    }
+
     // In the window: the foot line of the tab names the TCU and what it
     // waits for; the window's list says "not answering" after a time-out.
     void theTabSaysWhatItWaitsFor() {
@@ -679,6 +723,12 @@ private slots:
         w.window.selectChannel(1);
         QCOMPARE(scenery->tcuLabel()->text(),
                  QString("Scenery of TCU 012.034, serial A0001 · sends to TCU 012.035 on /dev/ttyUSB1"));
+        // On a 1024 x 600 screen, with nothing running, the line shows whole.
+        w.window.form()->tabWidget->setCurrentWidget(scenery);
+        w.window.resize(1024, 568);
+        const int needed = scenery->tcuLabel()->fontMetrics().horizontalAdvance(scenery->tcuLabel()->text());
+        QTRY_VERIFY2_WITH_TIMEOUT(scenery->tcuLabel()->width() >= needed,
+                                  qPrintable(QString("%1 of %2 px").arg(scenery->tcuLabel()->width()).arg(needed)), 5000);
         w.boxes.answer("Confirm", QMessageBox::Cancel);
         scenery->upload();
         QTRY_VERIFY_WITH_TIMEOUT(w.boxes.count("Confirm") == 1 && !w.boxes.openBox(), 10000);
@@ -745,6 +795,31 @@ private slots:
         }
     }
 
+    // Another TCU followed after a failed upload: the status line says
+    // whose upload failed; back on that TCU, in the tab's short words.
+    void aFailedUploadNamesItsTcuWhenAnotherIsFollowed() {
+        Window w(false);
+        w.feed(info(R"({"event":"channels","data":[{"channel":0,"port":{"name":"/dev/ttyUSB0","serial":"A0001"}},)"
+                    R"({"channel":1,"port":{"name":"/dev/ttyUSB1","serial":"B0002"}}]})"));
+        w.feed(info(R"({"event":"connect_indication","data":{"ch":0,"rm":false,"ip":[12,34],"mac":[1,2,3,4]},"ch":0})"));
+        w.feed(info(R"({"event":"connect_indication","data":{"ch":1,"rm":false,"ip":[12,35],"mac":[1,2,3,5]},"ch":1})"));
+        auto* scenery = tabOf<gui::SceneryTab>(w.window);
+        w.window.selectChannel(0);
+        scenery->addRow();
+        scenery->upload();
+        w.feed(R"({"ch":0,"id":"pad-1","progress":14})");
+        w.feed(R"({"ch":0,"exception":"Timeout waiting for ACK","id":"pad-1"})");
+        QTRY_VERIFY_WITH_TIMEOUT(w.boxes.count("Error") == 1 && !w.boxes.openBox(), 10000);
+        const QString own = "Upload failed after 0 of 1 entries: timeout waiting for ACK";
+        QVERIFY2(scenery->statusLabel()->text().startsWith(own), qPrintable(scenery->statusLabel()->text()));
+        w.window.selectChannel(1);
+        QVERIFY2(scenery->statusLabel()->text().startsWith(
+                     "Upload to TCU 012.034 on /dev/ttyUSB0 failed after 0 of 1 entries: timeout waiting for ACK"),
+                 qPrintable(scenery->statusLabel()->text()));
+        w.window.selectChannel(0);
+        QVERIFY2(scenery->statusLabel()->text().startsWith(own), qPrintable(scenery->statusLabel()->text()));
+    }
+
     // A driver that ends while an upload runs ends the upload visibly too.
     void anUploadEndsWithItsDriver() {
         Window w;
@@ -803,7 +878,7 @@ private slots:
         scenery->table()->item(1, 6)->setText("255");
         QCOMPARE(scenery->table()->item(1, 0)->background().style(), Qt::NoBrush);
         scenery->table()->item(1, 6)->setText("300");
-        QVERIFY(scenery->statusLabel()->text().startsWith("Row 2, field br: "));
+        QVERIFY(scenery->statusLabel()->text().startsWith("Row 2, Brightness (br): 300 is out of range 0-255"));
         scenery->upload();
         // Nothing sent: the button would be busy otherwise.
         QVERIFY(scenery->uploadButton()->isEnabled());

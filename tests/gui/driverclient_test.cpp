@@ -14,8 +14,9 @@
 #include "gui/driver/Driver.h"
 #include "gui/driver/DriverLookup.h"
 #include "gui/driver/DriverMessage.h"
+#include "gui/driver/ErrorLineSplitter.h"
 #include "gui/driver/EventIdentifier.h"
-#include "gui/driver/MessageFramer.h"
+#include "client/Protocol.h"
 
 using Kind = gui::DriverMessage::Kind;
 Q_DECLARE_METATYPE(gui::DriverMessage::Kind)
@@ -54,11 +55,14 @@ struct Recorder {
     }
 };
 
-// What the framer and the message rules make of a stream, one entry per
-// message, as text.
-QStringList interpretStream(gui::MessageFramer& framer, const QByteArray& bytes) {
+// What the client's splitter (as the GUI's client sets it up) and the
+// message rules make of a stream, one entry per message, as text.
+using Framer = client::MessageSplitter;
+Framer guiFramer() { return Framer(Framer::Form::Raw); }
+QStringList interpretStream(Framer& framer, const QByteArray& bytes) {
     QStringList out;
-    framer.feed(bytes, [&](const QByteArray& message) {
+    framer.feed(bytes.constData(), static_cast<std::size_t>(bytes.size()), [&](const std::string& text) {
+        const QByteArray message(text.data(), static_cast<int>(text.size()));
         const gui::DriverMessage m = gui::interpretMessage(message, gui::eventIdentifier());
         out << QString("%1|%2|%3|%4").arg(int(m.kind)).arg(m.logLine).arg(m.progress).arg(
                    QString::fromUtf8(QJsonDocument(m.object).toJson(QJsonDocument::Compact)));
@@ -193,7 +197,7 @@ private slots:
             Recorder r(driver);
             driver.receiveOutput(stream);
             whole = r.events;
-            gui::MessageFramer framer;
+            Framer framer = guiFramer();
             wholeMessages = interpretStream(framer, stream);
         }
         QCOMPARE(whole.size(), 6);  // monitor, info x2, parse error x2, response's monitor line
@@ -204,14 +208,14 @@ private slots:
             driver.receiveOutput(stream.left(cut));
             driver.receiveOutput(stream.mid(cut));
             QVERIFY2(r.events == whole, qPrintable(QString("split at %1").arg(cut)));
-            gui::MessageFramer framer;
+            Framer framer = guiFramer();
             QStringList messages = interpretStream(framer, stream.left(cut));
             messages << interpretStream(framer, stream.mid(cut));
             QVERIFY2(messages == wholeMessages, qPrintable(QString("messages split at %1").arg(cut)));
         }
         gui::Driver driver;
         Recorder r(driver);
-        gui::MessageFramer framer;
+        Framer framer = guiFramer();
         QStringList messages;
         for (const char byte : stream) {
             driver.receiveOutput(QByteArray(1, byte));
@@ -240,6 +244,45 @@ private slots:
         QCOMPARE(r.events, QStringList{"monitor:x"});
         driver.receiveOutput(QByteArray(1, '\0'));  // "\n{" alone: a parse error
         QCOMPARE(r.events.size(), 3);
+    }
+
+    // A message past the cap is never kept whole: it is skipped up to its
+    // NUL, reported once in its place, and the messages around it arrive.
+    // Fed whole and a byte at a time, the memory held stays at the cap.
+    void anOverlongMessageIsSkippedAndReported() {
+        gui::Driver::Bounds bounds;
+        bounds.messageCap = 64;
+        const QByteArray stream = framed("{\"monitor\":\"before\"}") +
+                                  framed("{\"monitor\":\"" + QByteArray(200, 'x') + "\"}") +
+                                  framed("{\"monitor\":\"after\"}");
+        for (const bool byteWise : {false, true}) {
+            gui::Driver driver(bounds);
+            Recorder r(driver);
+            if (!byteWise) {
+                driver.receiveOutput(stream);
+            } else {
+                for (const char byte : stream) driver.receiveOutput(QByteArray(1, byte));
+            }
+            const QString report = "<<ERROR>>: a driver message longer than 64 bytes was skipped";
+            const QStringList expected{"monitor:before", "monitor:" + report, "failure:ParseError:" + report,
+                                       "monitor:after"};
+            QVERIFY2(r.events == expected, qPrintable(r.events.join(" | ")));
+        }
+        // The client's own cap is the one every host keeps.
+        QCOMPARE(gui::Driver::Bounds{}.messageCap, client::kMaxDriverMessage);
+    }
+
+    // The driver's standard error is cut the same way: a line that never
+    // ends comes out in pieces of the cap instead of growing the buffer.
+    void anEndlessErrorLineIsCutAtTheCap() {
+        gui::ErrorLineSplitter splitter(8);
+        QList<QByteArray> lines;
+        const auto sink = [&lines](const QByteArray& line) { lines << line; };
+        splitter.feed(QByteArray(20, 'e'), sink);
+        QCOMPARE(lines, (QList<QByteArray>{QByteArray(8, 'e'), QByteArray(8, 'e')}));
+        QCOMPARE(splitter.pending(), QByteArray(4, 'e'));
+        splitter.feed("e\n", sink);
+        QCOMPARE(lines.last(), QByteArray(5, 'e'));
     }
 
     void errorOutputGoesToTheDebugLog() {

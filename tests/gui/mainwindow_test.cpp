@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QLineEdit>
+#include <QAbstractSpinBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -378,6 +379,28 @@ private slots:
         f.window.close();
         QCOMPARE(f.ui.driverStateLabel->text(), QString("Driver: stopped"));
         QCOMPARE(f.ui.tcuStateLabel->text(), QString("TCU 0 on /dev/ttyUSB0: unknown while the driver is stopped"));
+    }
+
+    // Three TCUs, at 1024 x 600 and at the window's smallest: every row of
+    // the list in view, none behind its scroll bar.
+    void threeTcusAreListedWithoutScrolling() {
+        Fixture f;
+        f.window.attachDriver();
+        f.feed(channelsEvent({0, 1, 2}));
+        for (int ch = 0; ch < 3; ++ch) f.feed(connectIndication(12, 34 + ch, ch));
+        f.feed(info("{\"event\":\"init_done\"}"));
+        for (const QSize size : {QSize(1024, 568), f.window.minimumSizeHint()}) {
+            f.window.resize(size);
+            QTRY_COMPARE_WITH_TIMEOUT(f.window.size(), size, 5000);
+            QApplication::processEvents();
+            const int bottom = f.ui.tcuTable->visualItemRect(f.ui.tcuTable->item(2, 0)).bottom();
+            QVERIFY2(bottom < f.ui.tcuTable->viewport()->height(),
+                     qPrintable(QString("row 3 ends at %1 of %2 px at %3x%4")
+                                    .arg(bottom)
+                                    .arg(f.ui.tcuTable->viewport()->height())
+                                    .arg(size.width())
+                                    .arg(size.height())));
+        }
     }
 
     void severalTcusSelectedInTurn() {
@@ -936,6 +959,16 @@ private slots:
                 QCoreApplication::processEvents();
                 // Nothing of the tab is cut off.
                 QVERIFY2(tab->height() >= tab->minimumSizeHint().height(), qPrintable(f.ui.tabWidget->tabText(t)));
+                // Fields for a number or a short text are not stretched
+                // across the screen.
+                for (QWidget* field : tab->findChildren<QWidget*>()) {
+                    if (!qobject_cast<QAbstractSpinBox*>(field) && !qobject_cast<QLineEdit*>(field)) continue;
+                    if (!field->isVisible() || qobject_cast<QAbstractSpinBox*>(field->parentWidget())) continue;
+                    QVERIFY2(field->width() <= std::max(400, 2 * field->sizeHint().width()),
+                             qPrintable(QString("%1 on %2: %3 px wide")
+                                            .arg(field->objectName(), f.ui.tabWidget->tabText(t))
+                                            .arg(field->width())));
+                }
                 const QString name = QString("%1x%2-%3%4")
                                          .arg(size.width())
                                          .arg(size.height())

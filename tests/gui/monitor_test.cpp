@@ -529,6 +529,36 @@ private slots:
                  QString("varno-20261231-080910.log"));
     }
 
+    // The dialog asks before it replaces the name typed in; the name with
+    // ".log" added is another file, and replacing that one is asked too.
+    void theAddedExtensionNeverReplacesAFileUnasked_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("replace") << int(QMessageBox::Yes) << true;
+        QTest::newRow("keep") << int(QMessageBox::No) << false;
+    }
+    void theAddedExtensionNeverReplacesAFileUnasked() {
+        QFETCH(int, answer);
+        QFETCH(bool, replaced);
+        MonitorFixture f;
+        guitest::BoxAnswerer boxes;
+        boxes.answer("Save the log", QMessageBox::StandardButton(answer));
+        f.monitor.addLine("05.007: TX[0]: [?]", 0);
+        QTemporaryDir dir;
+        QFile earlier(dir.filePath("site.log"));
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("an earlier log\n");
+        earlier.close();
+        f.view.setFileChooser([&](const QString&) { return dir.filePath("site"); });
+        QSignalSpy saved(&f.view, &gui::LogView::saved);
+        f.view.save();
+        QCOMPARE(boxes.count("Save the log"), 1);
+        QVERIFY(boxes.seen().at(0).text.contains("site.log already exists"));
+        QCOMPARE(saved.count(), replaced ? 1 : 0);
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        QCOMPARE(earlier.readAll() == "an earlier log\n", !replaced);
+    }
+
     // Out of view while lines came in, the log shows its newest lines when
     // it is shown again; scrolled up before, it stays where it was.
     void afterATabSwitchTheNewestLinesShow_data() {

@@ -210,6 +210,34 @@ private slots:
         QCOMPARE(again.logLines, lines);
     }
 
+    void unitsQuietSeconds_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("absent") << QByteArray("{\"driver\":\"x\"}") << 120;
+        QTest::newRow("set") << QByteArray("{\"driver\":\"x\",\"unitsquietseconds\":30}") << 30;
+        QTest::newRow("zero") << QByteArray("{\"driver\":\"x\",\"unitsquietseconds\":0}") << 120;
+        QTest::newRow("beyond a day") << QByteArray("{\"driver\":\"x\",\"unitsquietseconds\":86401}") << 120;
+        QTest::newRow("not a number") << QByteArray("{\"driver\":\"x\",\"unitsquietseconds\":\"long\"}") << 120;
+    }
+
+    void unitsQuietSeconds() {
+        QFETCH(QByteArray, file);
+        QFETCH(int, seconds);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("pad.cnf");
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(file);
+        out.close();
+        gui::Settings s;
+        s.load(path);
+        QCOMPARE(s.unitsQuietSeconds, seconds);
+        QVERIFY(s.save());
+        gui::Settings again;
+        again.load(path);
+        QCOMPARE(again.unitsQuietSeconds, seconds);
+    }
+
     void firstRunCreatesTheFile() {
         QTemporaryDir dir;
         const QString path = dir.filePath("sub/VarnoPad.cnf");

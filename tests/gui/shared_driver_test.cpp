@@ -19,7 +19,7 @@
 #include "gui/startup/Settings.h"
 #include "gui/startup/Startup.h"
 #include "harness/Broker.h"
-#include "harness/ChildProcess.h"
+#include "harness/WatchedProgram.h"
 #include "harness/MqttProbe.h"
 #include "json/jsonx.h"
 #include "sim/Site.h"
@@ -63,7 +63,7 @@ private slots:
         }
         harness::TempDir dir;
         const std::string socket = dir.file("varnod.sock");
-        harness::ChildProcess varnod(VARNO_HUB, {"--socket", socket, "--driver", VARNO_TCU}, site.environment());
+        harness::WatchedProgram varnod(VARNO_HUB, {"--socket", socket, "--driver", VARNO_TCU}, site.environment());
         QVERIFY2(varnod.waitOutput("varnod: serving", 10s), varnod.output().c_str());
 
         harness::Broker broker;
@@ -73,7 +73,7 @@ private slots:
         harness::MqttProbe probe(settings);
         QVERIFY(probe.connect());
         probe.subscribe("varno/lab/#");
-        harness::ChildProcess bridge(VARNO_BRIDGE, {"--broker", "mqtt://127.0.0.1:" + std::to_string(broker.port()),
+        harness::WatchedProgram bridge(VARNO_BRIDGE, {"--broker", "mqtt://127.0.0.1:" + std::to_string(broker.port()),
                                                     "--site", "lab", "--hub", socket});
         for (int i = 0; i < 2; ++i)
             QVERIFY2(probe.waitFor([i](const harness::Received& m) { return connectedState(m, i); }, 60s),

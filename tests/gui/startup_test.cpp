@@ -137,6 +137,13 @@ private slots:
         QTest::newRow("English keeps English") << QLocale(QLocale::English) << "gui::MainWindow" << "E&xit" << "E&xit";
         QTest::newRow("French reads English") << QLocale(QLocale::French) << "gui::BrSensor" << "Zu hell: +%v%  "
                                               << "Too bright: +%v%  ";
+        // Qt's own words too: the buttons of every box, the file dialog.
+        QTest::newRow("German standard button") << QLocale(QLocale::German) << "QPlatformTheme" << "Cancel"
+                                                << "Abbrechen";
+        QTest::newRow("German file dialog") << QLocale(QLocale::German) << "QFileDialog" << "File &name:"
+                                            << "Datei&name:";
+        QTest::newRow("English standard button") << QLocale(QLocale::English) << "QPlatformTheme" << "Cancel"
+                                                 << "Cancel";
     }
 
     void translationsFollowTheLocale() {

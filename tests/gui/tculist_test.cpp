@@ -105,6 +105,10 @@ private slots:
         QTest::newRow("no serials, same radio address") << "" << "01-02-03-04" << "" << "01-02-03-04" << true;
         QTest::newRow("one serial, same radio address") << "0042" << "01-02-03-04" << "" << "01-02-03-04" << true;
         QTest::newRow("no serials, other radio address") << "" << "01-02-03-04" << "" << "01-02-03-05" << false;
+        // Many bridges keep the factory's serial: it tells no TCU apart.
+        QTest::newRow("factory serials, other radio address") << "0001" << "01-02-03-04" << "0001" << "01-02-03-05" << false;
+        QTest::newRow("factory serials, same radio address") << "0001" << "01-02-03-04" << "0001" << "01-02-03-04" << true;
+        QTest::newRow("factory serial and own serial, same radio address") << "0001" << "01-02-03-04" << "0042" << "01-02-03-04" << true;
         QTest::newRow("nothing known") << "" << "" << "" << "" << false;
     }
     void aTcuIsKnownByItsSerialElseItsRadioAddress() {
@@ -133,6 +137,7 @@ private slots:
         QTest::addColumn<QString>("where");
         QTest::newRow("all known") << true << "0042" << "/dev/ttyUSB0" << "TCU 012.034, serial 0042" << "TCU 012.034 on /dev/ttyUSB0";
         QTest::newRow("no serial") << true << "" << "/dev/ttyUSB0" << "TCU 012.034" << "TCU 012.034 on /dev/ttyUSB0";
+        QTest::newRow("factory serial") << true << "0001" << "/dev/ttyUSB0" << "TCU 012.034" << "TCU 012.034 on /dev/ttyUSB0";
         QTest::newRow("not connected yet") << false << "0042" << "/dev/ttyUSB0" << "TCU on channel 2, serial 0042" << "TCU on /dev/ttyUSB0";
         QTest::newRow("no port") << true << "" << "" << "TCU 012.034" << "TCU 012.034 on channel 2";
     }

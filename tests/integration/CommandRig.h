@@ -31,7 +31,9 @@ inline bool isResponse(const jsonx::json& m) { return client::kindOf(m) == clien
 
 class CommandRig {
 public:
-    // One TCU per mode ('R' or 'D'), channels in the order of the modes.
+    // One TCU per mode ('R' or 'D'). The driver numbers the channels in the
+    // order of the port names, not of the modes: tcu(ch) is the TCU it put
+    // on channel ch.
     explicit CommandRig(std::vector<char> modes = {'D'}, std::map<std::string, std::string> env = {}) {
         for (std::size_t i = 0; i < modes.size(); ++i) {
             auto tcu = std::make_unique<sim::Simulator>();

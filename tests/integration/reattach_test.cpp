@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "json/jsonx.h"
 #include "sim/Site.h"
@@ -38,24 +39,25 @@ std::size_t entriesIn(const std::string& folder) {
     return n;
 }
 
-// The files a process has open, leaving out the folders under /proc that
-// the driver's look for other programs on the ports opens for a moment
+// The files a process has open, leaving out /proc and the folders under it
+// that the driver's look for other programs on the ports opens for a moment
 // after each port search (and any file closed while it is counted).
-std::size_t openFiles(const std::string& proc) {
-    std::size_t n = 0;
+std::vector<std::string> openFiles(const std::string& proc) {
+    std::vector<std::string> files;
     const std::string folder = proc + "/fd";
     if (DIR* dir = ::opendir(folder.c_str())) {
         while (const dirent* e = ::readdir(dir)) {
             if (e->d_name[0] == '.') continue;
             char target[4096];
             const ssize_t length = ::readlink((folder + "/" + e->d_name).c_str(), target, sizeof target - 1);
-            // Gone meanwhile, or one of those folders.
-            if (length <= 0 || std::string(target, static_cast<std::size_t>(length)).rfind("/proc/", 0) == 0) continue;
-            ++n;
+            if (length <= 0) continue;  // gone meanwhile
+            const std::string file(target, static_cast<std::size_t>(length));
+            if (file == "/proc" || file.rfind("/proc/", 0) == 0) continue;
+            files.push_back(file);
         }
         ::closedir(dir);
     }
-    return n;
+    return files;
 }
 
 // A site of simulated TCUs and the real driver on it.
@@ -278,7 +280,8 @@ TEST_F(Reattach, TenRoundsLeaveNothingBehind) {
     start();
     const std::string proc = "/proc/" + std::to_string(driver().pid());
     expectWorks("warm", 0);
-    const std::size_t fds = openFiles(proc), threads = entriesIn(proc + "/task");
+    const std::vector<std::string> fds = openFiles(proc);
+    const std::size_t threads = entriesIn(proc + "/task");
     for (int round = 0; round < 10; ++round) {
         SCOPED_TRACE(round);
         const std::string r = std::to_string(round);
@@ -294,7 +297,9 @@ TEST_F(Reattach, TenRoundsLeaveNothingBehind) {
         EXPECT_EQ(answers("gone-" + r), 1u) << r;
         EXPECT_EQ(answers("back-" + r), 1u) << r;
     }
-    EXPECT_EQ(openFiles(proc), fds);
+    const std::vector<std::string> now = openFiles(proc);
+    EXPECT_EQ(now.size(), fds.size()) << "now " << ::testing::PrintToString(now) << ", before "
+                                      << ::testing::PrintToString(fds);
     EXPECT_EQ(entriesIn(proc + "/task"), threads);
     EXPECT_EQ(count("disconnect_indication"), 10u);
     EXPECT_EQ(count("connect_indication"), 11u);

@@ -311,3 +311,50 @@ TEST(JsonReader, ParseWholeRefusesAnythingButWhiteSpaceAfterTheValue) {
         EXPECT_EQ(message, c.message);
     }
 }
+
+// An array's elements one at a time: the same values, the same leniency and
+// the same failures as parse(); no array is told, and what the caller's
+// handler throws is its own.
+TEST(JsonReader, ParseElementsHandsOutWhatParseReads) {
+    const std::string texts[] = {
+        R"([{"a":1}, [2, 3], "x", 4, null])",
+        " [ ] ",
+        "[1 2,,3,]",            // missing and extra commas, as parse takes them
+        "[[1,2],{\"b\":[3]}] trailing",  // parse stops at the end of the value too
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        json got = json::make(json::Array);
+        EXPECT_TRUE(json::parseElements(text, [&got](json&& element) { got.append(std::move(element)); }));
+        EXPECT_EQ(got, json::parse(text));
+    }
+    int calls = 0;
+    EXPECT_FALSE(json::parseElements(R"({"a":[1,2]})", [&calls](json&&) { ++calls; }));
+    EXPECT_EQ(calls, 0);
+
+    for (const std::string text : {"[1, {\"a\" 2}]", "[1, 2", "[1, }]"}) {
+        SCOPED_TRACE(text);
+        std::string message = "<no failure>";
+        try {
+            json::parseElements(text, [](json&&) {});
+        } catch (const std::runtime_error& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(message, failureOf(text));
+    }
+
+    struct Refused {
+        int at;
+    };
+    int seen = 0;
+    try {
+        json::parseElements("[1, 2, 3]", [&seen](json&& element) {
+            ++seen;
+            if (element.toInt() == 2) throw Refused{seen};
+        });
+        ADD_FAILURE() << "the handler's exception was lost";
+    } catch (const Refused& r) {
+        EXPECT_EQ(r.at, 2);
+    }
+    EXPECT_EQ(seen, 2) << "no element after the handler failed";
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,7 +16,8 @@
 #include <string>
 
 #include "ManPage.h"
-#include "RunProgram.h"
+#include "ConsoleProgram.h"
+#include "harness/WatchedProgram.h"
 #include "UdevRules.h"
 
 namespace {
@@ -138,8 +140,10 @@ TEST(BashCompletion, OffersWhatTheCommandTableHas) {
             "cd \"$(mktemp -d)\" && touch a_file && source \"$1\" && read -ra COMP_WORDS <<< \"varno $3\" && "
             "[[ \"$3\" != *' ' ]] || COMP_WORDS+=(''); COMP_WORDS[0]=\"$2\"; COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); "
             "_varno; printf '%s\\n' \"${COMPREPLY[@]}\"; rm -r \"$PWD\"";
-        const packaging::ProgramRun run = packaging::runProgram("/bin/bash", {"-c", program, "bash", script, VARNO_CLI, c.line});
-        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const harness::Finished run =
+            harness::runToEnd(packaging::consoleProgram("/bin/bash", {"-c", program, "bash", script, VARNO_CLI, c.line}),
+                              std::chrono::seconds(20));
+        ASSERT_EQ(run.code, 0) << run.err;
         std::vector<std::string> offered;
         bool files = false;
         std::istringstream lines(run.out);

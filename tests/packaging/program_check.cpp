@@ -7,6 +7,7 @@
 //       one argument)
 //   program_check version <program> <name> <version>
 //       --version prints "<name> <version>" on standard output and exits 0
+#include <chrono>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -16,9 +17,13 @@
 #include <vector>
 
 #include "ManPage.h"
-#include "RunProgram.h"
+#include "ConsoleProgram.h"
+#include "harness/WatchedProgram.h"
 
 namespace {
+
+// Each program answers -h and --version at once; a hung one is killed then.
+constexpr std::chrono::seconds kBound{20};
 
 std::string joined(const std::set<std::string>& words) {
     std::string text;
@@ -63,8 +68,8 @@ int checkManPage(const std::string& program, const std::string& pagePath, const 
     }
 
     const std::set<std::string> documented = packaging::manOptions(page);
-    const packaging::ProgramRun help = packaging::runProgram(program, {"-h"});
-    if (help.exitCode != 0) {
+    const harness::Finished help = harness::runToEnd(packaging::consoleProgram(program, {"-h"}), kBound);
+    if (help.code != 0) {
         std::cerr << program << " -h did not exit with 0\n" << help.err;
         return 1;
     }
@@ -76,8 +81,8 @@ int checkManPage(const std::string& program, const std::string& pagePath, const 
     for (const std::string& command : commands) {
         std::vector<std::string> args = words(command);
         args.push_back("--help");
-        const packaging::ProgramRun commandHelp = packaging::runProgram(program, args);
-        if (commandHelp.exitCode != 0) {
+        const harness::Finished commandHelp = harness::runToEnd(packaging::consoleProgram(program, args), kBound);
+        if (commandHelp.code != 0) {
             std::cerr << program << " " << command << " --help did not exit with 0\n" << commandHelp.err;
             return 1;
         }
@@ -96,12 +101,12 @@ int checkManPage(const std::string& program, const std::string& pagePath, const 
 }
 
 int checkVersion(const std::string& program, const std::string& name, const std::string& version) {
-    const packaging::ProgramRun run = packaging::runProgram(program, {"--version"});
+    const harness::Finished run = harness::runToEnd(packaging::consoleProgram(program, {"--version"}), kBound);
     const std::string expected = name + " " + version + "\n";
     int failures = 0;
-    if (run.exitCode != 0) {
+    if (run.code != 0) {
         std::cerr << program << " --version: exit "
-                  << (run.exitCode ? std::to_string(*run.exitCode) : std::string("none, killed at the deadline")) << "\n";
+                  << (run.code >= 0 ? std::to_string(run.code) : std::string("none, killed at the deadline")) << "\n";
         ++failures;
     }
     if (run.out != expected) {

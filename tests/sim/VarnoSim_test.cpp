@@ -8,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "client/ChildProcess.h"
 #include "harness/DriverPort.h"
+#include "harness/WatchedProgram.h"
 
 using namespace std::chrono_literals;
 using harness::DriverPort;
@@ -20,43 +20,32 @@ namespace {
 
 using client::Clock;
 
-// VarnoSim run as a child on three pipes.
+// VarnoSim run as a child on three pipes, its output read line by line.
 class Program {
 public:
-    explicit Program(const std::vector<std::string>& args) : child_(optionsFor(args)) {}
+    explicit Program(const std::vector<std::string>& args) : program_(optionsFor(args)) {}
 
     std::optional<std::string> line(std::chrono::milliseconds bound = 5s) {
-        auto deadline = Clock::now() + bound;
-        for (;;) {
-            auto nl = out_buf_.find('\n');
-            if (nl != std::string::npos) {
-                std::string l = out_buf_.substr(0, nl);
-                out_buf_.erase(0, nl + 1);
-                return l;
-            }
-            if (child_.outputFd() < 0 || Clock::now() >= deadline) return std::nullopt;
-            if (child_.waitReadable(deadline).output) child_.readOutput(out_buf_);
-        }
+        auto whole = [this](const std::string& out) { return out.find('\n', read_) != std::string::npos; };
+        if (!program_.waitOut(whole, bound)) return std::nullopt;
+        const std::string& out = program_.out();
+        const std::size_t nl = out.find('\n', read_);
+        std::string l = out.substr(read_, nl - read_);
+        read_ = nl + 1;
+        return l;
     }
     // Standard error until it closes or bound passes.
     std::string errText(std::chrono::milliseconds bound = 2s) {
-        auto deadline = Clock::now() + bound;
-        while (child_.errorFd() >= 0 && Clock::now() < deadline) {
-            const client::ChildProcess::Ready ready = child_.waitReadable(deadline);
-            if (ready.error) child_.readError(err_buf_);
-            if (ready.output) child_.readOutput(out_buf_);
-        }
-        return err_buf_;
+        program_.waitStreamsEnd(bound);
+        return program_.err();
     }
     void write(const std::string& text) {
-        if (!child_.writeAll(text, Clock::now() + 5s)) throw std::runtime_error("write");
+        if (!program_.write(text, 5s)) throw std::runtime_error("write");
     }
-    void closeStdin() { child_.closeInput(); }
-    void signal(int sig) { child_.signal(sig); }
+    void closeStdin() { program_.closeInput(); }
+    void signal(int sig) { program_.signal(sig); }
     // The exit code, or nothing when it did not end within bound.
-    std::optional<int> waitExit(std::chrono::milliseconds bound = 5s) {
-        return child_.waitExit(Clock::now() + bound, &out_buf_, &err_buf_);
-    }
+    std::optional<int> waitExit(std::chrono::milliseconds bound = 5s) { return program_.waitExit(bound); }
 
 private:
     static client::ChildOptions optionsFor(const std::vector<std::string>& args) {
@@ -66,8 +55,8 @@ private:
         return options;
     }
 
-    client::ChildProcess child_;  // killed and reaped if it still runs
-    std::string out_buf_, err_buf_;
+    harness::WatchedProgram program_;
+    std::size_t read_ = 0;  // where the next line starts in its output
 };
 
 std::string valueOf(const std::optional<std::string>& line, const std::string& key) {

@@ -8,6 +8,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,12 +23,14 @@
 #include <string>
 #include <vector>
 
+#include "client/ChildProcess.h"
 #include "client/DriverClient.h"
 #include "client/HubConnection.h"
 #include "client/HubPath.h"
 #include "client/Protocol.h"
 #include "common/EventId.h"
-#include "harness/ChildProcess.h"
+#include "harness/DriverProcess.h"
+#include "harness/WatchedProgram.h"
 #include "harness/HubClient.h"
 #include "harness/Broker.h"
 #include "json/jsonx.h"
@@ -103,14 +106,14 @@ protected:
         args.insert(args.end(), extra.begin(), extra.end());
         std::map<std::string, std::string> env = site_.environment();
         env["VARNO_TIMEOUT_DIVISOR"] = "10";
-        hub_ = std::make_unique<harness::ChildProcess>(bin("varnod"), args, env);
+        hub_ = std::make_unique<harness::WatchedProgram>(bin("varnod"), args, env);
         ASSERT_TRUE(hub_->waitOutput("varnod: serving " + socket_, 10s)) << hub_->output();
     }
     // varnod with another program as its driver.
     void startWithDriver(const std::vector<std::string>& driver) {
         std::vector<std::string> args{"--socket", socket_, "--driver"};
         args.insert(args.end(), driver.begin(), driver.end());
-        hub_ = std::make_unique<harness::ChildProcess>(bin("varnod"), args);
+        hub_ = std::make_unique<harness::WatchedProgram>(bin("varnod"), args);
         ASSERT_TRUE(hub_->waitOutput("varnod: serving " + socket_, 10s)) << hub_->output();
     }
     HubClient& connect() {
@@ -149,7 +152,7 @@ protected:
     harness::TempDir dir_;
     std::string socket_ = dir_.path() + "/varnod.sock";
     sim::Site site_;
-    std::unique_ptr<harness::ChildProcess> hub_;
+    std::unique_ptr<harness::WatchedProgram> hub_;
     std::vector<std::unique_ptr<HubClient>> clients_;
 };
 
@@ -263,8 +266,8 @@ TEST_F(Hub, AClientsQuitAndItsBadCommandsAreItsOwn) {
     const std::vector<Case> cases{
         {"no JSON", "xx{\x02", "STDIN read exceptionSTDIN parse error for string \"xx{\""},
         {"too long", tooLong + "\x02", "STDIN read exceptionSTDIN command longer than 1048576 bytes dropped: \"{\"cmd\":\"getRTC\""},
-        {"a channel the driver has not", R"({"cmd":"getRTC","ch":5,"id":"c5"})" "\x02",
-         R"(STDIN read exceptionSTDIN parse error for string "{"ch":5,"cmd":"getRTC","id":"c5"}")"},
+        {"a channel the driver has not", R"({"cmd":"getRTC", "ch":5, "id":"c5"})" "\x02",
+         R"(STDIN read exceptionSTDIN parse error for string "{"cmd":"getRTC", "ch":5, "id":"c5"}")"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -289,6 +292,102 @@ TEST_F(Hub, AClientsQuitAndItsBadCommandsAreItsOwn) {
     EXPECT_TRUE(c.waitForId("c1", 20s).find("result").kind() == json::Object);
     EXPECT_TRUE(c.waitClosed(10s));
     stop();
+}
+
+// A command the driver's reader refuses gets the error the driver itself
+// writes about it, word for word: the client's own text quoted, and its id
+// named where the reader names one.
+TEST_F(Hub, ARefusedCommandGetsTheDriversOwnErrorAboutIt) {
+    start(1);
+    HubClient& a = ready();
+    // The reference: a driver of its own without TCUs, where channel 5 is
+    // just as unknown.
+    sim::Site empty;
+    harness::DriverProcess straight(bin("VarnoTCU"), empty.environment());
+    straight.waitForEvent("init_done", 30s);
+    std::string accented;
+    for (int i = 0; i < 200; ++i) accented += "\xc3\xa9";
+    const std::vector<std::string> commands{
+        R"({"cmd":"getRTC",  "ch" : 5,"id":"c5"})",
+        R"({"cmd":"getRTC","ch":5})",
+        R"({"cmd":"getRTC","ch":5,"id":""})",
+        R"({"cmd":"getRTC","ch":5,"id":7})",
+        R"({"cmd":"getRTC","ch":5,"id":1.5})",
+        R"({"cmd":"getRTC","ch":5,"id":null})",
+        R"({"cmd":"getRTC","ch":5,"id":"long","x":")" + accented + "\"}",
+        R"({"x":")" + accented + R"(","cmd":"getRTC","ch":5,"id":"late"})",
+    };
+    const auto isException = [](const json& m) { return client::kindOf(m) == client::MessageKind::Exception; };
+    for (const std::string& command : commands) {
+        SCOPED_TRACE(command.substr(0, 60));
+        straight.send(command);
+        a.send(command);
+        const json own = straight.waitFor(isException, 20s);
+        const json shared = a.waitFor(isException, 20s);
+        EXPECT_EQ(shared, own) << "through varnod: " << shared.dump() << "\nthe driver's: " << own.dump();
+    }
+    stop();
+}
+
+// varnod's own lines reach its standard error whole, each in one write: its
+// driver writes to the same place, and a line written in pieces has the
+// driver's lines cut into it. A stream of records shows every write apart.
+TEST_F(Hub, ItsOwnLinesReachStandardErrorWholeEachInOneWrite) {
+    int records[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, records), 0);
+    site_.tcu(site_.add()).setMode('D');
+    client::ChildOptions options;
+    options.program = bin("varnod");
+    options.args = {"--socket", socket_, "--driver", bin("VarnoTCU")};
+    options.env = site_.environment();
+    options.in = options.out = client::ChildStream::Null;
+    options.err = client::ChildStream::Inherit;
+    std::unique_ptr<client::ChildProcess> hub;
+    {
+        // This process's standard error is the records' end for as long as
+        // the start takes.
+        const int saved = ::dup(STDERR_FILENO);
+        ASSERT_GE(saved, 0);
+        ASSERT_EQ(::dup2(records[1], STDERR_FILENO), STDERR_FILENO);
+        try {
+            hub = std::make_unique<client::ChildProcess>(options);
+        } catch (...) {
+        }
+        ::dup2(saved, STDERR_FILENO);
+        ::close(saved);
+    }
+    ::close(records[1]);
+    ASSERT_TRUE(hub);
+    // varnod's records until one begins with what, or none within the bound.
+    std::vector<std::string> seen;
+    const auto recordOf = [&](const std::string& what) -> std::optional<std::string> {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd p{records[0], POLLIN, 0};
+            if (::poll(&p, 1, 100) != 1) continue;
+            char buffer[4096];
+            const ssize_t n = ::recv(records[0], buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            const std::string record(buffer, static_cast<std::size_t>(n));
+            if (record.rfind("varnod: ", 0) != 0) continue;  // the driver's
+            seen.push_back(record);
+            if (record.rfind(what, 0) == 0) return record;
+        }
+        return std::nullopt;
+    };
+    const std::optional<std::string> serving = recordOf("varnod: serving");
+    ASSERT_TRUE(serving) << ::testing::PrintToString(seen);
+    EXPECT_EQ(*serving, "varnod: serving " + socket_ + " with " + bin("VarnoTCU") + "\n");
+    HubClient& client = connect();
+    client.waitForEvent("init_done", 30s);
+    ASSERT_EQ(::kill(childOf(hub->pid()), SIGKILL), 0);
+    const std::optional<std::string> ended = recordOf("varnod: the driver ended");
+    ASSERT_TRUE(ended) << ::testing::PrintToString(seen);
+    EXPECT_EQ(*ended, "varnod: the driver ended (ended by signal 9)\n");
+    client.waitForEvent("init_done", 30s);
+    hub->signal(SIGTERM);
+    EXPECT_EQ(hub->waitExit(std::chrono::steady_clock::now() + 20s), std::optional<int>(0));
+    ::close(records[0]);
 }
 
 TEST_F(Hub, AClientThatNeverReadsIsCutOffAndTheOthersKeepTheirRoundTrip) {
@@ -486,6 +585,26 @@ TEST_F(Hub, OnlyTheSocketsOwnerAndGroupMayConnectWhateverTheFileMode) {
         EXPECT_TRUE(hub_->waitOutput("refused a connection", 10s)) << hub_->output();
     }
     {
+        // A host refused is told why, not only that the connection closed.
+        client::DriverOptions options;
+        options.use = client::DriverOptions::Use::Hub;
+        options.hubPath = socket_;
+        std::unique_ptr<client::DriverClient> host;
+        {
+            AsUser as(nobody, nobody, {});
+            ASSERT_TRUE(as.ok());
+            host = std::make_unique<client::DriverClient>(options);
+        }
+        try {
+            host->waitReady({});
+            ADD_FAILURE() << "a refused host found its start-up done";
+        } catch (const client::DriverError& e) {
+            const std::string text = e.what();
+            EXPECT_NE(text.find("Connection refused"), std::string::npos) << text;
+            EXPECT_NE(text.find("user 65534 is neither the owner"), std::string::npos) << text;
+        }
+    }
+    {
         // In the socket's group as a supplementary group: welcome.
         std::unique_ptr<HubClient> member;
         {
@@ -519,7 +638,7 @@ TEST_F(Hub, ALateClientHearsWhyATcuDidNotComeUp) {
     EXPECT_EQ(given.find("reason").text(), "no such device") << given.dump();
     HubClient& late = ready();
     EXPECT_EQ(count(late.history(), [&](const json& m) { return m == given; }), 1u);
-    harness::ChildProcess varno(bin("varno"), {"--hub", socket_, "ports"});
+    harness::WatchedProgram varno(bin("varno"), {"--hub", socket_, "ports"});
     EXPECT_EQ(varno.waitExit(60s), std::optional<int>(0)) << varno.output();
     EXPECT_NE(varno.output().find("not connected: " + given.find("exception").text()), std::string::npos) << varno.output();
     stop();
@@ -546,7 +665,7 @@ TEST_F(Hub, VarnoRunsItsCommandThroughVarnodAndSaysSo) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        harness::ChildProcess varno(bin("varno"), c.args, c.env);
+        harness::WatchedProgram varno(bin("varno"), c.args, c.env);
         EXPECT_EQ(varno.waitExit(60s), std::optional<int>(c.code)) << varno.output();
         EXPECT_NE(varno.output().find(c.output), std::string::npos) << varno.output();
     }
@@ -554,7 +673,7 @@ TEST_F(Hub, VarnoRunsItsCommandThroughVarnodAndSaysSo) {
     ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);
     ASSERT_EQ(::mkdir((runtime + "/varno").c_str(), 0700), 0);
     ASSERT_EQ(::symlink(socket_.c_str(), (runtime + "/varno/varnod.sock").c_str()), 0);
-    harness::ChildProcess found(bin("varno"), {"ports"}, {{"XDG_RUNTIME_DIR", runtime}});
+    harness::WatchedProgram found(bin("varno"), {"ports"}, {{"XDG_RUNTIME_DIR", runtime}});
     EXPECT_EQ(found.waitExit(60s), std::optional<int>(0)) << found.output();
     EXPECT_NE(found.output().find("driver: shared, varnod at " + runtime + "/varno/varnod.sock"), std::string::npos)
         << found.output();
@@ -593,7 +712,7 @@ TEST_F(Hub, StartedBySocketActivationItServesThePassedSocketAndLeavesIt) {
     sim::Simulator& tcu = site_.tcu(site_.add());
     tcu.setMode('D');
     tcu.setClockOffset(0s);
-    hub_ = std::make_unique<harness::ChildProcess>(
+    hub_ = std::make_unique<harness::WatchedProgram>(
         activate, std::vector<std::string>{"-l", socket_, "-E", "VARNO_SYSFS_ROOT=" + site_.root(), bin("varnod"),
                                            "--driver", bin("VarnoTCU")});
     ASSERT_TRUE(hub_->waitOutput("Listening on " + socket_, 10s)) << hub_->output();

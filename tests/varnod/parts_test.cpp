@@ -142,7 +142,12 @@ TEST(ReaderErrors, EachErrorGoesToTheClientWhoseCommandItIs) {
     varnod::InFlight table;
     varnod::ReaderErrors errors;
     const std::string five = table.add({5, "a", 7});
+    table.find(five)->idInErrors = true;
+    // Sent to the driver in the form varnod writes, which the error quotes;
+    // the client gets its own text quoted back.
     const std::string six = table.add({6, "", 0});
+    table.find(six)->quoted = R"("{"cmd":"getRTC", "ch":0}")";
+    table.find(six)->sentQuoteSize = std::string(R"("{"ch":0,"cmd":"getRTC","id":")" + six + R"("}")").size();
     errors.expect(8, "xx{");
     errors.expect(9, "{\"cmd\":");
 
@@ -160,7 +165,7 @@ TEST(ReaderErrors, EachErrorGoesToTheClientWhoseCommandItIs) {
         {"quoted, without an id",
          R"({"exception":"STDIN read exceptionSTDIN parse error for string \"{\"ch\":0,\"cmd\":\"getRTC\",\"id\":\")" + six +
              R"(\"}\", error: Invalid channel 0"})",
-         6, "", R"(STDIN read exceptionSTDIN parse error for string "{"ch":0,"cmd":"getRTC","id":""}", error: Invalid channel 0)"},
+         6, "", R"(STDIN read exceptionSTDIN parse error for string "{"cmd":"getRTC", "ch":0}", error: Invalid channel 0)"},
         {"a text that is no JSON, not the oldest",
          R"({"exception":"STDIN read exceptionSTDIN parse error for string \"{\"cmd\":\", error: Syntax error"})", 9, "",
          R"(STDIN read exceptionSTDIN parse error for string "{"cmd":", error: Syntax error)"},

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <grp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -70,6 +71,37 @@ TEST(Listener, MakesItsFolderAndSocketWithTheRightsAskedAndRemovesItAtTheEnd) {
     EXPECT_NE(::access(path.c_str(), F_OK), 0) << "the socket stayed behind";
 }
 
+TEST(Listener, TheFolderAndSocketHaveTheirRightsWhateverTheUmask) {
+    // A site PC's socket is its group's: the folder must let the group in
+    // even when varnod is started under a strict umask.
+    const group* own = ::getgrgid(::getegid());
+    ASSERT_NE(own, nullptr);
+    struct Case {
+        std::string group;
+        mode_t socket;
+        mode_t folder;
+    };
+    const Case cases[] = {{"", 0600, 0700}, {own->gr_name, 0660, 0750}};
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string path = dir.path() + "/varno/varnod.sock";
+        const mode_t old = ::umask(077);
+        try {
+            varnod::Listener listener = varnod::Listener::bind({path, c.group, c.socket});
+            ::umask(old);
+            struct stat folder {}, socket {};
+            ASSERT_EQ(::stat((dir.path() + "/varno").c_str(), &folder), 0);
+            EXPECT_EQ(folder.st_mode & 07777, c.folder) << "group " << c.group;
+            EXPECT_EQ(folder.st_gid, ::getegid());
+            ASSERT_EQ(::stat(path.c_str(), &socket), 0);
+            EXPECT_EQ(socket.st_mode & 07777, c.socket) << "group " << c.group;
+        } catch (const std::exception& e) {
+            ::umask(old);
+            ADD_FAILURE() << e.what();
+        }
+    }
+}
+
 TEST(Listener, ASocketLeftBehindIsReplacedOneInUseOrAFileIsNot) {
     TempDir dir;
     const std::string path = dir.path() + "/varnod.sock";
@@ -90,7 +122,7 @@ TEST(Listener, ASocketLeftBehindIsReplacedOneInUseOrAFileIsNot) {
         EXPECT_NE(std::string(e.what()).find("another varnod serves " + path), std::string::npos) << e.what();
     }
     const std::string file = dir.path() + "/plain";
-    ASSERT_EQ(std::system(("touch '" + file + "'").c_str()), 0);
+    dir.write("plain", "");
     EXPECT_THROW(varnod::Listener::bind({file, "", 0600}), std::runtime_error);
     EXPECT_EQ(::access(file.c_str(), F_OK), 0) << "a file that is no socket was removed";
     EXPECT_THROW(varnod::Listener::bind({dir.path() + "/" + std::string(200, 'x'), "", 0600}), std::runtime_error);

@@ -15,7 +15,7 @@
 #include "client/Protocol.h"
 #include "client/UnitJson.h"
 #include "harness/Broker.h"
-#include "harness/ChildProcess.h"
+#include "harness/WatchedProgram.h"
 #include "harness/HubClient.h"
 #include "json/jsonx.h"
 #include "sim/Site.h"
@@ -44,7 +44,7 @@ protected:
         }
         std::map<std::string, std::string> env = site_.environment();
         env["VARNO_TIMEOUT_DIVISOR"] = "10";
-        hub_ = std::make_unique<harness::ChildProcess>(bin("varnod"),
+        hub_ = std::make_unique<harness::WatchedProgram>(bin("varnod"),
                                                        std::vector<std::string>{"--socket", socket_, "--driver", bin("VarnoTCU")}, env);
         ASSERT_TRUE(hub_->waitOutput("varnod: serving " + socket_, 10s)) << hub_->output();
         client_ = std::make_unique<HubClient>(socket_);
@@ -76,7 +76,7 @@ protected:
     harness::TempDir dir_;
     std::string socket_ = dir_.path() + "/varnod.sock";
     sim::Site site_;
-    std::unique_ptr<harness::ChildProcess> hub_;
+    std::unique_ptr<harness::WatchedProgram> hub_;
     std::unique_ptr<HubClient> client_;
 };
 
@@ -117,7 +117,7 @@ TEST_F(HubUnits, TheQueryAnswersEveryTcusUnitsOrOnesAndOnlyToItsSender) {
 
 TEST_F(HubUnits, VarnoSinceStartListsWhatVarnodHeardAndAUnitFallenQuiet) {
     {
-        harness::ChildProcess varno(bin("varno"), {"--hub", socket_, "--json", "units", "--since-start"});
+        harness::WatchedProgram varno(bin("varno"), {"--hub", socket_, "--json", "units", "--since-start"});
         ASSERT_EQ(varno.waitExit(30s), std::optional<int>(0)) << varno.output();
         const json list = json::parse(varno.output());
         ASSERT_EQ(list.size(), 6u) << varno.output();
@@ -134,7 +134,7 @@ TEST_F(HubUnits, VarnoSinceStartListsWhatVarnodHeardAndAUnitFallenQuiet) {
     bool quiet = false;
     std::string last;
     while (!quiet && std::chrono::steady_clock::now() < deadline) {
-        harness::ChildProcess varno(bin("varno"), {"--hub", socket_, "--json", "units", "--since-start", "--quiet-after", "1"});
+        harness::WatchedProgram varno(bin("varno"), {"--hub", socket_, "--json", "units", "--since-start", "--quiet-after", "1"});
         ASSERT_EQ(varno.waitExit(30s), std::optional<int>(0)) << varno.output();
         last = varno.output();
         const json list = json::parse(last);

@@ -12,6 +12,8 @@
 
 namespace client {
 
+static_assert(kHangUpSignal == SIGPIPE, "a hang-up is told as SIGPIPE");
+
 namespace {
 
 volatile std::sig_atomic_t firstSignal = 0;
@@ -86,7 +88,7 @@ int InterruptSignals::signal() const {
     if (firstSignal != 0) return firstSignal;
     if (watched_ >= 0) {
         pollfd p{watched_, 0, 0};
-        if (::poll(&p, 1, 0) == 1 && (p.revents & (POLLERR | POLLHUP)) != 0) return SIGPIPE;
+        if (::poll(&p, 1, 0) == 1 && (p.revents & (POLLERR | POLLHUP)) != 0) return kHangUpSignal;
     }
     return 0;
 }

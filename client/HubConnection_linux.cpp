@@ -17,6 +17,7 @@ namespace client {
 namespace {
 
 int millisLeft(HubConnection::Clock::time_point deadline) {
+    if (deadline == HubConnection::Clock::time_point::max()) return -1;
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - HubConnection::Clock::now()).count();
     if (left <= 0) return 0;
@@ -101,6 +102,8 @@ HubConnection::Read HubConnection::readSome(std::string& into) {
         if (n > 0) {
             into.append(buffer, static_cast<std::size_t>(n));
             got = true;
+            // A short read took all there was: no second call to hear so.
+            if (static_cast<std::size_t>(n) < sizeof buffer) break;
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -122,7 +125,9 @@ HubConnection::Wake HubConnection::read(Clock::time_point deadline, int interrup
             if (errno == EINTR) continue;
             throw DriverError(std::string("cannot wait for varnod: ") + std::strerror(errno));
         }
-        if (ready == 0) return Wake::TimedOut;
+        // A wait longer than one poll takes is waited out in turns.
+        if (ready == 0 && Clock::now() >= deadline) return Wake::TimedOut;
+        if (ready == 0) continue;
         if (fds[0].revents != 0) {
             switch (readSome(out)) {
             case Read::Data:

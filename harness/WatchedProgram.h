@@ -1,0 +1,75 @@
+// A program that a test or a benchmark runs and watches: what it writes on
+// standard output and error is collected while it runs, it can be written
+// to and signalled, and every wait on it is bounded. client::ChildProcess
+// starts it; this only keeps what it said.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client/ChildProcess.h"
+
+namespace harness {
+
+// A program run to its end: its exit code and everything it wrote.
+struct Finished {
+    int code = -1;  // exit status, or 128 + signal; -1: still running at the bound (then killed)
+    std::string out, err;
+};
+
+class WatchedProgram {
+public:
+    explicit WatchedProgram(client::ChildOptions options);
+    // program with args, env added to the environment, standard input from
+    // /dev/null, and standard error in with standard output (one log, as a
+    // console shows it).
+    WatchedProgram(const std::string& program, const std::vector<std::string>& args,
+                   const std::map<std::string, std::string>& env = {});
+    // Ends a program still running: SIGTERM, a bounded wait, then SIGKILL.
+    ~WatchedProgram();
+    WatchedProgram(const WatchedProgram&) = delete;
+    WatchedProgram& operator=(const WatchedProgram&) = delete;
+
+    int pid() const { return child_.pid(); }
+    void signal(int number);
+    // Writes text to its standard input; false when bound passed first.
+    bool write(const std::string& text, std::chrono::milliseconds bound);
+    void closeInput();
+
+    // Reads until pred holds for what it wrote so far on standard output
+    // (or error); false when it did not within bound or both streams ended.
+    bool waitOut(const std::function<bool(const std::string&)>& pred, std::chrono::milliseconds bound);
+    bool waitErr(const std::function<bool(const std::string&)>& pred, std::chrono::milliseconds bound);
+    // waitOut for text to appear.
+    bool waitOutput(const std::string& text, std::chrono::milliseconds bound);
+    // Reads until both streams have ended or bound passed.
+    void waitStreamsEnd(std::chrono::milliseconds bound);
+
+    // The exit code once it ended within bound, with all it wrote read.
+    std::optional<int> waitExit(std::chrono::milliseconds bound);
+    // Waits for the end (bounded; killed after it) and returns what it wrote.
+    Finished finish(std::chrono::milliseconds bound);
+
+    // What it wrote so far; output() reads what has come first.
+    const std::string& out() const { return out_; }
+    const std::string& err() const { return err_; }
+    std::string output();
+
+private:
+    // Reads what comes until deadline; false when both streams have ended.
+    bool pump(client::Clock::time_point deadline);
+    bool waitFor(const std::string& text, const std::function<bool(const std::string&)>& pred,
+                 std::chrono::milliseconds bound);
+
+    client::ChildProcess child_;
+    std::string out_, err_;
+};
+
+// Runs a program to its end (bounded) and returns what it wrote.
+Finished runToEnd(client::ChildOptions options, std::chrono::milliseconds bound);
+
+}  // namespace harness
