@@ -11,10 +11,6 @@ namespace jobs {
 
 namespace {
 
-bool beginsWith(const std::string& line, const char* prefix) {
-    return line.rfind(prefix, 0) == 0;
-}
-
 void sendAndArm(JobRunner& runner, const std::string& text, int ms) {
     if (runner.send(text))
         runner.startTimeout(ms);
@@ -37,14 +33,6 @@ Receive awaitLine(std::string expected, std::optional<int> progress) {
 }
 
 }  // namespace
-
-bool isAcknowledge(const std::string& line) {
-    return beginsWith(line, "#receive");
-}
-
-bool isErrorAcknowledge(const std::string& line) {
-    return beginsWith(line, "#err");
-}
 
 bool matchesLine(const std::regex& pattern, const std::string& line, std::smatch& groups) {
     return std::regex_match(line, groups, pattern);

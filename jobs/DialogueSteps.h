@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "jobs/ConsoleLines.h"
 #include "jobs/JobRunner.h"
 #include "json/jsonx.h"
 
@@ -31,10 +32,6 @@ inline constexpr int kAnswerTimeoutMs = 5000;
 
 // ---- line tests ---------------------------------------------------------
 
-// A line that begins with "#receive": the operation is complete.
-bool isAcknowledge(const std::string& line);
-// A line that begins with "#err".
-bool isErrorAcknowledge(const std::string& line);
 // The whole line matches the pattern (ECMAScript, anchored at both ends).
 bool matchesLine(const std::regex& pattern, const std::string& line, std::smatch& groups);
 

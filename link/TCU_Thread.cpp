@@ -10,6 +10,7 @@
 #include "common/Env.h"
 #include "common/System.h"
 #include "port/PortList.h"
+#include "jobs/ConsoleLines.h"
 #include "jobs/FixedTexts.h"
 #include "jobs/Payloads.h"
 
@@ -570,7 +571,10 @@ void TCU_Thread::handleByte(unsigned char byte) {
         const std::string line = std::move(line_);
         line_.clear();
         deliverLine(line);
-    } else if (byte == ':' && promptWait_ && !insideReport()) {
+    } else if (byte == ':' && promptWait_ && !jobs::beginsReport(line_)) {
+        // The TCU's reports may come while a "?" waits and hold colons
+        // ("#RX/12:05/..."): inside one a colon is text. After any other
+        // partial bytes it is the prompt, and those bytes are dropped.
         readError_ = false;
         promptWait_ = false;
         line_.clear();
@@ -582,14 +586,6 @@ void TCU_Thread::handleByte(unsigned char byte) {
     }
     if (line_.size() >= kLineLimit)
         cutLine();
-}
-
-// Radio frames ("#RX/12:05/...") and status lines ("#receive") begin with
-// "#" and may hold colons; the TCU reports them at any moment, also while a
-// "?" waits for its prompt, so a colon inside one is text. After any other
-// partial bytes a colon is the prompt, and those bytes are dropped.
-bool TCU_Thread::insideReport() const {
-    return !line_.empty() && line_[0] == '#';
 }
 
 // No answer of the TCU is that long: the line goes to the monitor only, and
@@ -605,10 +601,13 @@ void TCU_Thread::cutLine() {
 // Stamped with the exchange in force when its last bytes were read: should
 // a job start or write after that before the worker takes the line, the
 // line answers something else and reaches no job. (Bytes read together with
-// a prompt were on their way before the text the prompt calls for.)
+// a prompt were on their way before the text the prompt calls for.) A radio
+// frame answers nothing: the TCU reports one at any moment, between the
+// lines of a listing too, so it goes to the monitor only.
 void TCU_Thread::deliverLine(const std::string& line) {
     monitor("RX", "[" + line + "]");
-    worker_->line(line, chunkExchange_);
+    if (!jobs::isRadioFrame(line))
+        worker_->line(line, chunkExchange_);
 }
 
 }  // namespace tcu

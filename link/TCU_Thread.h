@@ -120,8 +120,6 @@ private:
     void deviceGone(const std::string& reason);
     void linkFault(const std::string& message);
     void handleByte(unsigned char byte);
-    // The line being received is a radio frame or status line.
-    bool insideReport() const;
     void deliverLine(const std::string& line);
     void cutLine();
     // Waits up to bound, ending early when the channel stops or when it is

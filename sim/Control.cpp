@@ -201,8 +201,13 @@ std::vector<ControlCommand> buildCommands() {
     t.push_back(toggle("noprompt", "no \">\" after \"C\"", &Simulator::noPromptAfterC));
     t.push_back(toggle("frames", "periodic radio frames", &Simulator::emitFrames));
     t.push_back(duration("period", "radio frame period", 1, 3600000, "period", &Simulator::setFramePeriod));
-    t.push_back({"storm", "N on|off", "radio frames at random moments, also around the prompt", [](ControlCall& c) {
-                     c.tcu->streamFrames(onOff(c.words[0]));
+    t.push_back({"storm", "N on|off|every",
+                 "radio frames at random moments, also around the prompt; every: before every line of every answer",
+                 [](ControlCall& c) {
+                     using Stream = Simulator::FrameStream;
+                     c.tcu->streamFrames(c.words[0] == "every" ? Stream::BeforeEveryLine
+                                         : onOff(c.words[0])   ? Stream::AtRandom
+                                                               : Stream::Off);
                      return std::string();
                  }});
     t.push_back({"promptframe", "N PLACE",

@@ -11,8 +11,9 @@ constexpr std::chrono::milliseconds kMeanGap{4};
 
 }  // namespace
 
-void FrameStorm::stream(bool on, unsigned seed) {
+void FrameStorm::stream(bool on, unsigned seed, bool everyLine) {
     streaming_ = on;
+    answerChance_ = everyLine ? 8 : 4;
     random_.seed(seed != 0 ? seed : std::random_device{}());
     nextBetween_ = Clock::now();
 }
@@ -55,10 +56,19 @@ std::string FrameStorm::aroundPrompt(const std::string& ack, const FrameText& fr
     return ack + ":";
 }
 
-std::string FrameStorm::beforeAnswer(const FrameText& frame) {
-    if (!streaming_ || !chance(4))
-        return {};
-    return frame() + "\r";
+std::string FrameStorm::intoAnswer(const std::string& bytes, const FrameText& frame) {
+    if (!streaming_)
+        return bytes;
+    std::string out;
+    for (std::size_t at = 0; at < bytes.size();) {
+        if (chance(answerChance_))
+            out += frame() + "\r";
+        const std::size_t end = bytes.find('\r', at);
+        const std::size_t next = end == std::string::npos ? bytes.size() : end + 1;
+        out.append(bytes, at, next - at);
+        at = next;
+    }
+    return out;
 }
 
 std::string FrameStorm::takeTail() {

@@ -1,6 +1,7 @@
 // Radio frames where they are most in the way: around the TCU's answer to
-// the wake-up "?", before its answers, and begun between dialogues but
-// ended only after the driver's next text. Once at a chosen place, or at
+// the wake-up "?", before its answers and between their lines (a listing's
+// too), and begun between dialogues but ended only after the driver's next
+// text. Once at a chosen place, or at
 // random while streaming. It only decides where frames go; the Simulator
 // sends them, under its own lock.
 #pragma once
@@ -23,8 +24,9 @@ public:
     using FrameText = std::function<std::string()>;
 
     void once(Place place) { once_ = place; }
-    // seed 0 draws one.
-    void stream(bool on, unsigned seed);
+    // seed 0 draws one. everyLine: a frame before every line of every
+    // answer, not only before some.
+    void stream(bool on, unsigned seed, bool everyLine = false);
     bool streaming() const { return streaming_; }
     // A split frame's tail waits for the driver's next text.
     bool holding() const { return !tail_.empty(); }
@@ -32,8 +34,9 @@ public:
     // The wake-up's answer (the ACK, when given, and ":") with a frame
     // placed before, inside or after it.
     std::string aroundPrompt(const std::string& ack, const FrameText& frame);
-    // While streaming, now and then a frame line that goes before an answer.
-    std::string beforeAnswer(const FrameText& frame);
+    // The answer's bytes with, while streaming, frame lines before some of
+    // its lines (or before each); every line stays whole.
+    std::string intoAnswer(const std::string& bytes, const FrameText& frame);
     // What the driver's next text releases first: the held tail, if any.
     std::string takeTail();
     // The head of a frame to send now between dialogues, its tail held for
@@ -54,6 +57,7 @@ private:
 
     std::optional<Place> once_;
     bool streaming_ = false;
+    unsigned answerChance_ = 4;  // in eight: a frame before an answer's line
     std::mt19937 random_;
     Clock::time_point nextBetween_{};
     std::string tail_;

@@ -203,8 +203,7 @@ struct Simulator::Impl {
     // Answers from the moment the TCU heard what it answers, so that late
     // wake-ups of this thread do not add up over a dialogue.
     void answer(const Console::Reply& reply, Clock::time_point heard) {
-        enqueue(reply.bytes.empty() ? reply.bytes : storm.beforeAnswer(frameText()) + reply.bytes,
-                heard + answerDelay, reply.hangUp);
+        enqueue(storm.intoAnswer(reply.bytes, frameText()), heard + answerDelay, reply.hangUp);
         if (reply.restart) restart(heard);
     }
 
@@ -889,8 +888,11 @@ void Simulator::frameAtNextPrompt(FramePlace place) {
     impl_->wake();
 }
 void Simulator::streamFrames(bool on, unsigned seed) {
+    streamFrames(on ? FrameStream::AtRandom : FrameStream::Off, seed);
+}
+void Simulator::streamFrames(FrameStream stream, unsigned seed) {
     auto lock = impl_->hold();
-    impl_->storm.stream(on, seed);
+    impl_->storm.stream(stream != FrameStream::Off, seed, stream == FrameStream::BeforeEveryLine);
     impl_->wake();
 }
 

@@ -170,9 +170,13 @@ public:
     // Once: a frame at this place around the next wake-up's answer.
     void frameAtNextPrompt(FramePlace place);
     // Frames at random moments: around every wake-up's answer, before many
-    // answers, and between dialogues every few milliseconds, some of them
-    // split across the driver's next text. seed 0 draws one.
-    void streamFrames(bool on, unsigned seed = 0);
+    // lines of the answers (inside listings too), and between dialogues
+    // every few milliseconds, some of them split across the driver's next
+    // text. BeforeEveryLine: the same with a frame before every line of
+    // every answer. seed 0 draws one.
+    enum class FrameStream { Off, AtRandom, BeforeEveryLine };
+    void streamFrames(FrameStream stream, unsigned seed = 0);
+    void streamFrames(bool on, unsigned seed = 0);  // AtRandom or Off
 
 private:
     struct Impl;

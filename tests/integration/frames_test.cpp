@@ -1,18 +1,22 @@
 // Radio frames that the TCU reports in the middle of its dialogues, through
 // the real VarnoTCU: a frame before, across and after the wake-up's prompt,
 // during the initialisation and during a command, and a stream of frames at
-// random moments across a thousand commands. The colon of a frame's time is
-// never taken for the prompt: every dialogue goes on, and every frame
-// reaches the host whole.
+// random moments across a thousand commands, and a frame before every line
+// the TCU answers in each of its dialogues. The colon of a frame's time is
+// never taken for the prompt, and a frame line never for an answer: every
+// dialogue goes on, and every frame reaches the host whole.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
 #include <regex>
 #include <string>
+#include <vector>
 
+#include "harness/SceneryJson.h"
 #include "json/jsonx.h"
 #include "sim/Site.h"
 #include "tests/integration/CommandRig.h"
@@ -178,6 +182,124 @@ TEST_F(Frames, AThousandCommandsInAStreamOfFramesAreEachAnsweredOnce) {
               0u)
         << "a frame cut apart";
 }
+
+// A frame line before every line of every answer, the listings' included:
+// no dialogue takes one for its answer or fails on it, and each reaches the
+// monitor. Each dialogue runs a few times, so that the frames around its
+// prompt fall at several places too.
+struct DialogueCase {
+    const char* name;
+    std::function<void(sim::Simulator&)> prepare;
+    std::string command;
+    std::string result;  // the response's "result", as JSON
+    std::function<void(sim::Simulator&)> check;  // the TCU's state afterwards
+};
+
+void PrintTo(const DialogueCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::vector<sim::SceneryEntry> threeEntries() {
+    std::vector<sim::SceneryEntry> entries(3);
+    for (int i = 0; i < 3; ++i) {
+        entries[i].hour = 6 + i;
+        entries[i].minute = 30;
+        entries[i].days = 0x7f - i;
+        entries[i].dom = 1 + i;
+        entries[i].month = 12 - i;
+        entries[i].grNo = 5 + i;
+        entries[i].br = 200 + i;
+    }
+    return entries;
+}
+
+const std::string kFixedPercents = "[100,50,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1]";
+
+const DialogueCase kDialogues[] = {
+    {"getRTC", nullptr, R"({"cmd":"getRTC"})", "", nullptr},
+    {"getIP", nullptr, R"({"cmd":"getIP"})", "[12,34]", nullptr},
+    {"getMAC", nullptr, R"({"cmd":"getMAC"})", "[1,2,3,4]", nullptr},
+    {"getMode", [](sim::Simulator& t) { t.setMode('R'); }, R"({"cmd":"getMode"})", "true", nullptr},
+    {"getCS", [](sim::Simulator& t) { t.setControlSetting(123); }, R"({"cmd":"getCS"})", R"("123")", nullptr},
+    {"getFixed",
+     [](sim::Simulator& t) {
+         t.setFixedValue(1, 255);
+         t.setFixedValue(2, 128);
+     },
+     R"({"cmd":"getFixed"})", kFixedPercents, nullptr},
+    {"getMaxBr", [](sim::Simulator& t) { t.setMaxBrightness(128); }, R"({"cmd":"getMaxBr"})", "50", nullptr},
+    {"PCdownload",
+     [](sim::Simulator& t) {
+         std::vector<int> watts(16, 0);
+         watts[2] = 250;
+         watts[15] = 65535;
+         t.setProgramTable(watts);
+     },
+     R"({"cmd":"PCdownload"})", R"(["03 250","16 65535"])", nullptr},
+    {"SceneryDownload", [](sim::Simulator& t) { t.setScenery(threeEntries()); }, R"({"cmd":"SceneryDownload"})",
+     harness::sceneryJson(threeEntries()).dump(), nullptr},
+    {"SceneryUpload", nullptr, R"({"cmd":"SceneryUpload","data":)" + harness::sceneryJson(threeEntries()).dump() + "}",
+     "0", [](sim::Simulator& t) { EXPECT_EQ(t.scenery(), threeEntries()); }},
+    {"setRTC", nullptr,
+     R"({"cmd":"setRTC","data":{"day":5,"month":3,"year":2024,"dow":2,"hour":14,"min":7,"sec":9}})", "0",
+     [](sim::Simulator& t) { EXPECT_TRUE(t.waitReceived("05-03-24-02-14-07-09", 0s)); }},
+    {"setFixed", nullptr, R"({"cmd":"setFixed","data":{"grNo":3,"br":50}})", "0",
+     [](sim::Simulator& t) { EXPECT_EQ(t.fixedValue(3), 128); }},
+    {"setCS", nullptr, R"({"cmd":"setCS","data":"042"})", "0",
+     [](sim::Simulator& t) { EXPECT_EQ(t.controlSetting(), 42); }},
+    {"setMaxBr", nullptr, R"({"cmd":"setMaxBr","data":50})", "0",
+     [](sim::Simulator& t) { EXPECT_EQ(t.maxBrightness(), 128); }},
+    {"setBR", nullptr, R"({"cmd":"setBR","data":{"ip":[192,168,1,10],"br":200}})", "0",
+     [](sim::Simulator& t) { EXPECT_EQ(t.lastBrightnessCommand(), "192.168.001.010 0 GI200"); }},
+    {"setPC", nullptr, R"({"cmd":"setPC","data":{"grNo":3,"watt":250}})", "0",
+     [](sim::Simulator& t) { EXPECT_EQ(t.programTable()[2], 250); }},
+    {"PCclear", [](sim::Simulator& t) { t.setProgramTable(std::vector<int>(16, 100)); }, R"({"cmd":"PCclear"})",
+     "0", [](sim::Simulator& t) { EXPECT_EQ(t.programTable(), std::vector<int>(16, 0)); }},
+    {"debugOn", nullptr, R"({"cmd":"debugOn"})", "0", [](sim::Simulator& t) { EXPECT_TRUE(t.debug()); }},
+    {"restart", nullptr, R"({"cmd":"restart"})", "0", [](sim::Simulator& t) { EXPECT_GE(t.bootCount(), 1); }},
+};
+
+class FramesInEveryAnswer : public Frames, public ::testing::WithParamInterface<DialogueCase> {};
+
+TEST_P(FramesInEveryAnswer, LeaveTheDialogueAndItsAnswerWhole) {
+    const DialogueCase& c = GetParam();
+    paceTheLine();
+    tcu().streamFrames(sim::Simulator::FrameStream::BeforeEveryLine);
+    start();
+    json connected;
+    for (const json& m : driver().history())
+        if (isEvent(m, "connect_indication"))
+            connected = m.find("info").find("data");
+    EXPECT_EQ(connected.find("ip").dump(), "[12,34]");
+    EXPECT_EQ(connected.find("rm").dump(), "false");
+    // The simulated clock runs with the PC's: its clock line was read whole.
+    EXPECT_LE(std::llabs(connected.find("clock_offset_s").toInt()), 2) << connected.dump();
+    constexpr int kRounds = 3;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        if (c.prepare)
+            c.prepare(tcu());
+        const std::size_t from = driver().history().size();
+        const std::string id = "d" + std::to_string(round);
+        json command = json::parse(c.command);
+        command.member("id") = id;
+        command.member("ch") = 0;
+        driver().send(command.dump());
+        const json answer = driver().waitForId(id, 20s);
+        ASSERT_TRUE(isResponse(answer)) << dump(from);
+        if (c.result.empty())
+            EXPECT_TRUE(isClock(answer.find("result"))) << answer.dump();
+        else
+            EXPECT_EQ(answer.find("result").dump(), c.result) << dump(from);
+        if (c.check)
+            c.check(tcu());
+        EXPECT_GE(count(isWholeFrame, from), 2u) << "frames around the prompt and in the answer\n" << dump(from);
+    }
+    expectInitialisedOnce();
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogues, FramesInEveryAnswer, ::testing::ValuesIn(kDialogues),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A TCU unplugged and plugged back over and over while it streams frames:
 // each time it comes back it is initialised and announced, never rebooted.

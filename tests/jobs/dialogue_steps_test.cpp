@@ -24,17 +24,35 @@ TEST(DialogueSteps, LineTests) {
         const char* line;
         bool acknowledge;
         bool error;
+        bool frame = false;
     };
     const Case cases[] = {
         {"#receive", true, false},  {"#receive 12 bytes", true, false}, {"x#receive", false, false},
         {" #receive", false, false}, {"#receiv", false, false},          {"", false, false},
         {"#err", false, true},       {"#error 3", false, true},          {"ok #err", false, false},
+        // Radio frames: "#", any two characters, "/hh:mm/", the rest.
+        {"#RX/12:05/01 02 08/012.134.000.001 000 000.000.000.000.000.000.019.000[BR076]/180", false, false, true},
+        {"#TX/23:59/00 01 08/012.034.000.001 000 000.000.000.000.000.000.000.000[GI000]", false, false, true},
+        {"#XY/00:00/", false, false, true},
+        {"#RX/12:05", false, false},       {"#RX/1:05/x", false, false},   {"#RX/12.05/x", false, false},
+        {"#RX12:05/x", false, false},      {"RX/12:05/x", false, false},   {" #RX/12:05/x", false, false},
+        {"#RX/12:5a/x", false, false},     {"#receive/12:05/", true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(jobs::isAcknowledge(c.line), c.acknowledge);
         EXPECT_EQ(jobs::isErrorAcknowledge(c.line), c.error);
+        EXPECT_EQ(jobs::isRadioFrame(c.line), c.frame);
     }
+}
+
+// A colon is text inside a report the TCU began on its own, and the prompt
+// after anything else.
+TEST(DialogueSteps, ReportsBeginWithAHash) {
+    for (const char* partial : {"#", "#RX/12", "#receive", "#err"})
+        EXPECT_TRUE(jobs::beginsReport(partial)) << partial;
+    for (const char* partial : {"", "RX/12", " #RX", "01-02", "x#"})
+        EXPECT_FALSE(jobs::beginsReport(partial)) << partial;
 }
 
 // Prompt and menu waits take exactly their line.

@@ -198,30 +198,36 @@ TEST_F(ChannelTest, PromptIsDeliveredAtOnceAfterQuestionMark) {
 // moment: a colon inside one is text even while "?" waits for its prompt,
 // whether the frame began before the "?" or after it, with the ACK before,
 // inside or after it.
+// The lines the TCU sent reach the monitor as they came; the job gets all
+// but the radio frames, which answer nothing.
 TEST_F(ChannelTest, AColonInsideAFrameIsNotThePrompt) {
     struct Case {
         const char* what;
         std::string before;  // sent before the "?" is written
         std::string after;   // sent once the "?" has arrived
-        std::vector<std::string> lines;
+        std::vector<std::string> lines;  // as the monitor shows them
+        std::vector<std::string> job;    // what the job is given
     };
     const std::vector<Case> cases = {
-        {"frame begun before the ?", "#RX/12", ":05/01 02 08/012.134\r\x06:", {"#RX/12:05/01 02 08/012.134", ":"}},
-        {"frame between ? and ACK", "", "#RX/12:05/x\r\x06:", {"#RX/12:05/x", ":"}},
-        {"frame between ACK and prompt", "", "\x06#TX/23:59/y\r:", {"#TX/23:59/y", ":"}},
-        {"ACK inside the frame", "", "#RX/12\x06:05/z\r:", {"#RX/12:05/z", ":"}},
-        {"a status line with a colon", "", "#err: 5\r\x06:", {"#err: 5", ":"}},
-        {"frame after the prompt", "", "\x06:#RX/00:01/w\r", {":", "#RX/00:01/w"}},
+        {"frame begun before the ?", "#RX/12", ":05/01 02 08/012.134\r\x06:", {"#RX/12:05/01 02 08/012.134", ":"}, {":"}},
+        {"frame between ? and ACK", "", "#RX/12:05/x\r\x06:", {"#RX/12:05/x", ":"}, {":"}},
+        {"frame between ACK and prompt", "", "\x06#TX/23:59/y\r:", {"#TX/23:59/y", ":"}, {":"}},
+        {"ACK inside the frame", "", "#RX/12\x06:05/z\r:", {"#RX/12:05/z", ":"}, {":"}},
+        {"a status line with a colon", "", "#err: 5\r\x06:", {"#err: 5", ":"}, {"#err: 5", ":"}},
+        {"frame after the prompt", "", "\x06:#RX/00:01/w\r", {":", "#RX/00:01/w"}, {":"}},
         // Other partial bytes are dropped by the prompt, as ever; a line
         // feed ends a frame's part like any line's.
-        {"other partial bytes", "", "xy\x06:", {":"}},
-        {"a frame's part ended by a line feed", "#RX/12", "\n\x06:", {":"}},
-        {"a hash later in the line", "", "a#b\x06:", {":"}},
+        {"other partial bytes", "", "xy\x06:", {":"}, {":"}},
+        {"a frame's part ended by a line feed", "#RX/12", "\n\x06:", {":"}, {":"}},
+        {"a hash later in the line", "", "a#b\x06:", {":"}, {":"}},
+        // Answers that begin with "#" are answers.
+        {"an acknowledgement after the prompt", "", "\x06:#receive\r", {":", "#receive"}, {":", "#receive"}},
     };
     open();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         recorder_.clear();
+        const std::size_t from = log_.size();
         channel_->runner().start(recorder_.job(), command("t"));
         if (!c.before.empty())
             pty_.send(c.before);
@@ -232,9 +238,19 @@ TEST_F(ChannelTest, AColonInsideAFrameIsNotThePrompt) {
         ASSERT_EQ(written.wait_for(10s), std::future_status::ready);
         EXPECT_TRUE(written.get());
         EXPECT_EQ(pty_.receive(1), "\r");
-        std::vector<std::string> expected = c.lines;
+        std::vector<std::string> expected = c.job;
         expected.push_back("END");
         EXPECT_EQ(recorder_.lines(), expected);
+        std::vector<std::string> monitored;
+        const std::vector<Posted> events = log_.all();
+        for (std::size_t i = from; i < events.size(); ++i)
+            if (events[i].kind == kMonitor && events[i].monitor().rfind("RX[0]: ", 0) == 0)
+                monitored.push_back(events[i].monitor());
+        std::vector<std::string> shown;
+        for (const std::string& line : c.lines)
+            shown.push_back("RX[0]: [" + line + "]");
+        shown.push_back("RX[0]: [END]");
+        EXPECT_EQ(monitored, shown);
         channel_->runner().fail("next case");
     }
 }

@@ -117,6 +117,8 @@ TEST_F(Controlled, FramesAroundThePromptReachTheDriversEnd) {
     // driver's next text).
     EXPECT_EQ(port.bytes(1), "#") << "frames between dialogues";
     run("storm 1 off");
+    EXPECT_TRUE(startsWith(run("storm 1 every"), "ok 1 plugged "));
+    run("storm 1 off");
 }
 
 TEST_F(Controlled, WrongLinesAreRefused) {

@@ -4,6 +4,7 @@
 
 #include <regex>
 
+#include "sim/Console.h"
 #include "sim/Frames.h"
 #include "sim/Simulator.h"
 #include "harness/DriverPort.h"
@@ -252,4 +253,38 @@ TEST_F(Tcu, StreamedFramesMeetEveryWakeUpAndLeaveTheAnswersWhole) {
         ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
         EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(\d{2}\.\d{2}\.\d{2}-\d{2} \d{2}:\d{2}:\d{2})"))) << lines[0];
     }
+}
+
+// Before every line of every answer, a listing's included; each line whole.
+TEST_F(Tcu, FramesBeforeEveryLineCutNoLineOfAListing) {
+    std::vector<sim::SceneryEntry> entries(3);
+    for (int i = 0; i < 3; ++i) {
+        entries[i].hour = 6 + i;
+        entries[i].grNo = 1 + i;
+        entries[i].dom = entries[i].month = 1;
+    }
+    sim.setScenery(entries);
+    sim.streamFrames(sim::Simulator::FrameStream::BeforeEveryLine, 7);
+    port.write("?");
+    ASSERT_FALSE(untilPrompt(port).empty());
+    port.write("\r");
+    port.send("L");
+    const std::regex frame(R"(#[RT]X/\d{2}:\d{2}/[0-9A-F]{2} [0-9A-F]{2} [0-9A-F]{2}/.*)");
+    Lines answer;
+    bool framed = false;  // the line before was a frame
+    for (auto l = port.line(); l; l = port.line()) {
+        if (std::regex_match(*l, frame)) {
+            framed = true;
+            continue;
+        }
+        EXPECT_TRUE(framed) << "no frame before " << *l;
+        framed = false;
+        answer.push_back(*l);
+        if (*l == "#receive") break;
+    }
+    Lines expected{"<"};
+    for (const sim::SceneryEntry& e : entries) expected.push_back(sim::sceneryLine(e));
+    expected.push_back(">");
+    expected.push_back("#receive");
+    EXPECT_EQ(answer, expected);
 }
