@@ -14,7 +14,6 @@
 #include <random>
 #include <stdexcept>
 
-#include "bridge/Controls.h"
 #include "client/FrameDecoder.h"
 #include "client/Protocol.h"
 #include "client/UnitJson.h"
@@ -210,29 +209,7 @@ void Bridge::onMessage(const IncomingMessage& message) {
 }
 
 void Bridge::onControl(const std::string& tcu, const std::string& name, const IncomingMessage& message) {
-    // A fresh id for each use: a control pressed again is a new command.
-    const std::string id = "set-" + name + "-" + std::to_string(unixNow()) + "-" + std::to_string(++controlUses_);
-    const Route route{tcu, id, message.responseTopic, message.correlation};
-    if (!findControl(name)) {
-        path_.refuse(route, "Command refused", "no control \"" + name + "\" on " + topics_.control(tcu, "+"));
-        return;
-    }
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&now, &local);
-    const auto command = controlCommand(name, message.payload, local);
-    if (const auto* why = std::get_if<std::string>(&command)) {
-        path_.refuse(route, "Command refused", "control " + name + ": " + *why);
-        return;
-    }
-    const ControlCommand& c = std::get<ControlCommand>(command);
-    jsonx::json payload = jsonx::json::make(jsonx::json::Object);
-    payload.member("cmd") = c.cmd;
-    payload.member("id") = id;
-    if (c.data.kind() != jsonx::json::Undefined) payload.member("data") = c.data;
-    IncomingMessage asCommand = message;
-    asCommand.payload = payload.dump();
-    path_.take(tcu, asCommand, Clock::now());
+    path_.takeControl(tcu, name, message, Clock::now());
 }
 
 void Bridge::push(OutMessage message) {
@@ -343,33 +320,32 @@ void Bridge::onInfo(const jsonx::json& info) {
     }
 }
 
+// The bridge's own command: its answer to done, a failure said on standard
+// error (nobody else hears of it).
+void Bridge::ownCommand(int ch, const std::string& cmd, const std::string& what,
+                        std::function<void(const jsonx::json& answer)> done) {
+    path_.own(ch, cmd, {}, [ch, what, done = std::move(done)](const jsonx::json& answer) {
+        if (client::kindOf(answer) == client::MessageKind::Exception) {
+            const std::string reason = answer.find("reason").toText();
+            std::cerr << "VarnoBridge: " << what << " of channel " << ch << " failed: " << answer.find("exception").toText()
+                      << (reason.empty() ? std::string() : " (" + reason + ")") << "\n";
+            return;
+        }
+        done(answer);
+    });
+}
+
 // After each connection: the settings the controls show, and last the clock,
 // the bridge's last word to the TCU at start.
 void Bridge::readTcu(int ch) {
-    path_.own(ch, "getMaxBr", {}, [this, ch](const jsonx::json& answer) {
-        if (isInteger(answer.find("result")) && model_.setMaxBrightness(ch, static_cast<int>(answer.find("result").toInt())))
-            publishTcu(ch);
-    });
-    path_.own(ch, "getFixed", {}, [this, ch](const jsonx::json& answer) {
-        const jsonx::json& result = answer.find("result");
-        if (result.items().size() != 16) return;
-        std::array<int, 16> groups{};
-        for (std::size_t g = 0; g < groups.size(); ++g) {
-            const long long v = result.items()[g].toInt();
-            groups[g] = v < 0 ? -1 : static_cast<int>(v);
-        }
-        if (model_.setFixed(ch, groups)) publishTcu(ch);
-    });
+    for (const auto& [cmd, what] : {std::pair<const char*, const char*>{"getMaxBr", "reading the maximum brightness"},
+                                    {"getFixed", "reading the fixed brightness"}})
+        ownCommand(ch, cmd, what, [this, ch, cmd = std::string(cmd)](const jsonx::json& answer) { onRan(ch, cmd, {}, answer); });
     askClock(ch);
 }
 
 void Bridge::askClock(int ch) {
-    path_.own(ch, "getRTC", {}, [this, ch](const jsonx::json& answer) {
-        if (client::kindOf(answer) == client::MessageKind::Exception) {
-            std::cerr << "VarnoBridge: clock check of channel " << ch
-                      << " failed: " << answer.find("exception").toText() << "\n";
-            return;
-        }
+    ownCommand(ch, "getRTC", "clock check", [this, ch](const jsonx::json& answer) {
         const jsonx::json& result = answer.find("result");
         const jsonx::json& clock = result.find("time").kind() == jsonx::json::Object ? result.find("time") : result;
         if (auto offset = client::clockOffsetSeconds(clock, std::time(nullptr)); offset && model_.setClockOffset(ch, *offset))
@@ -377,7 +353,8 @@ void Bridge::askClock(int ch) {
     });
 }
 
-// A sender's command ran: what it changed shows in the TCU's state and settings.
+// A command ran (a sender's, or the bridge's reading after a connection):
+// what it changed or read shows in the TCU's state and settings.
 void Bridge::onRan(int ch, const std::string& cmd, const jsonx::json& data, const jsonx::json& answer) {
     if (client::kindOf(answer) == client::MessageKind::Exception) return;
     const jsonx::json& result = answer.find("result");

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -73,6 +74,8 @@ private:
     void onUnsolicitedException(const jsonx::json& message);
     void onRan(int ch, const std::string& cmd, const jsonx::json& data, const jsonx::json& answer);
     int onDriverEnded();
+    void ownCommand(int ch, const std::string& cmd, const std::string& what,
+                    std::function<void(const jsonx::json& answer)> done);
     void readTcu(int ch);
     void askClock(int ch);
 
@@ -141,7 +144,6 @@ private:
     Clock::time_point started_;
     Clock::time_point nextStats_{};
     unsigned long long reconnects_ = 0;
-    unsigned long long controlUses_ = 0;
     bool everConnected_ = false;
     Clock::time_point reconnectAt_{};
     std::chrono::milliseconds backoff_{kFirstBackoff};

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 
+#include "client/StandardJson.h"
 #include "protocol/Commands.h"
 #include "protocol/TextChecks.h"
 
@@ -36,8 +38,10 @@ CheckResult checkCommand(const std::string& payload) {
     }
     jsonx::json value;
     try {
-        // One object and nothing after it: bytes past it would pass unseen.
-        value = jsonx::json::parseWhole(payload);
+        // One object and nothing after it (bytes past it would pass unseen),
+        // its escapes read as the sender meant them: "\r" is a carriage
+        // return, checked as such, not the letter the driver's reader keeps.
+        value = client::parseStandardJson(payload);
     } catch (const std::exception& e) {
         return Refusal{"", std::string("not valid JSON: ") + e.what()};
     }
@@ -49,6 +53,8 @@ CheckResult checkCommand(const std::string& payload) {
 
     for (const auto& [key, member] : value.members()) {
         (void)member;
+        // Quoted in the refusal below only once it is known to be plain text.
+        if (std::optional<std::string> why = protocol::textRefusal(key)) return Refusal{id, "a member name: " + *why};
         if (key == "ch") return Refusal{id, "member \"ch\" is not accepted: the topic names the TCU"};
         if (key != "cmd" && key != "id" && key != "data")
             return Refusal{id, "member \"" + key + "\" is not accepted: a command has only \"cmd\", \"data\" and \"id\""};

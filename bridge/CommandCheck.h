@@ -33,7 +33,9 @@ using CheckResult = std::variant<CheckedCommand, Refusal>;
 // becomes a topic level of the reply).
 bool usableId(const std::string& text);
 
-// Checks payload: one JSON object and nothing after it, whose only members
+// Checks payload: one JSON object and nothing after it (its escapes decoded
+// as JSON has them, so that an escaped control character counts as one),
+// whose only members
 // are "cmd" (a string naming a driver command other than "quit", which would
 // end the bridge's driver), "id" (a usable id) and optionally "data", whose
 // texts are valid UTF-8 without control characters. "ch" is refused: the

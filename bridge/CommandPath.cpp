@@ -1,7 +1,10 @@
 #include "bridge/CommandPath.h"
 
+#include <ctime>
 #include <iostream>
 #include <set>
+
+#include "bridge/Controls.h"
 
 namespace bridge {
 
@@ -19,14 +22,23 @@ bool nothingRan(const jsonx::json& answer) {
 // the TCU; large data (a scenery upload) is not kept while the command runs.
 constexpr std::size_t kKeptDataBytes = 1024;
 
-std::size_t payloadHash(const std::string& payload) { return std::hash<std::string>{}(payload); }
-
 jsonx::json driverCommand(const std::string& cmd, int ch, const jsonx::json& data) {
     jsonx::json out = jsonx::json::make(jsonx::json::Object);
     out.member("cmd") = cmd;
     out.member("ch") = ch;
     if (data.kind() != jsonx::json::Undefined) out.member("data") = data;
     return out;
+}
+
+// The bridge's own answer to a sender: {"exception","reason","id"} and the
+// channel when the command had one.
+std::string exceptionAnswer(const std::string& exception, const std::string& reason, const std::string& id, int ch) {
+    jsonx::json answer = jsonx::json::make(jsonx::json::Object);
+    answer.member("exception") = exception;
+    answer.member("reason") = reason;
+    answer.member("id") = id;
+    if (ch >= 0) answer.member("ch") = ch;
+    return answer.dump();
 }
 
 }  // namespace
@@ -45,7 +57,16 @@ std::optional<Form> CommandPath::passed(Step<Form> step) {
 }
 
 void CommandPath::take(const std::string& tcu, const IncomingMessage& message, Clock::time_point now) {
-    std::optional<Checked> checked = passed(check(tcu, message, now));
+    fromSeenBefore(check(tcu, message, now), now);
+}
+
+void CommandPath::takeControl(const std::string& tcu, const std::string& name, const IncomingMessage& message,
+                              Clock::time_point now) {
+    fromSeenBefore(control(tcu, name, message, now), now);
+}
+
+void CommandPath::fromSeenBefore(Step<Checked> first, Clock::time_point now) {
+    std::optional<Checked> checked = passed(std::move(first));
     if (!checked) return;
     std::optional<PendingCommand> fresh = passed(seenBefore(std::move(*checked), now));
     if (!fresh) return;
@@ -72,23 +93,51 @@ CommandPath::Step<CommandPath::Checked> CommandPath::check(const std::string& tc
     }
     CheckedCommand& command = std::get<CheckedCommand>(result);
     route.id = command.id;
+    return checked(std::move(route), std::move(command), now);
+}
+
+CommandPath::Step<CommandPath::Checked> CommandPath::control(const std::string& tcu, const std::string& name,
+                                                             const IncomingMessage& message, Clock::time_point now) {
+    const std::time_t wall = std::time(nullptr);
+    // A fresh id for each use: a control pressed again is a new command.
+    Route route{tcu, "set-" + name + "-" + std::to_string(wall) + "-" + std::to_string(++controlUses_),
+                message.responseTopic, message.correlation};
+    std::tm local{};
+    ::localtime_r(&wall, &local);
+    auto command = controlCommand(name, message.payload, local);
+    if (const auto* why = std::get_if<std::string>(&command))
+        return Refused{std::move(route), "Command refused", findControl(name) ? "control " + name + ": " + *why : *why};
+    ControlCommand& c = std::get<ControlCommand>(command);
+    return checked(route, CheckedCommand{std::move(c.cmd), route.id, std::move(c.data)}, now);
+}
+
+CommandPath::Step<CommandPath::Checked> CommandPath::checked(Route route, CheckedCommand command,
+                                                             Clock::time_point now) const {
     if (stopping_)
         return Refused{std::move(route), "Bridge stopping",
                        "the bridge is shutting down: send the command again when it is back"};
-    return Checked{std::move(route), std::move(command), payloadHash(message.payload), now};
+    Checked out;
+    // A repeat is the same command with the same data, however it was spelt.
+    const std::string data = command.data.kind() == jsonx::json::Undefined ? std::string() : command.data.dump();
+    out.payloadHash = std::hash<std::string>{}(command.cmd + '\n' + data);
+    out.dataBytes = data.size();
+    out.route = std::move(route);
+    out.command = std::move(command);
+    out.arrived = now;
+    return out;
 }
 
 CommandPath::Step<PendingCommand> CommandPath::seenBefore(Checked checked, Clock::time_point now) {
     const Route& route = checked.route;
     const std::string reused = "id \"" + route.id + "\" was used for another command: each command needs its own id";
     if (const std::optional<std::size_t> open = pending_.openWith(route.tcu, route.id)) {
-        if (*open != checked.payloadHash) return Refused{route, "Command refused", reused};
+        if (*open != checked.payloadHash) return Refused{route, "Command refused", reused, false};
         std::cerr << "VarnoBridge: command " << route.id << " for " << route.tcu
                   << " came again while it is open; it runs and is answered once\n";
         return Ended{};
     }
     if (const AnswerCache::Entry* done = answers_.find(route.tcu, route.id, now)) {
-        if (done->payloadHash != checked.payloadHash) return Refused{route, "Command refused", reused};
+        if (done->payloadHash != checked.payloadHash) return Refused{route, "Command refused", reused, false};
         ++counts_.answered;
         hooks_.answer(route, done->answer);
         return Ended{};
@@ -98,12 +147,20 @@ CommandPath::Step<PendingCommand> CommandPath::seenBefore(Checked checked, Clock
     command.payloadHash = checked.payloadHash;
     command.cmd = std::move(checked.command.cmd);
     command.data = std::move(checked.command.data);
+    command.dataBytes = checked.dataBytes;
     command.arrived = checked.arrived;
     return command;
 }
 
 CommandPath::Step<CommandPath::Placed> CommandPath::waitForStartUp(PendingCommand command, bool waited) {
     if (!startUpOver_ && !waited) {
+        // What waits is bounded as the queue after it is: the same answer, only sooner.
+        const std::size_t waiting = pending_.waitingFor(command.route.tcu);
+        if (waiting >= PendingCommands::kMaxPerChannel || pending_.waitingBytes() + command.dataBytes > kMaxDriverInput)
+            return Refused{std::move(command.route), "Command queue full",
+                           std::to_string(waiting) + " commands wait for the driver's start-up for this TCU, " +
+                               std::to_string(pending_.waitingBytes()) +
+                               " bytes of data in all: send it again once some are answered"};
         pending_.wait(std::move(command));
         return Ended{};
     }
@@ -126,8 +183,7 @@ CommandPath::Step<CommandPath::Queued> CommandPath::queue(Placed placed) {
                        std::to_string(open) + " commands are open for this TCU: send it again once some are answered"};
     jsonx::json forDriver = driverCommand(command.cmd, command.ch, command.data);
     // Kept only when small: the command now lives in the driver's queue.
-    if (command.data.kind() != jsonx::json::Undefined && command.data.dump().size() > kKeptDataBytes)
-        command.data.clear();
+    if (command.dataBytes > kKeptDataBytes) command.data.clear();
     forDriver.member("id") = pending_.add(std::move(command));
     return Queued{std::move(forDriver)};
 }
@@ -138,19 +194,18 @@ void CommandPath::send(const Queued& queued) { hooks_.toDriver(queued.forDriver)
 
 void CommandPath::refuse(const Refused& refused) {
     ++counts_.refused;
-    jsonx::json answer = jsonx::json::make(jsonx::json::Object);
-    answer.member("exception") = refused.exception;
-    answer.member("reason") = refused.reason;
-    answer.member("id") = refused.route.id;
     // A burst past the queue would write a line per command.
     if (refused.exception != "Command queue full")
         std::cerr << "VarnoBridge: command for " << refused.route.tcu << " answered \"" << refused.exception
                   << "\": " << refused.reason << "\n";
-    hooks_.answer(refused.route, answer.dump());
-}
-
-void CommandPath::refuse(const Route& route, const std::string& exception, const std::string& reason) {
-    refuse(Refused{route, exception, reason});
+    const std::string answer = exceptionAnswer(refused.exception, refused.reason, refused.route.id, -1);
+    if (refused.onReplyOfId) {
+        hooks_.answer(refused.route, answer);
+        return;
+    }
+    Route root = refused.route;
+    root.id.clear();
+    hooks_.answer(root, answer);
 }
 
 void CommandPath::startUpEnded() {
@@ -207,12 +262,7 @@ void CommandPath::endAll(const std::string& exception, const std::string& reason
     for (PendingCommand& command : pending_.takeAll()) {
         if (command.own) continue;
         ++counts_.refused;
-        jsonx::json answer = jsonx::json::make(jsonx::json::Object);
-        answer.member("exception") = exception;
-        answer.member("reason") = reason;
-        answer.member("id") = command.route.id;
-        if (command.ch >= 0) answer.member("ch") = command.ch;
-        hooks_.answer(command.route, answer.dump());
+        hooks_.answer(command.route, exceptionAnswer(exception, reason, command.route.id, command.ch));
     }
 }
 

@@ -1,6 +1,6 @@
 // The way of a command from its topic to the driver, one stage a function:
-// payload check -> TCU -> seen before? -> wait for start-up -> queue ->
-// driver. Each stage returns the form the next one takes, or one refusal,
+// payload check (or a control's translation) -> TCU -> seen before? -> wait
+// for start-up -> queue -> driver. Each stage returns the form the next one takes, or one refusal,
 // or the end of the way (answered again from memory, a redelivery of a
 // command still open, a command that waits for the driver's start-up).
 // Answers come back the same way: exactly one final answer per command, on
@@ -53,6 +53,10 @@ public:
 
     // A message on the command topic of tcu.
     void take(const std::string& tcu, const IncomingMessage& message, Clock::time_point now);
+    // A message on control name of tcu (<tcu>/set/<name>): the driver
+    // command it stands for, under a fresh id, goes the same way.
+    void takeControl(const std::string& tcu, const std::string& name, const IncomingMessage& message,
+                     Clock::time_point now);
     // The driver's start-up has ended: commands that waited go on.
     void startUpEnded();
     bool startUpOver() const { return startUpOver_; }
@@ -65,9 +69,6 @@ public:
     // A message of the driver with an id: true when it belonged to an open
     // command (final: its response or exception; else progress).
     bool onDriverAnswer(const jsonx::json& message, bool final);
-    // Answers a message that never became a command (a control whose payload
-    // cannot be taken) with exception and reason, on route.
-    void refuse(const Route& route, const std::string& exception, const std::string& reason);
     // From now on every command is answered "Bridge stopping".
     void stop() { stopping_ = true; }
     // Answers every open command with exception and reason (the driver ended,
@@ -82,6 +83,9 @@ private:
         Route route;
         std::string exception;
         std::string reason;
+        // False for an id that is another command's: its reply/<id> carries
+        // that command's answer alone, so the refusal goes to <tcu>/reply.
+        bool onReplyOfId = true;
     };
     struct Ended {};  // nothing more to do for this message
     template <typename Form>
@@ -90,7 +94,8 @@ private:
     struct Checked {
         Route route;
         CheckedCommand command;
-        std::size_t payloadHash = 0;
+        std::size_t payloadHash = 0;  // of the command and its data, not of their spelling
+        std::size_t dataBytes = 0;
         Clock::time_point arrived{};
     };
     struct Placed {
@@ -102,11 +107,17 @@ private:
 
     // The stages.
     Step<Checked> check(const std::string& tcu, const IncomingMessage& message, Clock::time_point now) const;
+    Step<Checked> control(const std::string& tcu, const std::string& name, const IncomingMessage& message,
+                          Clock::time_point now);
+    // The end of either first stage: a command that passed, unless the bridge stops.
+    Step<Checked> checked(Route route, CheckedCommand command, Clock::time_point now) const;
     // A command not seen before goes on as an open command, not yet placed.
     Step<PendingCommand> seenBefore(Checked checked, Clock::time_point now);
     Step<Placed> waitForStartUp(PendingCommand command, bool waited);
     Step<Queued> queue(Placed placed);
     void send(const Queued& queued);
+    // The stages from "seen before?" on.
+    void fromSeenBefore(Step<Checked> first, Clock::time_point now);
     // The stages from the TCU's channel on, for a command that waited.
     void goOn(PendingCommand command);
 
@@ -121,6 +132,7 @@ private:
     PendingCommands pending_;
     AnswerCache answers_;
     CommandCounts counts_;
+    unsigned long long controlUses_ = 0;
     bool startUpOver_ = false;
     bool stopping_ = false;
 };

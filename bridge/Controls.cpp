@@ -56,6 +56,16 @@ const Control* findControl(const std::string& name) {
     return nullptr;
 }
 
+std::string controlNames() {
+    std::string names;
+    for (const Control& c : controls()) {
+        if (c.name.rfind("fixed_", 0) == 0 && c.name != "fixed_1") continue;
+        if (!names.empty()) names += ", ";
+        names += c.name == "fixed_1" ? "fixed_1 to fixed_" + std::to_string(kGroups) : c.name;
+    }
+    return names;
+}
+
 std::variant<ControlCommand, std::string> controlCommand(const std::string& name, const std::string& payload,
                                                          const std::tm& local) {
     if (name == "restart") return ControlCommand{"restart", {}};
@@ -74,7 +84,7 @@ std::variant<ControlCommand, std::string> controlCommand(const std::string& name
     }
     if (name.rfind("fixed_", 0) == 0) {
         const Control* control = findControl(name);
-        if (!control) return "no control \"" + name + "\": the groups are fixed_1 to fixed_16";
+        if (!control) return "no control \"" + name + "\": the controls are " + controlNames();
         const int group = std::stoi(name.substr(6));
         jsonx::json data = jsonx::json::make(jsonx::json::Object);
         data.member("grNo") = group;
@@ -88,7 +98,7 @@ std::variant<ControlCommand, std::string> controlCommand(const std::string& name
         data.member("br") = std::get<int>(percent);
         return ControlCommand{"setFixed", data};
     }
-    return "no control \"" + name + "\"";
+    return "no control \"" + name + "\": the controls are " + controlNames();
 }
 
 }  // namespace bridge

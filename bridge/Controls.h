@@ -24,6 +24,8 @@ struct Control {
 // (numbers, percent); debug (a switch).
 const std::vector<Control>& controls();
 const Control* findControl(const std::string& name);
+// Their names for a message: "restart, reboot, ..., fixed_1 to fixed_16, debug".
+std::string controlNames();
 
 struct ControlCommand {
     std::string cmd;

@@ -30,6 +30,21 @@ std::optional<std::string> readString(const mosquitto_property* props, int id) {
     return text;
 }
 
+// What an OpenSSL error line of the library means for the operator.
+std::string tlsProblem(const std::string& error) {
+    const auto has = [&error](const char* text) { return error.find(text) != std::string::npos; };
+    if (has("certificate required"))
+        return "the broker asks for a client certificate: give it with --tls-cert and --tls-key (" + error + ")";
+    if (has("unknown ca") || has("bad certificate") || has("certificate unknown") || has("unsupported certificate") ||
+        has("certificate revoked") || has("certificate expired"))
+        return "the broker does not accept the client certificate (" + error + ")";
+    if (has("wrong version number") || has("packet length too long") || has("record layer failure") ||
+        has("unexpected eof while reading"))
+        return "the broker ended the TLS handshake: does it speak TLS on this port? (mqtt:// is for a plain one; " +
+               error + ")";
+    return error;
+}
+
 std::optional<std::string> readBinary(const mosquitto_property* props, int id) {
     void* value = nullptr;
     uint16_t length = 0;
@@ -59,6 +74,7 @@ MqttSession::MqttSession(const MqttSettings& settings, MqttCallbacks callbacks)
     mosquitto_disconnect_v5_callback_set(mosq_, &MqttSession::onDisconnect);
     mosquitto_publish_v5_callback_set(mosq_, &MqttSession::onPublish);
     mosquitto_message_v5_callback_set(mosq_, &MqttSession::onMessage);
+    mosquitto_log_callback_set(mosq_, &MqttSession::onLog);
     check(mosquitto_will_set_v5(mosq_, settings_.willTopic.c_str(), static_cast<int>(settings_.willPayload.size()),
                                 settings_.willPayload.data(), 1, true, nullptr),
           "last will");
@@ -90,6 +106,9 @@ std::string MqttSession::failure(int rc) {
         verificationFailed_ = true;
         return "TLS: " + tls_->problem();
     }
+    // A TLS failure can show as a lost connection too (the broker's alert
+    // comes after the handshake): OpenSSL's word on it names the cause.
+    if (!tlsError_.empty()) return "TLS: " + tlsProblem(tlsError_);
     return mosquitto_strerror(rc);
 }
 
@@ -114,6 +133,7 @@ void MqttSession::beginConnect() {
         throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
     connecting_ = true;
     verificationFailed_ = false;
+    tlsError_.clear();
     if (tls_) tls_->reset();
     connector_ = std::thread([this] {
         Properties props;
@@ -268,7 +288,21 @@ void MqttSession::onConnect(mosquitto*, void* self, int rc, int, const mosquitto
 
 void MqttSession::onDisconnect(mosquitto*, void* self, int rc, const mosquitto_property*) {
     auto* s = static_cast<MqttSession*>(self);
-    if (s->socketOpen_) s->lost(rc == 0 ? "disconnected" : std::string("connection lost: ") + mosquitto_reason_string(rc));
+    if (!s->socketOpen_) return;
+    // The broker's reason codes start at 128; below are the library's own errors.
+    if (rc == 0) s->lost("disconnected");
+    else if (rc >= 128) s->lost(std::string("the broker ended the connection: ") + mosquitto_reason_string(rc));
+    else s->lost(s->failure(rc));
+}
+
+void MqttSession::onLog(mosquitto*, void* self, int level, const char* text) {
+    // "OpenSSL Error[0]: error:0A000410:SSL routines::sslv3 alert handshake failure"
+    static const std::string mark = "OpenSSL Error[";
+    if (level != MOSQ_LOG_ERR || text == nullptr) return;
+    const std::string line = text;
+    if (line.rfind(mark, 0) != 0) return;
+    const std::size_t colon = line.find("::");
+    static_cast<MqttSession*>(self)->tlsError_ = colon == std::string::npos ? line : line.substr(colon + 2);
 }
 
 void MqttSession::onPublish(mosquitto*, void* self, int mid, int, const mosquitto_property*) {

@@ -104,6 +104,7 @@ private:
     static void onDisconnect(mosquitto*, void* self, int rc, const mosquitto_property* props);
     static void onPublish(mosquitto*, void* self, int mid, int reason, const mosquitto_property* props);
     static void onMessage(mosquitto*, void* self, const mosquitto_message* message, const mosquitto_property* props);
+    static void onLog(mosquitto*, void* self, int level, const char* text);
     void lost(const std::string& why);
     // The library's reason for rc, or the verification failure behind a TLS error.
     std::string failure(int rc);
@@ -114,6 +115,9 @@ private:
     MqttCallbacks callbacks_;
     std::unique_ptr<TlsContext> tls_;
     bool verificationFailed_ = false;
+    // The library's last word on a TLS failure (it empties OpenSSL's error
+    // queue into its log): what failure() names beside the bare error code.
+    std::string tlsError_;
     mosquitto* mosq_ = nullptr;
     bool connected_ = false;
     bool socketOpen_ = false;

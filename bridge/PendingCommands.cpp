@@ -12,17 +12,28 @@ void PendingCommands::unindex(const PendingCommand& command) {
 
 void PendingCommands::wait(PendingCommand command) {
     index(command);
+    ++waitingPerTcu_[command.route.tcu];
+    waitingBytes_ += command.dataBytes;
     waiting_.push_back(std::move(command));
 }
 
 std::vector<PendingCommand> PendingCommands::takeWaiting(std::optional<Clock::time_point> cutoff) {
     std::vector<PendingCommand> taken;
     while (!waiting_.empty() && (!cutoff || waiting_.front().arrived <= *cutoff)) {
-        unindex(waiting_.front());
-        taken.push_back(std::move(waiting_.front()));
+        PendingCommand& command = waiting_.front();
+        unindex(command);
+        auto count = waitingPerTcu_.find(command.route.tcu);
+        if (count != waitingPerTcu_.end() && --count->second == 0) waitingPerTcu_.erase(count);
+        waitingBytes_ -= command.dataBytes;
+        taken.push_back(std::move(command));
         waiting_.pop_front();
     }
     return taken;
+}
+
+std::size_t PendingCommands::waitingFor(const std::string& tcu) const {
+    auto it = waitingPerTcu_.find(tcu);
+    return it == waitingPerTcu_.end() ? 0 : it->second;
 }
 
 std::optional<Clock::time_point> PendingCommands::oldestWaiting() const {

@@ -34,6 +34,7 @@ struct PendingCommand {
     std::size_t payloadHash = 0;  // tells a redelivery from another command under the same id
     std::string cmd;
     jsonx::json data;  // Undefined when the command has none
+    std::size_t dataBytes = 0;  // the length of data's JSON text
     Clock::time_point arrived{};
     int ch = -1;  // the driver channel, once the TCU is found
     // The bridge's own commands (its clock check, its reading of the
@@ -53,6 +54,9 @@ public:
     std::vector<PendingCommand> takeWaiting(std::optional<Clock::time_point> cutoff = std::nullopt);
     // When the oldest waiting command arrived, if any waits.
     std::optional<Clock::time_point> oldestWaiting() const;
+    // The waiting commands for tcu, and the bytes of data of all that wait.
+    std::size_t waitingFor(const std::string& tcu) const;
+    std::size_t waitingBytes() const { return waitingBytes_; }
 
     // Hands a command to the driver's side: the id it travels under.
     std::string add(PendingCommand command);
@@ -74,6 +78,8 @@ private:
     unsigned long long next_ = 1;
     std::map<std::string, PendingCommand> byDriverId_;
     std::deque<PendingCommand> waiting_;
+    std::map<std::string, std::size_t> waitingPerTcu_;
+    std::size_t waitingBytes_ = 0;
     std::map<int, std::size_t> perChannel_;
     std::map<std::pair<std::string, std::string>, std::size_t> open_;  // (tcu, id) -> payload hash
 };

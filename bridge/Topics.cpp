@@ -58,6 +58,20 @@ std::optional<std::string> levelProblem(const std::string& level) {
     }
     // A topic is UTF-8 text.
     if (std::optional<std::string> why = protocol::textRefusal(level)) return "is " + *why;
+    // Nor does the broker take the C1 controls or the noncharacters in a
+    // topic or a client id: every publication would fail.
+    for (std::size_t i = 0; i < level.size();) {
+        const auto lead = static_cast<unsigned char>(level[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(level[i + k]) & 0x3F);
+        char text[16];
+        std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(c));
+        if (c >= 0x80 && c <= 0x9F) return std::string("contains the control character ") + text;
+        if ((c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE)
+            return std::string("contains ") + text + ", which is no character";
+        i += length;
+    }
     return std::nullopt;
 }
 

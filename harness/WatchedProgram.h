@@ -1,14 +1,19 @@
 // A program that a test or a benchmark runs and watches: what it writes on
-// standard output and error is collected while it runs, it can be written
-// to and signalled, and every wait on it is bounded. client::ChildProcess
-// starts it; this only keeps what it said.
+// standard output and error is collected all the while it runs (a thread of
+// its own reads the pipes, so a chatty program never stops on a full pipe
+// while the test waits on something else), it can be written to and
+// signalled, and every wait on it is bounded. client::ChildProcess starts
+// it; this only keeps what it said.
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "client/ChildProcess.h"
@@ -40,13 +45,13 @@ public:
     bool write(const std::string& text, std::chrono::milliseconds bound);
     void closeInput();
 
-    // Reads until pred holds for what it wrote so far on standard output
+    // Waits until pred holds for what it wrote so far on standard output
     // (or error); false when it did not within bound or both streams ended.
     bool waitOut(const std::function<bool(const std::string&)>& pred, std::chrono::milliseconds bound);
     bool waitErr(const std::function<bool(const std::string&)>& pred, std::chrono::milliseconds bound);
     // waitOut for text to appear.
     bool waitOutput(const std::string& text, std::chrono::milliseconds bound);
-    // Reads until both streams have ended or bound passed.
+    // Waits until both streams have ended or bound passed.
     void waitStreamsEnd(std::chrono::milliseconds bound);
 
     // The exit code once it ended within bound, with all it wrote read.
@@ -54,19 +59,28 @@ public:
     // Waits for the end (bounded; killed after it) and returns what it wrote.
     Finished finish(std::chrono::milliseconds bound);
 
-    // What it wrote so far; output() reads what has come first.
-    const std::string& out() const { return out_; }
-    const std::string& err() const { return err_; }
-    std::string output();
+    // What it wrote so far (copies: the reader goes on meanwhile).
+    std::string out() const;
+    std::string err() const;
+    std::string output() const { return out(); }
 
 private:
-    // Reads what comes until deadline; false when both streams have ended.
-    bool pump(client::Clock::time_point deadline);
-    bool waitFor(const std::string& text, const std::function<bool(const std::string&)>& pred,
+    void startReader();
+    void read();
+    bool waitFor(const std::string WatchedProgram::*text, const std::function<bool(const std::string&)>& pred,
                  std::chrono::milliseconds bound);
+    bool waitStreams(client::Clock::time_point deadline);
 
+    // The reader thread uses the child's output and error pipes alone; the
+    // owner's thread its input and the process (signal, wait, kill).
     client::ChildProcess child_;
-    std::string out_, err_;
+    int wake_[2] = {-1, -1};  // ends the reader
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::string out_, err_;    // under mutex_
+    bool ended_ = false;       // both streams have ended (under mutex_)
+    std::string readFailure_;  // why reading stopped early (under mutex_)
+    std::thread reader_;
 };
 
 // Runs a program to its end (bounded) and returns what it wrote.

@@ -40,6 +40,12 @@ TEST(BridgeAnswers, ACommandSentAgainIsAnsweredAgainWithTheSameAnswerAndRunsOnce
     ASSERT_TRUE(viaResponse);
     EXPECT_EQ(viaResponse->payload, first->payload);
     EXPECT_EQ(viaResponse->correlation, std::optional<std::string>("k2"));
+    // The same command spelt otherwise (a client that writes its JSON anew) is the same command.
+    const std::size_t later = watch->mark();
+    watch->publish(BridgeRig::topic(0, "cmd"), "{ \"id\" : \"button-1\",\n  \"cmd\" : \"get\\u004dAC\" }");
+    const auto third = watch->waitFor([&](const Received& m) { return onTopic(m, topic); }, 20s, later);
+    ASSERT_TRUE(third);
+    EXPECT_EQ(third->payload, first->payload);
     // The TCU heard the command once.
     const auto got = rig.tcu(0).received();
     EXPECT_EQ(std::count(got.begin(), got.end(), std::string("M")), 1);
@@ -155,6 +161,12 @@ TEST(BridgeAnswers, TrailingBytesInvalidUtf8AndControlCharactersAreRefusedWithNo
         {"a control byte in data", "{\"cmd\":\"setCS\",\"id\":\"c1\",\"data\":\"a\x01" "b\"}", "reply", "control byte 0x01"},
         {"a control character in a member", "{\"cmd\":\"setFixed\",\"id\":\"c2\",\"data\":{\"grNo\":1,\"br\":\"5\x7f\"}}",
          "reply/c2", "data.br: control character 0x7f"},
+        // JSON's escapes are the characters they stand for.
+        {"an escaped carriage return in data", R"({"cmd":"setMaxBr","id":"e1","data":"5\r6"})", "reply/e1",
+         "data: control character 0x0d"},
+        {"an escaped control character in data", R"({"cmd":"setCS","id":"e2","data":"a\u0002b"})", "reply/e2",
+         "data: control character 0x02"},
+        {"a lone surrogate", R"({"cmd":"setCS","id":"e3","data":"\ud800"})", "reply", "lone surrogate"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -195,16 +195,22 @@ TEST(Bridge, ACommandDeliveredTwiceRunsOnceAndAReusedIdIsRefused) {
     watch->publish(BridgeRig::topic(0, "cmd"), command);  // as the broker redelivers an unacknowledged one
     watch->publish(BridgeRig::topic(0, "cmd"), R"({"cmd":"getIP","id":"twice"})");
     const std::string replyTopic = BridgeRig::topic(0, "reply/twice");
+    // Refused beside the reply topic, which carries the first command's answer alone.
     const auto refused = watch->waitFor(
-        [&](const Received& m) { return m.topic == replyTopic && m.payload.find("Command refused") != std::string::npos; }, 20s);
+        [&](const Received& m) {
+            return m.topic == BridgeRig::topic(0, "reply") && m.payload.find("Command refused") != std::string::npos;
+        },
+        20s);
     ASSERT_TRUE(refused) << rig.bridge().output();
     EXPECT_NE(refused->payload.find("was used for another command"), std::string::npos) << refused->payload;
+    EXPECT_EQ(json::parse(refused->payload).find("id").toText(), "twice");
     ASSERT_TRUE(watch->waitFor([&](const Received& m) { return m.topic == replyTopic && m.payload.find("\"result\"") != std::string::npos; }, 20s));
     rig.tcu(0).setAnswerDelay(0ms);
     // A later command's answer comes after any second answer would have.
     watch->publish(BridgeRig::topic(0, "cmd"), R"({"cmd":"getMAC","id":"later"})");
     ASSERT_TRUE(watch->waitFor([](const Received& m) { return m.topic == BridgeRig::topic(0, "reply/later") && isFinal(m); }, 20s));
     EXPECT_EQ(watch->count([&](const Received& m) { return m.topic == replyTopic && m.payload.find("\"result\"") != std::string::npos; }), 1u);
+    EXPECT_EQ(watch->count([&](const Received& m) { return m.topic == replyTopic; }), 1u) << "one message on reply/twice";
     const std::vector<std::string> got = rig.tcu(0).received();
     EXPECT_EQ(std::count(got.begin(), got.end(), std::string("M")), 2) << "\"twice\" and \"later\"";
     EXPECT_EQ(std::count(got.begin(), got.end(), std::string("H")), 0) << "the reused id never ran";

@@ -16,6 +16,13 @@ TEST(CommandCheck, AcceptsTheCommandShape) {
     EXPECT_EQ(c.id, "k-1.a:b_c");
     EXPECT_EQ(c.data.dump(), R"({"br":50})");
 
+    // Escapes read as JSON has them: the text the driver gets is what the sender meant.
+    const auto escaped = bridge::checkCommand(R"({"cmd":"set\u0043S","data":"caf\u00e9 \"x\"","id":"e\u002d1"})");
+    ASSERT_TRUE(std::holds_alternative<bridge::CheckedCommand>(escaped));
+    EXPECT_EQ(std::get<bridge::CheckedCommand>(escaped).cmd, "setCS");
+    EXPECT_EQ(std::get<bridge::CheckedCommand>(escaped).data.text(), "caf\xc3\xa9 \"x\"");
+    EXPECT_EQ(std::get<bridge::CheckedCommand>(escaped).id, "e-1");
+
     const auto bare = bridge::checkCommand(R"({"cmd":"getRTC","id":"7"})");
     ASSERT_TRUE(std::holds_alternative<bridge::CheckedCommand>(bare));
     EXPECT_EQ(std::get<bridge::CheckedCommand>(bare).data.kind(), jsonx::json::Undefined);
@@ -57,6 +64,15 @@ TEST(CommandCheck, RefusesEverythingElseAndSaysWhy) {
          "data.br: control character 0x7f"},
         {"{\"cmd\":\"SceneryUpload\",\"id\":\"9\",\"data\":[{\"h\xc3our\":6}]}", "9", "not valid UTF-8"},
         {R"({"cmd":"getRTC","id":"a"}x)", "", "Text after the value"},
+        // Escaped, a control character is one all the same.
+        {R"({"cmd":"setMaxBr","id":"9","data":"5\r6"})", "9", "data: control character 0x0d"},
+        {R"({"cmd":"setCS","id":"9","data":"a\u0002"})", "9", "data: control character 0x02"},
+        {R"({"cmd":"setCS","id":"9","data":"a\u007f"})", "9", "data: control character 0x7f"},
+        {R"({"cmd":"setFixed","id":"9","data":{"g\u0001":1}})", "9", "data: member name control character 0x01"},
+        {R"({"cmd":"getRTC","id":"9","\n":1})", "9", "a member name: control character 0x0a"},
+        {R"({"cmd":"getRTC","id":"9\n"})", "", "\"id\" must be"},
+        {R"({"cmd":"setCS","id":"9","data":"\ud800"})", "", "lone surrogate"},
+        {R"({"cmd":"setCS","id":"9","data":"\q"})", "", "no such escape"},
     };
     for (const Case& c : cases) {
         const auto r = bridge::checkCommand(c.payload);

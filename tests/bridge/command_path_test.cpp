@@ -159,8 +159,98 @@ TEST_F(CommandPathTest, ARepeatIsAnsweredAgainARedeliveryOnceAndAReusedIdRefused
     for (std::size_t k : {2u, 3u}) {
         EXPECT_EQ(answers[k].payload.find("exception").text(), "Command refused");
         EXPECT_NE(answers[k].payload.find("reason").text().find("was used for another command"), std::string::npos);
+        // reply/btn carries the first command's answer alone: the refusal goes to <tcu>/reply.
+        EXPECT_EQ(answers[k].route.id, "");
+        EXPECT_EQ(answers[k].payload.find("id").text(), "btn");
+        EXPECT_EQ(answers[k].route.responseTopic, std::optional<std::string>("answers/" + answers[k].route.tcu));
     }
     EXPECT_EQ(path.counts().refused, 2u);
+}
+
+TEST_F(CommandPathTest, ARepeatIsTheSameCommandAndDataHoweverItIsSpelt) {
+    path.startUpEnded();
+    send("01-02-03-04", R"({"cmd":"setFixed","id":"f","data":{"grNo":3,"br":40}})");
+    driverAnswers(0);
+    send("01-02-03-04", "{ \"data\" : { \"br\" : 40, \"grNo\" : 3 },\n \"id\":\"f\", \"cmd\":\"set\\u0046ixed\" }");
+    EXPECT_EQ(toDriver.size(), 1u) << "not run again";
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[1].payload, answers[0].payload);
+    // Other data is another command.
+    send("01-02-03-04", R"({"cmd":"setFixed","id":"f","data":{"grNo":3,"br":41}})");
+    ASSERT_EQ(answers.size(), 3u);
+    EXPECT_EQ(answers[2].payload.find("exception").text(), "Command refused");
+    EXPECT_EQ(toDriver.size(), 1u);
+}
+
+TEST_F(CommandPathTest, WhatWaitsForTheStartUpIsBoundedAsTheQueueIs) {
+    const std::size_t max = bridge::PendingCommands::kMaxPerChannel;
+    for (std::size_t i = 0; i < max + 3; ++i)
+        send("01-02-03-04", R"({"cmd":"getRTC","id":"w)" + std::to_string(i) + "\"}");
+    ASSERT_EQ(answers.size(), 3u) << "past the bound, answered at once";
+    for (const Answer& a : answers) {
+        EXPECT_EQ(a.payload.find("exception").text(), "Command queue full");
+        EXPECT_NE(a.payload.find("reason").text().find("wait for the driver's start-up"), std::string::npos);
+    }
+    EXPECT_EQ(answers[0].route.id, "w" + std::to_string(max));
+    // Another TCU's commands wait beside them, up to the bytes of data the driver's input holds.
+    const std::string data(200000, '7');
+    const std::size_t fit = bridge::kMaxDriverInput / (data.size() + 2);
+    for (std::size_t i = 0; i <= fit; ++i)
+        send("01-02-03-05", R"({"cmd":"setCS","id":"big)" + std::to_string(i) + R"(","data":")" + data + "\"}");
+    ASSERT_EQ(answers.size(), 4u);
+    EXPECT_EQ(answers[3].route.id, "big" + std::to_string(fit));
+    EXPECT_EQ(answers[3].payload.find("exception").text(), "Command queue full");
+    EXPECT_EQ(path.open(), max + fit);
+    path.startUpEnded();
+    EXPECT_EQ(toDriver.size(), max + fit);
+    EXPECT_EQ(answers.size(), 4u);
+}
+
+TEST_F(CommandPathTest, AControlGoesTheSameWayUnderAFreshIdEachUse) {
+    path.startUpEnded();
+    IncomingMessage m;
+    m.payload = "55";
+    m.responseTopic = "answers/ha";
+    path.takeControl("01-02-03-05", "max_brightness", m, Clock::now());
+    path.takeControl("01-02-03-05", "max_brightness", m, Clock::now());
+    ASSERT_EQ(toDriver.size(), 2u) << "pressed twice, run twice";
+    EXPECT_EQ(toDriver[0].find("cmd").text(), "setMaxBr");
+    EXPECT_EQ(toDriver[0].find("data").toInt(), 55);
+    EXPECT_EQ(toDriver[0].find("ch").toInt(), 1);
+    driverAnswers(0);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].route.id.rfind("set-max_brightness-", 0), 0u) << answers[0].route.id;
+    EXPECT_EQ(answers[0].payload.find("id").text(), answers[0].route.id);
+    EXPECT_EQ(answers[0].route.responseTopic, std::optional<std::string>("answers/ha"));
+    ASSERT_EQ(ran.size(), 1u);
+    EXPECT_EQ(ran[0].rfind("1:setMaxBr:55:", 0), 0u) << ran[0];
+
+    struct Case {
+        const char* tcu;
+        const char* control;
+        const char* payload;
+        const char* exception;
+        const char* reason;
+    } cases[] = {
+        {"01-02-03-05", "dance", "PRESS", "Command refused", "the controls are restart, reboot, set_clock, max_brightness, fixed_1 to fixed_16, debug"},
+        {"01-02-03-05", "max_brightness", "101", "Command refused", "control max_brightness: expected a whole number"},
+        {"09-09-09-09", "restart", "PRESS", "Unknown TCU", "no TCU 09-09-09-09"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        m.payload = c.payload;
+        const std::size_t before = answers.size();
+        path.takeControl(c.tcu, c.control, m, Clock::now());
+        ASSERT_EQ(answers.size(), before + 1);
+        EXPECT_EQ(answers.back().payload.find("exception").text(), c.exception);
+        EXPECT_NE(answers.back().payload.find("reason").text().find(c.reason), std::string::npos)
+            << answers.back().payload.dump();
+        EXPECT_EQ(answers.back().route.id.rfind(std::string("set-") + c.control + "-", 0), 0u);
+    }
+    path.stop();
+    path.takeControl("01-02-03-05", "reboot", m, Clock::now());
+    EXPECT_EQ(answers.back().payload.find("exception").text(), "Bridge stopping");
+    EXPECT_EQ(toDriver.size(), 2u);
 }
 
 TEST_F(CommandPathTest, AnAnswerOfNothingRunIsNotKeptSoTheCommandRunsWhenSentAgain) {

@@ -100,11 +100,34 @@ TEST(BridgeTls, AClientCertificateForABrokerThatAsksForOne) {
     BridgeRig rig(1, settings);
     auto watch = rig.probe();
 
-    // Without one the broker ends the handshake: no connection, and the bridge keeps trying.
-    WatchedProgram& without = rig.startBridge({"--tls-ca", certs.file("site-ca.pem")}, tlsUrl(rig.broker()));
-    ASSERT_TRUE(without.waitOutput("ms\n", 30s)) << without.output();  // a failure and its retry delay
-    EXPECT_EQ(without.output().find("connected to the broker"), std::string::npos) << without.output();
-    rig.stopBridge();
+    // Without one, or with one the broker does not trust, the broker ends the
+    // handshake: no connection, the cause in words, and the bridge keeps trying.
+    // So it does when told TLS for the broker's plain port.
+    ASSERT_NO_FATAL_FAILURE(makeCertificates(certs, "stranger", {{"impostor", "DNS:north-bridge", "2"}}));
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        std::string broker;
+        const char* said;
+    } refused[] = {
+        {"no client certificate", {"--tls-ca", certs.file("site-ca.pem")}, tlsUrl(rig.broker()),
+         "the broker asks for a client certificate: give it with --tls-cert and --tls-key"},
+        {"a client certificate of another CA",
+         {"--tls-ca", certs.file("site-ca.pem"), "--tls-cert", certs.file("impostor.pem"), "--tls-key",
+          certs.file("impostor.key")},
+         tlsUrl(rig.broker()), "the broker does not accept the client certificate"},
+        {"TLS to a plain port", {"--tls-ca", certs.file("site-ca.pem")},
+         "mqtts://127.0.0.1:" + std::to_string(rig.broker().port()), "does it speak TLS on this port?"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        WatchedProgram& without = rig.startBridge(c.options, c.broker);
+        // (An attempt the broker ends before its alert is read says less; the next one says it.)
+        EXPECT_TRUE(without.waitOutput(c.said, 30s)) << without.output();
+        EXPECT_FALSE(without.waitExit(1ms)) << "it keeps trying: " << without.output();
+        EXPECT_EQ(without.output().find("connected to the broker"), std::string::npos) << without.output();
+        rig.stopBridge();
+    }
 
     const std::size_t from = watch->mark();
     rig.startBridge({"--tls-ca", certs.file("site-ca.pem"), "--tls-cert", certs.file("north-bridge.pem"), "--tls-key",

@@ -112,6 +112,12 @@ TEST(TopicBuilder, RefusesSitesAndPrefixesThatAreNoTopicLevels) {
         {"tab\there", "control character 0x09"},
         {"del\x7f", "control character 0x7f"},
         {"caf\xc3", "not valid UTF-8"},
+        // The broker refuses these in a topic and a client id alike.
+        {"next\xc2\x85line", "control character U+0085"},
+        {"\xc2\x9f", "control character U+009F"},
+        {"max\xef\xbf\xbf", "U+FFFF, which is no character"},
+        {"\xef\xb7\x90", "U+FDD0, which is no character"},
+        {"\xf0\x9f\xbf\xbe", "U+1FFFE, which is no character"},
     };
     for (const Case& c : sites) {
         try {
@@ -139,6 +145,7 @@ TEST(TopicBuilder, RefusesSitesAndPrefixesThatAreNoTopicLevels) {
     // A space is an ordinary character of a topic level, and so is a '$' past the start.
     EXPECT_NO_THROW(bridge::TopicBuilder("varno", "North Hall"));
     EXPECT_NO_THROW(bridge::TopicBuilder("pl$nt/varno", "a$b"));
+    EXPECT_NO_THROW(bridge::TopicBuilder("varno", "Caf\xc3\xa9 \xe5\x8c\x97 \xf0\x9f\x92\xa1 \xc2\xa0\xef\xbf\xbd"));
     EXPECT_THROW(bridge::TopicBuilder("varno", std::string(65, 'a')), std::invalid_argument);
     EXPECT_NO_THROW(bridge::TopicBuilder("plant/varno", std::string(64, 'a')));
 }

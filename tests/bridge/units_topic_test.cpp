@@ -50,8 +50,17 @@ TEST(UnitsTopic, TheSimulatorsUnitsRetainedAndAnnouncedOneDeviceEach) {
         EXPECT_FALSE(u.find("quiet").toBool());
     }
 
-    // A client that comes later gets the list at once, and the discovery of
-    // every unit: what each sensor needs, on the units list.
+    // The units' discovery follows their list: once it is all out, a client
+    // that comes later gets the list at once, and the discovery of every
+    // unit: what each sensor needs, on the units list.
+    const bridge::TopicBuilder topics("varno", "lab");
+    const bridge::Discovery discovery(topics, "");
+    for (const json& u : first.items()) {
+        client::UnitAddress address{};
+        for (std::size_t i = 0; i < address.size(); ++i) address[i] = static_cast<int>(u.find("ip").items()[i].toInt());
+        for (const std::string& config : discovery.unitTopicsOf(BridgeRig::tcuId(0), address))
+            ASSERT_TRUE(watch->waitForTopic(config, 30s)) << config;
+    }
     ProbeSettings settings;
     settings.port = rig.broker().port();
     MqttProbe late(settings);
@@ -69,8 +78,6 @@ TEST(UnitsTopic, TheSimulatorsUnitsRetainedAndAnnouncedOneDeviceEach) {
     ASSERT_FALSE(retainedList.empty());
     const std::vector<std::string> listed = addresses(retainedList);
     EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), std::set<std::string>(all.begin(), all.end()));
-    const bridge::TopicBuilder topics("varno", "lab");
-    const bridge::Discovery discovery(topics, "");
     const json retained = json::parse(retainedList);
     for (const json& u : retained.items()) {
         client::UnitAddress address{};
