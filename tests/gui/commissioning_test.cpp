@@ -71,6 +71,13 @@ struct Window {
         feed(info(R"({"event":"init_done"})"));
     }
     void feed(const QByteArray& json) { window.driver()->receiveOutput(framed(json)); }
+    // TCUs 012.034 (serial A0001) and 012.035 (B0002) on ttyUSB0 and ttyUSB1.
+    void twoTcus() {
+        feed(info(R"({"event":"channels","data":[{"channel":0,"port":{"name":"/dev/ttyUSB0","serial":"A0001"}},)"
+                  R"({"channel":1,"port":{"name":"/dev/ttyUSB1","serial":"B0002"}}]})"));
+        feed(info(R"({"event":"connect_indication","data":{"ch":0,"rm":false,"ip":[12,34],"mac":[1,2,3,4]},"ch":0})"));
+        feed(info(R"({"event":"connect_indication","data":{"ch":1,"rm":false,"ip":[12,35],"mac":[1,2,3,5]},"ch":1})"));
+    }
 };
 
 gui::TcuEntry connectedTcu(int channel, const QString& port) {
@@ -710,10 +717,7 @@ private slots:
     // says so, asked with both named.
     void anotherTcusSceneryIsSentOnlyWhenConfirmed() {
         Window w(false);
-        w.feed(info(R"({"event":"channels","data":[{"channel":0,"port":{"name":"/dev/ttyUSB0","serial":"A0001"}},)"
-                    R"({"channel":1,"port":{"name":"/dev/ttyUSB1","serial":"B0002"}}]})"));
-        w.feed(info(R"({"event":"connect_indication","data":{"ch":0,"rm":false,"ip":[12,34],"mac":[1,2,3,4]},"ch":0})"));
-        w.feed(info(R"({"event":"connect_indication","data":{"ch":1,"rm":false,"ip":[12,35],"mac":[1,2,3,5]},"ch":1})"));
+        w.twoTcus();
         auto* scenery = tabOf<gui::SceneryTab>(w.window);
         w.window.selectChannel(0);
         scenery->download();
@@ -799,10 +803,7 @@ private slots:
     // whose upload failed; back on that TCU, in the tab's short words.
     void aFailedUploadNamesItsTcuWhenAnotherIsFollowed() {
         Window w(false);
-        w.feed(info(R"({"event":"channels","data":[{"channel":0,"port":{"name":"/dev/ttyUSB0","serial":"A0001"}},)"
-                    R"({"channel":1,"port":{"name":"/dev/ttyUSB1","serial":"B0002"}}]})"));
-        w.feed(info(R"({"event":"connect_indication","data":{"ch":0,"rm":false,"ip":[12,34],"mac":[1,2,3,4]},"ch":0})"));
-        w.feed(info(R"({"event":"connect_indication","data":{"ch":1,"rm":false,"ip":[12,35],"mac":[1,2,3,5]},"ch":1})"));
+        w.twoTcus();
         auto* scenery = tabOf<gui::SceneryTab>(w.window);
         w.window.selectChannel(0);
         scenery->addRow();
