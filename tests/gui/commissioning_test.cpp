@@ -530,6 +530,31 @@ private slots:
         QVERIFY2(w.boxes.seen().at(0).text.contains("bad.csv:3: field minute"), qPrintable(w.boxes.seen().at(0).text));
     }
 
+    // An export named without extension is written as the filter chosen
+    // says, so that the file is one varno reads; a name with one is kept.
+    void anExportNamedWithoutExtensionGetsTheFiltersOne_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("both kinds") << "/x/site" << "Scenery (*.csv *.json)" << "/x/site.csv";
+        QTest::newRow("CSV") << "/x/site" << "CSV (*.csv)" << "/x/site.csv";
+        QTest::newRow("JSON") << "/x/site" << "JSON (*.json)" << "/x/site.json";
+        QTest::newRow("named .json under CSV") << "/x/site.json" << "CSV (*.csv)" << "/x/site.json";
+        QTest::newRow("a folder with a dot") << "/x.d/site" << "JSON (*.json)" << "/x.d/site.json";
+    }
+    void anExportNamedWithoutExtensionGetsTheFiltersOne() {
+        QFETCH(QString, chosen);
+        QFETCH(QString, filter);
+        QFETCH(QString, path);
+        QCOMPARE(gui::SceneryTab::exportPath(chosen, filter), path);
+        Window w;
+        auto* scenery = tabOf<gui::SceneryTab>(w.window);
+        scenery->addRow();
+        const QString written = gui::SceneryTab::exportPath(w.dir.filePath("site"), filter);
+        QVERIFY(scenery->exportFile(written));
+        QCOMPARE(client::readSceneryFile(written.toStdString()).size(), std::size_t(1));
+    }
+
     // Headers in one language; the files' field names in their tool tips.
     void sceneryColumnsAreNamedInWordsWithTheFilesFieldInTheToolTip_data() {
         QTest::addColumn<bool>("german");
