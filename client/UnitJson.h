@@ -33,5 +33,8 @@ std::string valueText(const Unit& unit);
 
 // The mean signal strength to one decimal, as JSON and the tables show it.
 double roundedMean(const Unit& unit);
+// The same as text, "-64.5", with a point whatever the process's locale
+// (VarnoPad runs in the user's, where it may be a comma).
+std::string meanText(const Unit& unit);
 
 }  // namespace client

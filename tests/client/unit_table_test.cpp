@@ -3,6 +3,7 @@
 // the per-TCU tables and the JSON form.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
 #include <vector>
 
@@ -314,6 +315,28 @@ TEST(UnitCsv, HeaderAndLinesWithAndWithoutSignal) {
               "12.134.0.1,sensor,-35,too dark: -35%,-71,-71,-71.0,1,2027-01-15T08:00:00.000Z,2027-01-15T08:00:00.000Z,true");
     EXPECT_EQ(client::unitCsvLine(*table.find({12, 34, 7, 2}), false),
               "12.34.7.2,unit,25,25%,,,,1,2027-01-15T08:00:01.500Z,2027-01-15T08:00:01.500Z,false");
+}
+
+// VarnoPad runs in the user's locale, where a decimal point may be a comma:
+// the mean keeps its point, or the line would have a field too many.
+TEST(UnitCsv, TheMeanKeepsItsPointInADecimalCommaLocale) {
+    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = previous ? previous : "C";
+    bool commaLocale = false;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
+        if (std::setlocale(LC_NUMERIC, name)) {
+            commaLocale = true;
+            break;
+        }
+    if (!commaLocale) GTEST_SKIP() << "no decimal-comma locale installed";
+    UnitTable table;
+    hearLine(table, unitLine(0, 1, 100), kT0);  // -71 dBm
+    hearLine(table, unitLine(0, 1, 102), kT0);  // -70 dBm: the mean is -70.5
+    const std::string line = client::unitCsvLine(*table.find({12, 34, 0, 1}), false);
+    const std::string mean = client::meanText(*table.find({12, 34, 0, 1}));
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    EXPECT_EQ(mean, "-70.5");
+    EXPECT_EQ(line, "12.34.0.1,unit,78,78%,-70,-71,-70.5,2,2027-01-15T08:00:00.000Z,2027-01-15T08:00:00.000Z,false");
 }
 
 TEST(IsoUtc, CivilDates) {
