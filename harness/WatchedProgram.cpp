@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 
 namespace harness {
@@ -176,6 +177,13 @@ std::string WatchedProgram::err() const {
 
 Finished runToEnd(client::ChildOptions options, std::chrono::milliseconds bound) {
     return WatchedProgram(std::move(options)).finish(bound);
+}
+
+int firstChildOf(int pid) {
+    std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    int child = -1;
+    children >> child;
+    return child;
 }
 
 }  // namespace harness

@@ -296,6 +296,7 @@ void Hub::onDriverMessage(const std::string& raw) {
     const client::MessageKind kind = client::kindOf(message);
     const jsonx::json& id = message.find("id");
     if (kind == client::MessageKind::Monitor) units_.hear(message, client::WallClock::now());
+    else if (kind == client::MessageKind::Info) units_.observe(message);
 
     if (kind == client::MessageKind::Exception && isReaderError(message)) {
         if (std::optional<ReaderErrors::Owner> owner = readerErrors_.claim(message, inFlight_)) {

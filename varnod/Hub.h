@@ -86,7 +86,8 @@ private:
     RestartBudget restarts_;
     std::string lastEnd_;  // how the driver ended last
     // Every radio unit the TCUs have heard since varnod started, from the
-    // driver's monitor lines; kept across restarts of the driver.
+    // driver's monitor lines; kept across restarts of the driver, each
+    // table with its TCU whatever channel a new driver gives it.
     client::SiteUnits units_;
 };
 

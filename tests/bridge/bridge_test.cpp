@@ -9,13 +9,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "json/jsonx.h"
 #include "sim/Frames.h"
+#include "harness/WatchedProgram.h"
 #include "tests/bridge/BridgeRig.h"
 #include "client/Protocol.h"
 
@@ -444,12 +444,7 @@ TEST(Bridge, StoppedBridgeSaysOfflineAndEndsItsDriver) {
 }
 
 // The driver the bridge started, from the kernel's list of its children.
-int driverOf(int bridgePid) {
-    std::ifstream children("/proc/" + std::to_string(bridgePid) + "/task/" + std::to_string(bridgePid) + "/children");
-    int pid = -1;
-    children >> pid;
-    return pid;
-}
+int driverOf(int bridgePid) { return harness::firstChildOf(bridgePid); }
 
 TEST(Bridge, DriverEndIsPublishedEveryTcuLostAndTheBridgeEnds) {
     BridgeRig rig(2);
