@@ -286,6 +286,9 @@ void Bridge::onDriverMessage(const jsonx::json& message) {
         onMonitor(message);
         return;
     case client::MessageKind::Info:
+        // Which TCU each channel is: the units tables follow their TCUs
+        // through a new run of varnod's driver.
+        units_.observe(message);
         onInfo(message.find("info"));
         return;
     case client::MessageKind::Exception:
@@ -423,11 +426,15 @@ void Bridge::publishUnits(int ch, bool evenIfNotDue) {
     const TcuState* tcu = model_.channel(ch);
     const client::UnitTable* table = units_.find(ch);
     if (!tcu || tcu->superseded || !table) return;
+    // A channel still initialising, or lost, may be named by the TCU it had
+    // in an earlier run of the driver: its list waits for the TCU's word.
+    if (tcu->state == LinkState::Initialising || tcu->state == LinkState::Lost) return;
+    const std::string id = tcu->id();
     UnitsPublisher& out = unitsOut_[ch];
+    out.publishFor(id);
     const client::WallClock::time_point now = client::WallClock::now();
     const Clock::time_point at = Clock::now();
     if (!evenIfNotDue && !out.due(*table, now, at)) return;
-    const std::string id = tcu->id();
     // The entities first, so that a reader of the list finds those of every unit it names.
     if (options_.haUnits) {
         const UnitsPublisher::Announcements changes = out.announce(*table);
