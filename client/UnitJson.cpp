@@ -60,6 +60,7 @@ jsonx::json siteUnitsJson(const SiteUnits& site, WallClock::time_point now, int 
         o.member("ch") = ch;
         const UnitTable* table = site.find(ch);
         o.member("units") = table ? unitsJson(*table, now) : jsonx::json::make(jsonx::json::Array);
+        if (table && table->dropped() > 0) o.member("dropped") = static_cast<long long>(table->dropped());
         a.append(std::move(o));
     };
     if (channel >= 0) entry(channel);

@@ -287,6 +287,11 @@ TEST(SiteUnits, OneNoteWhenATablesBoundIsFirstReached) {
     EXPECT_EQ(notes[0].second, client::SiteUnits::fullNote(1, 2));
     EXPECT_NE(notes[0].second.find("channel 1"), std::string::npos);
     EXPECT_EQ(site.find(1)->dropped(), 4u);
+    // The answer varnod gives about them says so too, for its readers.
+    const jsonx::json answer = client::siteUnitsJson(site, kT0);
+    ASSERT_EQ(answer.size(), 2u);
+    EXPECT_EQ(answer.items()[0].find("dropped").toInt(), 4);
+    EXPECT_EQ(answer.items()[1].find("dropped").kind(), jsonx::json::Undefined);
 }
 
 // The driver's information events as it writes them.

@@ -13,6 +13,7 @@
 
 #include "client/FrameDecoder.h"
 #include "client/Protocol.h"
+#include "client/SiteUnits.h"
 #include "client/UnitJson.h"
 #include "harness/Broker.h"
 #include "harness/WatchedProgram.h"
@@ -207,6 +208,33 @@ TEST_F(HubUnits, EachTcusUnitsFollowItWhenARestartedDriverNumbersTheChannelsAfre
         EXPECT_EQ(replugged.at(1).at(address), firstSeen[address]) << address;
     }
     for (const auto& [address, first] : replugged.at(1)) EXPECT_NE(address.substr(0, 6), "12.35.") << address;
+}
+
+// A TCU that hears more units than its table keeps: varnod says so once on
+// its log, and varno --since-start to its reader, with the units kept.
+TEST(HubUnitsBound, AFullTableIsNotedOnVarnodsLogAndByVarnoSinceStart) {
+    sim::Site site;
+    sim::Simulator& tcu = site.tcu(site.add());
+    tcu.setClockOffset(0s);
+    tcu.setUnits(4200);
+    tcu.setFramesPerSecond(6000);
+    std::map<std::string, std::string> env = site.environment();
+    env["VARNO_TIMEOUT_DIVISOR"] = "10";
+    harness::TempDir dir;
+    const std::string socket = dir.path() + "/varnod.sock";
+    harness::WatchedProgram hub(bin("varnod"), {"--socket", socket, "--driver", bin("VarnoTCU")}, env);
+    const std::string note = client::SiteUnits::fullNote(0, 4096);
+    ASSERT_TRUE(hub.waitOutput("varnod: " + note, 60s)) << hub.output().substr(0, 2000);
+    harness::WatchedProgram varno(bin("varno"), {"--hub", socket, "--json", "units", "--since-start"});
+    ASSERT_EQ(varno.waitExit(30s), std::optional<int>(0)) << varno.output().substr(0, 2000);
+    const std::string out = varno.output();
+    EXPECT_NE(out.find("varno: note: " + note + "\n"), std::string::npos) << out.substr(0, 2000);
+    const std::size_t list = out.find('[');
+    ASSERT_NE(list, std::string::npos) << out.substr(0, 2000);
+    EXPECT_EQ(json::parse(out.substr(list)).size(), 4096u);
+    EXPECT_EQ(hub.output().find(note), hub.output().rfind(note)) << "noted more than once";
+    hub.signal(SIGTERM);
+    EXPECT_EQ(hub.waitExit(20s), std::optional<int>(0));
 }
 
 }  // namespace
