@@ -50,10 +50,13 @@ std::string monitorLine(const jsonx::json& message) {
     const std::string text = protocol::withoutSpaceAround(message.find("monitor").toText());
     const jsonx::json& tm = message.find("tm");
     if (tm.kind() != jsonx::json::Integer && tm.kind() != jsonx::json::Unsigned) return text;
-    const long long ms = static_cast<long long>(tm.toInt());
+    return timeStampPrefix(static_cast<long long>(tm.toInt())) + text;
+}
+
+std::string timeStampPrefix(long long ms) {
     char prefix[48];
     std::snprintf(prefix, sizeof prefix, "%02lld.%03lld: ", ms / 1000, ms % 1000);
-    return prefix + text;
+    return prefix;
 }
 
 }  // namespace client
