@@ -112,6 +112,8 @@ std::string MqttSession::failure(int rc) {
     // A TLS failure can show as a lost connection too (the broker's alert
     // comes after the handshake): OpenSSL's word on it names the cause.
     if (!tlsError_.empty()) return "TLS: " + tlsProblem(tlsError_);
+    // The library's "errno" error with none set: the peer closed the socket.
+    if (rc == MOSQ_ERR_ERRNO && errno == 0) return "the broker closed the connection";
     return mosquitto_strerror(rc);
 }
 
@@ -158,7 +160,9 @@ bool MqttSession::finishConnect(std::string& why) {
     connector_.join();
     connecting_ = false;
     if (connectRc_ != MOSQ_ERR_SUCCESS) {
-        why = connectRc_ == MOSQ_ERR_ERRNO ? std::string(std::strerror(connectErrno_)) : failure(connectRc_);
+        why = connectRc_ != MOSQ_ERR_ERRNO ? failure(connectRc_)
+              : connectErrno_ != 0       ? std::string(std::strerror(connectErrno_))
+                                         : "the broker closed the connection";
         return false;
     }
     socketOpen_ = true;
