@@ -17,7 +17,7 @@
 #include "client/FrameDecoder.h"
 #include "client/Protocol.h"
 #include "client/UnitJson.h"
-#include "client/TcuClock.h"
+#include "protocol/TcuClock.h"
 #include "common/Time.h"
 #include "common/VersionOption.h"
 
@@ -352,7 +352,7 @@ void Bridge::askClock(int ch) {
     ownCommand(ch, "getRTC", "clock check", [this, ch](const jsonx::json& answer) {
         const jsonx::json& result = answer.find("result");
         const jsonx::json& clock = result.find("time").kind() == jsonx::json::Object ? result.find("time") : result;
-        if (auto offset = client::clockOffsetSeconds(clock, std::time(nullptr)); offset && model_.setClockOffset(ch, *offset))
+        if (auto offset = protocol::clockOffsetSeconds(clock, std::time(nullptr)); offset && model_.setClockOffset(ch, *offset))
             publishTcu(ch);
     });
 }

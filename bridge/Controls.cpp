@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "client/TcuClock.h"
+#include "protocol/TcuClock.h"
 
 namespace bridge {
 
@@ -70,7 +70,7 @@ std::variant<ControlCommand, std::string> controlCommand(const std::string& name
                                                          const std::tm& local) {
     if (name == "restart") return ControlCommand{"restart", {}};
     if (name == "reboot") return ControlCommand{"reboot", {}};
-    if (name == "set_clock") return ControlCommand{"setRTC", client::setClockData(local)};
+    if (name == "set_clock") return ControlCommand{"setRTC", protocol::setClockData(local)};
     if (name == "debug") {
         const std::string text = trimmed(payload);
         if (text == "ON" || text == "on") return ControlCommand{"debugOn", {}};

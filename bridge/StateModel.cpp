@@ -30,7 +30,7 @@ jsonx::json TcuState::toJson() const {
     out.member("mode") = mode ? jsonx::json(std::string(1, *mode)) : jsonx::json::make(jsonx::json::Null);
     out.member("state") = linkStateName(state);
     out.member("clock_offset_s") =
-        clockOffsetS ? jsonx::json(static_cast<std::int64_t>(*clockOffsetS)) : jsonx::json::make(jsonx::json::Null);
+        clockOffsetS ? jsonx::json(*clockOffsetS) : jsonx::json::make(jsonx::json::Null);
     if ((state == LinkState::Lost || state == LinkState::GivenUp) && !reason.empty()) out.member("reason") = reason;
     return out;
 }
@@ -153,7 +153,7 @@ std::vector<int> StateModel::onDriverEnded(const std::string& reason) {
     return changed;
 }
 
-bool StateModel::setClockOffset(int ch, long seconds) {
+bool StateModel::setClockOffset(int ch, std::int64_t seconds) {
     auto it = channels_.find(ch);
     if (it == channels_.end() || it->second.clockOffsetS == seconds) return false;
     it->second.clockOffsetS = seconds;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <map>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,7 +39,7 @@ struct TcuState {
     std::optional<char> mode;  // 'R' or 'D'
     LinkState state = LinkState::Initialising;
     std::string reason;                  // why it is lost or given up
-    std::optional<long> clockOffsetS;    // TCU clock minus this PC's, seconds
+    std::optional<std::int64_t> clockOffsetS;    // TCU clock minus this PC's, seconds
     TcuSettings settings;
     // Another channel has since come up with the same radio address (the
     // TCU came back on a new port): that channel speaks for the TCU now.
@@ -72,7 +73,7 @@ public:
     // The driver ended: every channel is lost.
     std::vector<int> onDriverEnded(const std::string& reason);
     // True when the value changed.
-    bool setClockOffset(int ch, long seconds);
+    bool setClockOffset(int ch, std::int64_t seconds);
     bool setMaxBrightness(int ch, int percent);
     bool setFixed(int ch, const std::array<int, 16>& percent);
     bool setFixedGroup(int ch, int group, int percent);  // group 1-16; percent < 0: not fixed

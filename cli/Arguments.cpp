@@ -8,7 +8,7 @@
 
 #include "cli/Failure.h"
 #include "client/Identity.h"
-#include "client/TcuClock.h"
+#include "protocol/TcuClock.h"
 #include "common/System.h"
 #include "common/Time.h"
 #include "protocol/Commands.h"
@@ -102,7 +102,7 @@ jsonx::json clockData(const std::string& when, std::time_t now) {
                              std::to_string(y));
         t.tm_wday = static_cast<int>(check.weekday);
     }
-    return client::setClockData(t);
+    return protocol::setClockData(t);
 }
 
 std::string controlSetting(const std::string& text) {

@@ -1,10 +1,12 @@
 #include "cli/Readable.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
 #include "client/Identity.h"
 #include "client/ProgramListing.h"
+#include "protocol/TcuClock.h"
 
 namespace cli {
 
@@ -54,27 +56,13 @@ std::string radioAddressText(const jsonx::json& mac) {
     return mac.dump();
 }
 
-std::optional<long long> clockOffset(const jsonx::json& c, std::time_t now) {
-    std::tm t{};
-    t.tm_year = static_cast<int>(2000 + c.find("year").toInt() - 1900);
-    t.tm_mon = static_cast<int>(c.find("month").toInt() - 1);
-    t.tm_mday = static_cast<int>(c.find("day").toInt());
-    t.tm_hour = static_cast<int>(c.find("hour").toInt());
-    t.tm_min = static_cast<int>(c.find("min").toInt());
-    t.tm_sec = static_cast<int>(c.find("sec").toInt());
-    t.tm_isdst = -1;
-    const std::time_t tcu = std::mktime(&t);
-    if (tcu == static_cast<std::time_t>(-1)) return std::nullopt;
-    return static_cast<long long>(tcu) - static_cast<long long>(now);
-}
-
 std::string modeText(bool rm) { return rm ? "R" : "D"; }
 
 std::string clockText(const jsonx::json& c, std::time_t now) {
     std::string text = dateTime(2000 + c.find("year").toInt(), c.find("month").toInt(), c.find("day").toInt(),
                                 c.find("hour").toInt(), c.find("min").toInt(), c.find("sec").toInt()) +
                        " " + dayName(c.find("dow").toInt());
-    if (const std::optional<long long> diff = clockOffset(c, now)) {
+    if (const std::optional<std::int64_t> diff = protocol::clockOffsetSeconds(c, now)) {
         text += ", " + differenceText(*diff);
         if (std::llabs(*diff) > 15) text += " (`varno rtc set now` sets it to this PC's time)";
     }
@@ -90,8 +78,8 @@ jsonx::json clockJson(const jsonx::json& c, std::time_t now) {
     jsonx::json o = jsonx::json::make(jsonx::json::Object);
     o.member("time") = std::string(time);
     o.member("dow") = static_cast<std::int64_t>(c.find("dow").toInt());
-    const std::optional<long long> diff = clockOffset(c, now);
-    o.member("offset_s") = diff ? jsonx::json(static_cast<std::int64_t>(*diff)) : jsonx::json::make(jsonx::json::Null);
+    const std::optional<std::int64_t> diff = protocol::clockOffsetSeconds(c, now);
+    o.member("offset_s") = diff ? jsonx::json(*diff) : jsonx::json::make(jsonx::json::Null);
     return o;
 }
 

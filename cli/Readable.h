@@ -26,8 +26,6 @@ std::string clockText(const jsonx::json& clock, std::time_t now);
 // time, its day of the week (1 Monday to 7 Sunday) and its clock minus the
 // PC's in seconds (null for a clock that is no time).
 jsonx::json clockJson(const jsonx::json& clock, std::time_t now);
-// The TCU's clock minus now in seconds; nothing for a clock that is no time.
-std::optional<long long> clockOffset(const jsonx::json& clock, std::time_t now);
 // setRTC's "data" as "2026-12-31 10:00:03 Thursday".
 std::string clockDataText(const jsonx::json& data);
 

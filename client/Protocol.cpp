@@ -12,13 +12,6 @@ bool present(const jsonx::json& message, const char* key) {
     return k != jsonx::json::Undefined && k != jsonx::json::Null;
 }
 
-std::string trimmed(const std::string& text) {
-    const char* space = " \t\r\n\f\v";
-    const auto first = text.find_first_not_of(space);
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(space) - first + 1);
-}
-
 }  // namespace
 
 std::string frameCommand(const jsonx::json& command) {
@@ -43,13 +36,16 @@ std::string infoEvent(const jsonx::json& message) {
 }
 
 std::string monitorLine(const jsonx::json& message) {
-    const std::string text = trimmed(message.find("monitor").toText());
+    const std::string text = protocol::withoutSpaceAround(message.find("monitor").toText());
     const jsonx::json& tm = message.find("tm");
     if (tm.kind() != jsonx::json::Integer && tm.kind() != jsonx::json::Unsigned) return text;
-    const long long ms = static_cast<long long>(tm.toInt());
+    return timeStampPrefix(static_cast<long long>(tm.toInt())) + text;
+}
+
+std::string timeStampPrefix(long long ms) {
     char prefix[48];
     std::snprintf(prefix, sizeof prefix, "%02lld.%03lld: ", ms / 1000, ms % 1000);
-    return prefix + text;
+    return prefix;
 }
 
 }  // namespace client

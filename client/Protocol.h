@@ -32,5 +32,7 @@ std::string infoEvent(const jsonx::json& message);
 // A monitor message as VarnoPad shows it: "ss.mmm: " from its "tm", then the
 // trimmed text; without "tm" the text alone. Frame lines are decoded from it.
 std::string monitorLine(const jsonx::json& message);
+// The "ss.mmm: " that stands before a message with this "tm" (milliseconds).
+std::string timeStampPrefix(long long ms);
 
 }  // namespace client

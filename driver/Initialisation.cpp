@@ -7,6 +7,7 @@
 #include "jobs/Clock.h"
 #include "jobs/JobOwner.h"
 #include "jobs/Payloads.h"
+#include "protocol/TcuClock.h"
 
 namespace driver {
 
@@ -142,7 +143,7 @@ void Initialisation::onResponse(tcu::TCU_Thread& channel, const jsonx::json& res
         // The PC's clock once, for the offset and the decision alike.
         const jobs::ClockFields tcu = jobs::tcuClockFrom(result.find("time"));
         const jobs::ClockFields pc = jobs::localClockNow();
-        identity.clockOffsetS = jobs::clockOffsetSeconds(tcu, pc);
+        identity.clockOffsetS = protocol::clockOffsetSeconds(jobs::civilTime(tcu), jobs::civilTime(pc));
         r.identity = identity;
         channel.setSlowPacedAcks(identity.rm);
         if (!keepClock_ && jobs::clockNeedsSetting(tcu, pc))

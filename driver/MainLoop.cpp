@@ -525,7 +525,7 @@ bool MainLoop::reattach(tcu::TCU_Thread& channel, const ListedPort& port) {
         // Still lost: the next change of the ports tries again (a new
         // node may need a moment before its owner lets us open it).
         attachments_.lose(channel.number());
-        forward(channel, jobs::exceptionPayload(channel.number(), "Unable to connect", ""));
+        refused(channel);
         return false;
     }
     init_.attachLater(channel);
@@ -541,8 +541,17 @@ tcu::TCU_Thread* MainLoop::addChannel(const ListedPort& port) {
     if (!setup_.openChannel(channel, port)) {
         attachments_.lose(number);
         init_.lose(channel);
+        refused(channel);
     }
     return &channel;
+}
+
+void MainLoop::refused(tcu::TCU_Thread& channel) {
+    jsonx::json payload = jobs::exceptionPayload(channel.number(), "Unable to connect", "");
+    const std::string reason = channel.openFailure();
+    if (!reason.empty())
+        payload.member("reason") = reason;
+    forward(channel, payload);
 }
 
 void MainLoop::givenUp(tcu::TCU_Thread& channel) {

@@ -103,6 +103,9 @@ private:
     // False when the port did not open.
     bool reattach(tcu::TCU_Thread& channel, const ListedPort& port);
     tcu::TCU_Thread* addChannel(const ListedPort& port);
+    // A port that came while the driver runs and did not open: the host
+    // hears "Unable to connect" for the channel, with why.
+    void refused(tcu::TCU_Thread& channel);
     void givenUp(tcu::TCU_Thread& channel);
     void failQueued(tcu::TCU_Thread& channel);
     std::vector<PortEntry> portEntries() const;

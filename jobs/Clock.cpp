@@ -5,7 +5,6 @@
 #include <stdexcept>
 
 #include "common/System.h"
-#include "common/Time.h"
 #include "protocol/Commands.h"
 
 namespace jobs {
@@ -38,24 +37,6 @@ bool withinLimits(const FieldRef& ref, std::int64_t value) {
 std::int64_t textValue(const ClockFields& fields, const FieldRef& ref) {
     const std::int64_t value = fields.*ref.field;
     return ref.field == &ClockFields::year ? value - 2000 : value;
-}
-
-std::int64_t secondsOf(const ClockFields& f) {
-    return common::civilSeconds(f.year, f.month, f.day, f.hour, f.min, f.sec);
-}
-
-// Far outside any clock's range; such a field is clamped so that the sums
-// above stay in range whatever an init result holds.
-constexpr std::int64_t kFieldBound = 1000000;
-
-std::int64_t clamped(std::int64_t v) {
-    return v > kFieldBound ? kFieldBound : v < -kFieldBound ? -kFieldBound : v;
-}
-
-ClockFields clampedFields(ClockFields f) {
-    for (const FieldRef& ref : kTextOrder)
-        f.*ref.field = clamped(f.*ref.field);
-    return f;
 }
 
 }  // namespace
@@ -109,8 +90,15 @@ bool clockNeedsSetting(const ClockFields& tcu, const ClockFields& pc) {
     return std::llabs(difference) > kClockToleranceSeconds;
 }
 
-std::int64_t clockOffsetSeconds(const ClockFields& tcu, const ClockFields& pc) {
-    return secondsOf(clampedFields(tcu)) - secondsOf(clampedFields(pc));
+common::CivilTime civilTime(const ClockFields& fields) {
+    common::CivilTime t;
+    t.year = fields.year;
+    t.month = fields.month;
+    t.day = fields.day;
+    t.hour = fields.hour;
+    t.minute = fields.min;
+    t.second = fields.sec;
+    return t;
 }
 
 jsonx::json clockData(const ClockFields& fields) {

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <string>
 
+#include "common/Time.h"
 #include "json/jsonx.h"
 
 namespace jobs {
@@ -30,8 +31,9 @@ struct ClockFields {
 inline constexpr std::int64_t kClockToleranceSeconds = 15;
 
 // The TCU's clock object {"day","month","year","dow","hour","min","sec"} as
-// the getRTC and init jobs give it; its "year" counts from 2000. Members are
-// read with the JSON integer conversion (a text that is no number throws).
+// the getRTC and init jobs give it; its "year" counts from 2000, always (a
+// TCU that reported 2026 would be off). Members are read with the JSON
+// integer conversion (a text that is no number throws).
 ClockFields tcuClockFrom(const jsonx::json& time);
 
 // A broken-down local time (std::localtime) as clock fields: Sunday is 7.
@@ -45,12 +47,8 @@ ClockFields localClockNow();
 // off is corrected too (harmless: it is set to the right time).
 bool clockNeedsSetting(const ClockFields& tcu, const ClockFields& pc);
 
-// The TCU's clock minus the PC's, in seconds, both read as wall-clock
-// times of the same zone (so the zone drops out). Fields outside their
-// ranges carry over as a calendar would (month 13 is January of the next
-// year); fields far outside any clock's range are clamped first, so a
-// malformed init result cannot overflow the sum.
-std::int64_t clockOffsetSeconds(const ClockFields& tcu, const ClockFields& pc);
+// The fields as a wall-clock time, for protocol::clockOffsetSeconds.
+common::CivilTime civilTime(const ClockFields& fields);
 
 // The "data" object of a setRTC command for these fields.
 jsonx::json clockData(const ClockFields& fields);

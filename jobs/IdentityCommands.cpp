@@ -12,6 +12,7 @@
 #include "jobs/Commands.h"
 #include "jobs/DialogueSteps.h"
 #include "jobs/FixedTexts.h"
+#include "jobs/HostParameters.h"
 
 namespace jobs {
 
@@ -64,7 +65,7 @@ Step step(Action action, Receive receive, Timeout timeout) {
     return s;
 }
 
-const Job& getIPJob() {
+Job getIPJob() {
     static const Job job = makeJob({
         readingPromptStep(std::nullopt),
         step(sendText("H"),
@@ -83,7 +84,7 @@ const Job& getIPJob() {
 
 // Ends on the radio address line; the acknowledgement that follows finds no
 // job and is dropped.
-const Job& getMACJob() {
+Job getMACJob() {
     static const Job job = makeJob({
         readingPromptStep(std::nullopt),
         step(sendText("M"),
@@ -120,7 +121,7 @@ const Job& getModeJob() {
     return job;
 }
 
-const Job& getRTCJob() {
+Job getRTCJob() {
     static const Job job = makeJob({
         readingPromptStep(1),
         step(sendText("T"),
@@ -144,7 +145,7 @@ void sendClockText(JobRunner& r) {
         r.startTimeout(kAnswerTimeoutMs);
 }
 
-const Job& setRTCJob() {
+Job setRTCJob() {
     static const Job job = makeJob({
         readingPromptStep(1),
         menuStep("R", 50, "Timeout waiting for OK"),
@@ -213,29 +214,17 @@ const Job& initJob() {
 }  // namespace
 
 void addIdentityCommands(CommandTable& table) {
-    table["getIP"] = [](JobRunner& runner, const jsonx::json& command) {
-        if (checkConnected(runner, command))
-            runner.start(getIPJob(), command);
-    };
-    table["getMAC"] = [](JobRunner& runner, const jsonx::json& command) {
-        if (checkConnected(runner, command))
-            runner.start(getMACJob(), command);
-    };
+    table["getIP"] = params::checkedHandler(getIPJob);
+    table["getMAC"] = params::checkedHandler(getMACJob);
     table["getMode"] = [](JobRunner& runner, const jsonx::json& command) {
         runner.start(getModeJob(), command);
     };
-    table["getRTC"] = [](JobRunner& runner, const jsonx::json& command) {
-        if (checkConnected(runner, command))
-            runner.start(getRTCJob(), command);
-    };
+    table["getRTC"] = params::checkedHandler(getRTCJob);
     // "data" is checked before anything is sent: a bad field must neither
     // reach the TCU nor leave it inside its clock menu.
-    table["setRTC"] = [](JobRunner& runner, const jsonx::json& command) {
-        if (!checkConnected(runner, command))
-            return;
-        clockText(clockFieldsFromData(command.find("data")));
-        runner.start(setRTCJob(), command);
-    };
+    table["setRTC"] = params::checkedHandler(setRTCJob, [](const jsonx::json& command) {
+        return clockText(clockFieldsFromData(command.find("data")));
+    });
     table["init"] = [](JobRunner& runner, const jsonx::json& command) {
         runner.start(initJob(), command);
     };

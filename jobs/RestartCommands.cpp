@@ -2,6 +2,7 @@
 #include "jobs/Commands.h"
 #include "jobs/DialogueSteps.h"
 #include "jobs/FixedTexts.h"
+#include "jobs/HostParameters.h"
 #include "jobs/Payloads.h"
 
 namespace jobs {
@@ -10,7 +11,7 @@ namespace {
 
 constexpr int kBootMs = 16000;
 
-const Job& restartJob() {
+Job restartJob() {
     PromptStepOptions prompt;
     prompt.colonProgress = 25;
     prompt.retry = PromptRetry::PreCount;
@@ -70,10 +71,7 @@ const Job& rebootJob() {
 }  // namespace
 
 void addRestartCommands(CommandTable& table) {
-    table["restart"] = [](JobRunner& runner, const jsonx::json& command) {
-        if (checkConnected(runner, command))
-            runner.start(restartJob(), command);
-    };
+    table["restart"] = params::checkedHandler(restartJob);
     table["reboot"] = [](JobRunner& runner, const jsonx::json& command) {
         runner.start(rebootJob(), command);
     };

@@ -302,7 +302,7 @@ bool TCU_Thread::write(const std::string& text) {
         runner_.fail(jobs::kNotAttached);
         return false;
     }
-    monitor("TX", "[" + text + "]");
+    const std::string trace = "[" + text + "]";
     const bool prompt = text == "?";
     promptWait_ = prompt;
     // An acknowledgement that came before this "?" answers an earlier one.
@@ -310,28 +310,45 @@ bool TCU_Thread::write(const std::string& text) {
     // at running_ after the drain never misses that release.
     if (prompt) {
         ack_.drain();
-        if (!running_)
+        if (!running_) {
+            monitor("TX", trace);
             return false;
+        }
     }
-    const int size = static_cast<int>(text.size());
+    // Any other text goes out with its carriage return in one write, so that
+    // the line leaves as one piece; only "?" has the ACK wait in between.
+    const std::string bytes = prompt ? text : text + static_cast<char>(kCarriageReturn);
+    const int size = static_cast<int>(bytes.size());
     {
         std::lock_guard<std::mutex> lock(portLock_);
         // What the TCU sent before this text does not answer it: the count
         // moves on under the port's lock, so every read is stamped either
         // before the text went out or after.
         ++exchange_;
-        const RS232::IoResult written = port_.write(text.data(), size);
+        RS232::IoResult written;
+        try {
+            written = port_.write(bytes.data(), size);
+        } catch (...) {
+            monitor("TX", trace);
+            throw;
+        }
+        // Traced once the bytes are on their way, so that telling the main
+        // loop is not in the TCU's path; still under the port's lock, so
+        // that the trace comes before that of any answer, which is read
+        // under the lock after it.
+        monitor("TX", trace);
         if (written.count != size) {
             if (meansGone(written))
                 deviceGone(errorText(written));
             return false;
         }
-        if (prompt)
-            port_.flush();
+        port_.flush();
     }
+    if (!prompt)
+        return running_;
     // The TCU acknowledges "?" with its ACK byte before the ":" prompt, so the
     // wait ends at once when the link thread has already taken the prompt.
-    if (prompt && !ack_.acquireUntil(std::chrono::steady_clock::now() + ackTimeout()))
+    if (!ack_.acquireUntil(std::chrono::steady_clock::now() + ackTimeout()))
         return false;
     if (!running_)
         return false;  // shut down while waiting

@@ -62,8 +62,9 @@ public:
     // RS232::sharedPorts names them) have the channel's port open without a
     // lock: the channel uses it all the same. Any thread.
     void reportSharedPort(const std::string& portName, const std::string& holders);
-    // Sends text and a carriage return; after "?" the carriage return waits
-    // for the TCU's ACK byte (on the calling thread, the channel's worker).
+    // Sends text and a carriage return, in one write; after "?" the carriage
+    // return waits for the TCU's ACK byte (on the calling thread, the
+    // channel's worker).
     // False when the channel is not attached, a write fails or comes up
     // short, no ACK came in time, or the channel shut down meanwhile.
     bool write(const std::string& text);

@@ -98,6 +98,13 @@ std::string openReason(const std::string& path, int error) {
     fail(message, errorOf(error), error, openReason(path, error));
 }
 
+// The descriptor of an open port; a closed one cannot be read or written.
+int openDescriptor(common::NativeHandle handle, const std::string& name) {
+    if (handle == common::kInvalidHandle)
+        throw std::runtime_error("Serial port is not open: " + name);
+    return static_cast<int>(handle);
+}
+
 // A hang-up (device unplugged, the other end of a pseudo-terminal closed)
 // is pending on the descriptor.
 bool hungUp(int fd) {
@@ -158,10 +165,7 @@ void Serial::close() {
 }
 
 IoResult Serial::read(void* buffer, int count) {
-    const common::NativeHandle handle = handle_;
-    if (handle == common::kInvalidHandle)
-        throw std::runtime_error("Serial port is not open: " + name_);
-    const int fd = static_cast<int>(handle);
+    const int fd = openDescriptor(handle_, name_);
     if (count <= 0)
         return moved(0);
     for (;;) {
@@ -179,10 +183,7 @@ IoResult Serial::read(void* buffer, int count) {
 }
 
 IoResult Serial::write(const void* buffer, int count) {
-    const common::NativeHandle handle = handle_;
-    if (handle == common::kInvalidHandle)
-        throw std::runtime_error("Serial port is not open: " + name_);
-    const int fd = static_cast<int>(handle);
+    const int fd = openDescriptor(handle_, name_);
     if (count <= 0)
         return moved(0);
     // A write waits for room as long as its bytes need on the line, twice
@@ -218,10 +219,7 @@ IoResult Serial::write(const void* buffer, int count) {
 }
 
 IoResult Serial::flush() {
-    const common::NativeHandle handle = handle_;
-    if (handle == common::kInvalidHandle)
-        throw std::runtime_error("Serial port is not open: " + name_);
-    return ::tcdrain(static_cast<int>(handle)) == 0 ? moved(0) : failed(errno);
+    return ::tcdrain(openDescriptor(handle_, name_)) == 0 ? moved(0) : failed(errno);
 }
 
 int Serial::waitReadable(int timeoutMs, common::Wake& wake) {

@@ -21,6 +21,13 @@ HANDLE native(common::NativeHandle handle) {
     return reinterpret_cast<HANDLE>(handle);
 }
 
+// The handle of an open port; a closed one cannot be read or written.
+HANDLE openHandle(common::NativeHandle handle, const std::string& name) {
+    if (handle == common::kInvalidHandle)
+        throw std::runtime_error("Serial port is not open: " + name);
+    return native(handle);
+}
+
 SerialError errorOf(DWORD error) {
     switch (error) {
     case ERROR_FILE_NOT_FOUND:
@@ -186,16 +193,14 @@ void Serial::close() {
 }
 
 IoResult Serial::read(void* buffer, int count) {
-    const common::NativeHandle handle = handle_;
-    if (handle == common::kInvalidHandle)
-        throw std::runtime_error("Serial port is not open: " + name_);
+    const HANDLE port = openHandle(handle_, name_);
     if (count <= 0)
         return moved(0);
     // Only what the driver already holds: a read is never left waiting for
     // bytes, whatever the time-outs make of it.
     DWORD errors = 0;
     COMSTAT status{};
-    if (!::ClearCommError(native(handle), &errors, &status))
+    if (!::ClearCommError(port, &errors, &status))
         return failed(::GetLastError());
     const DWORD wanted = std::min(static_cast<DWORD>(count), status.cbInQue);
     if (wanted == 0)
@@ -203,26 +208,24 @@ IoResult Serial::read(void* buffer, int count) {
     Overlapped operation;
     DWORD got = 0;
     DWORD error = ERROR_SUCCESS;
-    const BOOL started = ::ReadFile(native(handle), buffer, wanted, &got, &operation);
+    const BOOL started = ::ReadFile(port, buffer, wanted, &got, &operation);
     if (!started && ::GetLastError() == ERROR_IO_PENDING &&
         ::WaitForSingleObject(operation.hEvent, kReadBoundMs) == WAIT_TIMEOUT)
-        ::CancelIoEx(native(handle), &operation);
-    if (!finish(native(handle), operation, started, got, error) && got == 0)
+        ::CancelIoEx(port, &operation);
+    if (!finish(port, operation, started, got, error) && got == 0)
         return error == ERROR_OPERATION_ABORTED ? moved(0) : failed(error);
     return moved(got);
 }
 
 IoResult Serial::write(const void* buffer, int count) {
-    const common::NativeHandle handle = handle_;
-    if (handle == common::kInvalidHandle)
-        throw std::runtime_error("Serial port is not open: " + name_);
+    const HANDLE port = openHandle(handle_, name_);
     if (count <= 0)
         return moved(0);
     Overlapped operation;
     DWORD written = 0;
     DWORD error = ERROR_SUCCESS;
-    const BOOL started = ::WriteFile(native(handle), buffer, static_cast<DWORD>(count), &written, &operation);
-    if (!finish(native(handle), operation, started, written, error))
+    const BOOL started = ::WriteFile(port, buffer, static_cast<DWORD>(count), &written, &operation);
+    if (!finish(port, operation, started, written, error))
         return written > 0 ? moved(written) : failed(error);
     if (written == 0)
         return failed(ERROR_SEM_TIMEOUT);
@@ -230,10 +233,8 @@ IoResult Serial::write(const void* buffer, int count) {
 }
 
 IoResult Serial::flush() {
-    const common::NativeHandle handle = handle_;
-    if (handle == common::kInvalidHandle)
-        throw std::runtime_error("Serial port is not open: " + name_);
-    if (!::FlushFileBuffers(native(handle)))
+    const HANDLE port = openHandle(handle_, name_);
+    if (!::FlushFileBuffers(port))
         return failed(::GetLastError());
     return moved(0);
 }

@@ -4,16 +4,12 @@
 
 namespace protocol {
 
-namespace {
-
-std::string trimmed(const std::string& text) {
+std::string withoutSpaceAround(const std::string& text) {
     const char* space = " \t\r\n\f\v";
     const auto first = text.find_first_not_of(space);
     if (first == std::string::npos) return "";
     return text.substr(first, text.find_last_not_of(space) - first + 1);
 }
-
-}  // namespace
 
 MessageSplitter::MessageSplitter(Form form, std::size_t cap) : form_(form), cap_(cap) {}
 
@@ -41,7 +37,7 @@ void MessageSplitter::feed(const char* data, std::size_t size, const Sink& messa
         std::string text;
         text.swap(buffer_);
         if (form_ == Form::Trimmed) {
-            text = trimmed(text);
+            text = withoutSpaceAround(text);
             if (text.empty()) continue;
         }
         message(text);

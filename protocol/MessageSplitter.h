@@ -39,4 +39,7 @@ private:
     bool skipping_ = false;  // inside a message past the cap
 };
 
+// text without the white space around it, as a Trimmed message is cut.
+std::string withoutSpaceAround(const std::string& text);
+
 }  // namespace protocol

@@ -40,9 +40,8 @@ void FloorClient::uploadScenery(const std::vector<std::string>& lines, milliseco
     port_.write("<\r");
     expect("ACK");
     for (const std::string& line : lines) {
-        // Text and CR apart, as the driver's link writes them.
-        port_.write(line);
-        port_.write("\r");
+        // Text and CR in one write, as the driver's link writes them.
+        port_.write(line + "\r");
         expect("ACK");
     }
     port_.write(">\r");

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "client/SceneryFile.h"
+#include "gui/SaveName.h"
 
 namespace gui {
 
@@ -90,8 +91,11 @@ SceneryTab::SceneryTab(QWidget* parent)
         if (!path.isEmpty()) importFile(path);
     });
     connect(exportButton_, &QPushButton::clicked, this, [this] {
-        const QString path = QFileDialog::getSaveFileName(this, tr("Export scenery"), QString(), fileFilter());
-        if (!path.isEmpty()) exportFile(path);
+        QString filter;
+        const QString chosen = QFileDialog::getSaveFileName(this, tr("Export scenery"), QString(), fileFilter(), &filter);
+        if (chosen.isEmpty()) return;
+        const QString path = exportPath(chosen, filter);
+        if (mayWriteTo(this, tr("Export scenery"), chosen, path)) exportFile(path);
     });
     connect(table_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (filling_) return;
@@ -106,6 +110,12 @@ SceneryTab::SceneryTab(QWidget* parent)
 
 QString SceneryTab::cellName(int field) {
     return tr("%1 (%2)").arg(SceneryTable::fieldTitle(field), SceneryTable::fieldName(field));
+}
+
+QString SceneryTab::exportPath(const QString& chosen, const QString& filter) {
+    // The JSON filter alone makes a JSON file; otherwise CSV, varno's default.
+    const bool json = filter.contains(QLatin1String("*.json")) && !filter.contains(QLatin1String("*.csv"));
+    return withExtension(chosen, json ? QStringLiteral("json") : QStringLiteral("csv"));
 }
 
 QString SceneryTab::fileFilter() const { return tr("Scenery (*.csv *.json);;CSV (*.csv);;JSON (*.json)"); }

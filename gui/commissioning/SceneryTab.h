@@ -35,6 +35,9 @@ public:
     // (the problem is told in a box and the status line).
     bool importFile(const QString& path);
     bool exportFile(const QString& path);
+    // The file an export named chosen in the dialog writes: a name without
+    // extension gets the one of the filter chosen (.csv for the combined one).
+    static QString exportPath(const QString& chosen, const QString& filter);
     void addRow();
     void duplicateRow();
     void removeRow();

@@ -8,11 +8,7 @@
 
 namespace gui {
 
-QString timeStampPrefix(int tm) {
-    return QStringLiteral("%1.%2: ")
-        .arg(tm / 1000, 2, 10, QLatin1Char('0'))
-        .arg(tm % 1000, 3, 10, QLatin1Char('0'));
-}
+QString timeStampPrefix(int tm) { return QString::fromStdString(client::timeStampPrefix(tm)); }
 
 bool meansNoAnswer(const QString& exceptionText) {
     const QString text = exceptionText.trimmed();

@@ -39,7 +39,7 @@ struct DriverMessage {
 // driver's own information events.
 DriverMessage interpretMessage(const QByteArray& message, const QUuid& eventId);
 
-// The "ss.mmm: " prefix for a time stamp in milliseconds.
+// The "ss.mmm: " prefix for a time stamp in milliseconds: the client's.
 QString timeStampPrefix(int tm);
 
 // Whether an exception's text says the TCU did not answer in time ("Timeout

@@ -1,5 +1,7 @@
 #include "gui/monitor/LogView.h"
 
+#include "gui/SaveName.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -338,9 +340,7 @@ QString LogView::proposedFileName(const QDateTime& when) {
     return QStringLiteral("varno-%1.log").arg(when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
 }
 
-QString LogView::withLogExtension(const QString& path) {
-    return QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".log") : path;
-}
+QString LogView::withLogExtension(const QString& path) { return withExtension(path, QStringLiteral("log")); }
 
 void LogView::save() {
     flush();
@@ -365,13 +365,7 @@ void LogView::save() {
     if (path.isEmpty()) return;
     const QString chosen = path;
     path = withLogExtension(path);
-    // The dialog asked about replacing the name it was given; a file under
-    // the name with the extension added is asked about here.
-    if (path != chosen && QFileInfo::exists(path) &&
-        QMessageBox::question(this, tr("Save the log"),
-                              tr("%1 already exists. Replace it?").arg(QDir::toNativeSeparators(path)),
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
-        return;
+    if (!mayWriteTo(this, tr("Save the log"), chosen, path)) return;
     QString error;
     const int lines = saveTo(path, which, &error);
     if (lines < 0) {

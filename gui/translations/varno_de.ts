@@ -553,10 +553,6 @@
             <numerusform>… (%n Zeichen)</numerusform>
         </translation>
     </message>
-    <message>
-        <source>%1 already exists. Replace it?</source>
-        <translation>%1 gibt es schon. Ersetzen?</translation>
-    </message>
 </context>
 <context>
     <name>gui::MainWindow</name>
@@ -788,6 +784,13 @@
     <message>
         <source>&amp;Program</source>
         <translation>&amp;Programm</translation>
+    </message>
+</context>
+<context>
+    <name>gui::SaveName</name>
+    <message>
+        <source>%1 already exists. Replace it?</source>
+        <translation>%1 gibt es schon. Ersetzen?</translation>
     </message>
 </context>
 <context>

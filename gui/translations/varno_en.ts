@@ -553,10 +553,6 @@
             <numerusform>… (%n characters)</numerusform>
         </translation>
     </message>
-    <message>
-        <source>%1 already exists. Replace it?</source>
-        <translation>%1 already exists. Replace it?</translation>
-    </message>
 </context>
 <context>
     <name>gui::MainWindow</name>
@@ -788,6 +784,13 @@
     <message>
         <source>&amp;Program</source>
         <translation>&amp;Program</translation>
+    </message>
+</context>
+<context>
+    <name>gui::SaveName</name>
+    <message>
+        <source>%1 already exists. Replace it?</source>
+        <translation>%1 already exists. Replace it?</translation>
     </message>
 </context>
 <context>
@@ -1066,11 +1069,11 @@
     </message>
     <message>
         <source>&quot;%1&quot; is not a number, expected 0x followed by hexadecimal digits, or decimal, %2</source>
-        <translation>"%1" is not a number, expected 0x followed by hexadecimal digits, or decimal, %2</translation>
+        <translation>&quot;%1&quot; is not a number, expected 0x followed by hexadecimal digits, or decimal, %2</translation>
     </message>
     <message>
         <source>&quot;%1&quot; is not a number, expected a decimal number %2</source>
-        <translation>"%1" is not a number, expected a decimal number %2</translation>
+        <translation>&quot;%1&quot; is not a number, expected a decimal number %2</translation>
     </message>
     <message>
         <source>%1 is out of range %2</source>

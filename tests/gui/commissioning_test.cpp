@@ -71,6 +71,13 @@ struct Window {
         feed(info(R"({"event":"init_done"})"));
     }
     void feed(const QByteArray& json) { window.driver()->receiveOutput(framed(json)); }
+    // TCUs 012.034 (serial A0001) and 012.035 (B0002) on ttyUSB0 and ttyUSB1.
+    void twoTcus() {
+        feed(info(R"({"event":"channels","data":[{"channel":0,"port":{"name":"/dev/ttyUSB0","serial":"A0001"}},)"
+                  R"({"channel":1,"port":{"name":"/dev/ttyUSB1","serial":"B0002"}}]})"));
+        feed(info(R"({"event":"connect_indication","data":{"ch":0,"rm":false,"ip":[12,34],"mac":[1,2,3,4]},"ch":0})"));
+        feed(info(R"({"event":"connect_indication","data":{"ch":1,"rm":false,"ip":[12,35],"mac":[1,2,3,5]},"ch":1})"));
+    }
 };
 
 gui::TcuEntry connectedTcu(int channel, const QString& port) {
@@ -523,6 +530,31 @@ private slots:
         QVERIFY2(w.boxes.seen().at(0).text.contains("bad.csv:3: field minute"), qPrintable(w.boxes.seen().at(0).text));
     }
 
+    // An export named without extension is written as the filter chosen
+    // says, so that the file is one varno reads; a name with one is kept.
+    void anExportNamedWithoutExtensionGetsTheFiltersOne_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("both kinds") << "/x/site" << "Scenery (*.csv *.json)" << "/x/site.csv";
+        QTest::newRow("CSV") << "/x/site" << "CSV (*.csv)" << "/x/site.csv";
+        QTest::newRow("JSON") << "/x/site" << "JSON (*.json)" << "/x/site.json";
+        QTest::newRow("named .json under CSV") << "/x/site.json" << "CSV (*.csv)" << "/x/site.json";
+        QTest::newRow("a folder with a dot") << "/x.d/site" << "JSON (*.json)" << "/x.d/site.json";
+    }
+    void anExportNamedWithoutExtensionGetsTheFiltersOne() {
+        QFETCH(QString, chosen);
+        QFETCH(QString, filter);
+        QFETCH(QString, path);
+        QCOMPARE(gui::SceneryTab::exportPath(chosen, filter), path);
+        Window w;
+        auto* scenery = tabOf<gui::SceneryTab>(w.window);
+        scenery->addRow();
+        const QString written = gui::SceneryTab::exportPath(w.dir.filePath("site"), filter);
+        QVERIFY(scenery->exportFile(written));
+        QCOMPARE(client::readSceneryFile(written.toStdString()).size(), std::size_t(1));
+    }
+
     // Headers in one language; the files' field names in their tool tips.
     void sceneryColumnsAreNamedInWordsWithTheFilesFieldInTheToolTip_data() {
         QTest::addColumn<bool>("german");
@@ -710,10 +742,7 @@ private slots:
     // says so, asked with both named.
     void anotherTcusSceneryIsSentOnlyWhenConfirmed() {
         Window w(false);
-        w.feed(info(R"({"event":"channels","data":[{"channel":0,"port":{"name":"/dev/ttyUSB0","serial":"A0001"}},)"
-                    R"({"channel":1,"port":{"name":"/dev/ttyUSB1","serial":"B0002"}}]})"));
-        w.feed(info(R"({"event":"connect_indication","data":{"ch":0,"rm":false,"ip":[12,34],"mac":[1,2,3,4]},"ch":0})"));
-        w.feed(info(R"({"event":"connect_indication","data":{"ch":1,"rm":false,"ip":[12,35],"mac":[1,2,3,5]},"ch":1})"));
+        w.twoTcus();
         auto* scenery = tabOf<gui::SceneryTab>(w.window);
         w.window.selectChannel(0);
         scenery->download();
@@ -799,10 +828,7 @@ private slots:
     // whose upload failed; back on that TCU, in the tab's short words.
     void aFailedUploadNamesItsTcuWhenAnotherIsFollowed() {
         Window w(false);
-        w.feed(info(R"({"event":"channels","data":[{"channel":0,"port":{"name":"/dev/ttyUSB0","serial":"A0001"}},)"
-                    R"({"channel":1,"port":{"name":"/dev/ttyUSB1","serial":"B0002"}}]})"));
-        w.feed(info(R"({"event":"connect_indication","data":{"ch":0,"rm":false,"ip":[12,34],"mac":[1,2,3,4]},"ch":0})"));
-        w.feed(info(R"({"event":"connect_indication","data":{"ch":1,"rm":false,"ip":[12,35],"mac":[1,2,3,5]},"ch":1})"));
+        w.twoTcus();
         auto* scenery = tabOf<gui::SceneryTab>(w.window);
         w.window.selectChannel(0);
         scenery->addRow();

@@ -285,12 +285,16 @@ TEST(LateLines, LinesOfAnEndedJobNeverCompleteTheNext) {
     tcu.ignoreLetter('T', 1);
     int prompts = 0;
     tcu.setReceiveHook([&](const std::string& text) {
+        // The next job's "?" is answered here, its prompt and the stray
+        // lines in one write, so that they are read together: lines read
+        // with the prompt were on their way before the job's "T". (The
+        // simulator's own answer and lines sent after it go out in writes
+        // of their own, and lines read only after "T" cannot be told from
+        // its answer; a clock line before the prompt would lend it a colon.)
         if (text == "T" && prompts == 1)
-            tcu.setAnswerDelay(100ms);  // the next prompt comes after the stray lines
-        if (text == "?" && ++prompts == 2) {
-            tcu.sendLine("01.01.99-01 00:00:00");
-            tcu.sendLine("#receive");
-        }
+            tcu.ignoreLetter('?', 1);
+        if (text == "?" && ++prompts == 2)
+            tcu.sendGarbage("\x06:01.01.99-01 00:00:00\r#receive\r");
     });
     r.send(kGetRtc, "ended", 0);
     r.send(kGetRtc, "next", 0);

@@ -103,6 +103,43 @@ TEST_F(PortReason, APortOpenedWithoutALockIsSharedWithOneLineNamingTheOther) {
     EXPECT_EQ(driver.waitExit(20s), std::optional<int>(0)) << driver.stderrText();
 }
 
+// A TCU plugged back in, or a new one plugged in, on a port that another
+// program holds: the refusal names the channel and says who holds the port,
+// as at start-up.
+TEST_F(PortReason, APortThatComesLockedIsRefusedWithItsReason) {
+    // A serial number, so that the TCU is known again on whatever port.
+    sysfs_.remove("ttyUSB0");
+    sysfs_.addCp210x("ttyUSB0", tcu_.portName(), "TCU-A");
+    DriverProcess& driver = start();
+    driver.waitForEvent("init_done", 60s);
+    tcu_.unplug();
+    sysfs_.remove("ttyUSB0");
+    driver.waitForEvent("disconnect_indication", 20s);
+    tcu_.plugIn();
+    sim::Simulator other;
+    struct Case {
+        const char* what;
+        sim::Simulator& tcu;
+        const char* tty;
+        const char* serial;
+        int channel;
+    };
+    const Case cases[] = {{"plugged back", tcu_, "ttyUSB0", "TCU-A", 0}, {"a new one", other, "ttyUSB1", "TCU-B", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::PortHolder holder(c.tcu.portName());
+        sysfs_.addCp210x(c.tty, c.tcu.portName(), c.serial);
+        const jsonx::json refused = driver.waitFor(
+            [&](const jsonx::json& m) {
+                return m.find("exception").text() == "Unable to connect" && m.find("ch").toInt() == c.channel;
+            },
+            30s);
+        EXPECT_EQ(refused.find("reason").text(), "in use by " + processText(holder.pid())) << refused.dump();
+    }
+    driver.send(R"({"cmd":"quit"})");
+    EXPECT_EQ(driver.waitExit(20s), std::optional<int>(0)) << driver.stderrText();
+}
+
 // Root passes every permission check through its capabilities; without
 // CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH in the bounding set, the driver
 // this process starts is held to the file's mode like anyone else.

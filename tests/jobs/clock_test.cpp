@@ -80,38 +80,16 @@ TEST(ClockDecision, MalformedTcuValuesAreOffNotUndefined) {
     EXPECT_THROW(jobs::tcuClockFrom(t), std::invalid_argument);
 }
 
-TEST(ClockOffset, IsTheTcuClockMinusThePcs) {
-    struct Case {
-        const char* name;
-        jsonx::json tcu;
-        ClockFields pc;
-        std::int64_t seconds;
-    };
-    const ClockFields pc = at(2026, 3, 4, 3, 12, 30, 30);
-    const Case cases[] = {
-        {"same time", tcuTime(26, 3, 4, 3, 12, 30, 30), pc, 0},
-        {"two minutes slow", tcuTime(26, 3, 4, 3, 12, 28, 30), pc, -120},
-        {"an hour ahead", tcuTime(26, 3, 4, 3, 13, 30, 30), pc, 3600},
-        // The date counts, not only the time of day.
-        {"a day behind at the same hour", tcuTime(26, 3, 3, 2, 12, 30, 30), pc, -86400},
-        {"across New Year", tcuTime(26, 12, 31, 4, 23, 59, 58), at(2027, 1, 1, 5, 0, 0, 3), -5},
-        {"over a leap day", tcuTime(28, 3, 1, 3, 0, 0, 0), at(2028, 2, 28, 1, 0, 0, 0), 2 * 86400},
-        {"a year behind", tcuTime(25, 3, 4, 2, 12, 30, 30), pc, -365 * 86400},
-        // Out-of-range fields carry over as a calendar would.
-        {"month 13 is next January", tcuTime(26, 13, 1, 5, 0, 0, 0), at(2027, 1, 1, 5, 0, 0, 0), 0},
-        {"month 0 is last December", tcuTime(26, 0, 31, 3, 0, 0, 0), at(2025, 12, 31, 3, 0, 0, 0), 0},
-        // The day of the week is not part of the time.
-        {"another day of week", tcuTime(26, 3, 4, 6, 12, 30, 31), pc, 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(jobs::clockOffsetSeconds(jobs::tcuClockFrom(c.tcu), c.pc), c.seconds);
-    }
-    // Malformed values give some number, never undefined behaviour.
-    jsonx::json t = tcuTime(26, 3, 4, 3, 12, 30, 30);
-    t.member("hour") = std::int64_t{9223372036854775807};
-    t.member("year") = std::int64_t{-9223372036854775807};
-    EXPECT_NE(jobs::clockOffsetSeconds(jobs::tcuClockFrom(t), pc), 0);
+// The offset reads the fields as a wall-clock time (the offset itself is
+// protocol::clockOffsetSeconds, tested with the protocol).
+TEST(ClockOffset, FieldsAsAWallClockTime) {
+    const common::CivilTime t = jobs::civilTime(jobs::tcuClockFrom(tcuTime(26, 3, 4, 3, 12, 30, 45)));
+    EXPECT_EQ(t.year, 2026);
+    EXPECT_EQ(t.month, 3);
+    EXPECT_EQ(t.day, 4);
+    EXPECT_EQ(t.hour, 12);
+    EXPECT_EQ(t.minute, 30);
+    EXPECT_EQ(t.second, 45);
 }
 
 TEST(ClockFields, FromLocalTime) {
