@@ -5,6 +5,7 @@
 #include <set>
 
 #include "bridge/Controls.h"
+#include "common/System.h"
 
 namespace bridge {
 
@@ -103,7 +104,8 @@ CommandPath::Step<CommandPath::Checked> CommandPath::control(const std::string& 
     Route route{tcu, "set-" + name + "-" + std::to_string(wall) + "-" + std::to_string(++controlUses_),
                 message.responseTopic, message.correlation};
     std::tm local{};
-    ::localtime_r(&wall, &local);
+    if (!common::localTime(wall, local))
+        return Refused{std::move(route), "Command refused", "control " + name + ": this PC's local time is not known"};
     auto command = controlCommand(name, message.payload, local);
     if (const auto* why = std::get_if<std::string>(&command))
         return Refused{std::move(route), "Command refused", findControl(name) ? "control " + name + ": " + *why : *why};
