@@ -212,12 +212,15 @@ void Bridge::onControl(const std::string& tcu, const std::string& name, const In
     path_.takeControl(tcu, name, message, Clock::now());
 }
 
-void Bridge::push(OutMessage message) {
-    out_.push(std::move(message));
-    pump();
-}
+// Queued only: the loop hands everything of one turn to the broker at its
+// end, in one go (see pump).
+void Bridge::push(OutMessage message) { out_.push(std::move(message)); }
 
 void Bridge::pump() {
+    // A command's answer usually comes with its last progress and monitor
+    // lines: one segment for them all, not one each.
+    const bool batch = out_.size() > 1 && session_->canPublish();
+    if (batch) session_->hold(true);
     while (session_->canPublish()) {
         std::optional<OutMessage> next = out_.pop();
         if (!next) break;
@@ -226,6 +229,7 @@ void Bridge::pump() {
             break;
         }
     }
+    if (batch) session_->hold(false);
     const OutBuffer::Dropped dropped = out_.takeDropped();
     dropped_.monitor += dropped.monitor;
     dropped_.progress += dropped.progress;
@@ -595,6 +599,7 @@ void Bridge::sweep() {
 
 bool Bridge::flush(std::chrono::milliseconds bound) {
     const auto deadline = Clock::now() + bound;
+    pump();  // what was queued for this turn goes first
     while ((!out_.empty() || session_->inFlight() > 0) && session_->connected()) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) return false;
