@@ -212,12 +212,15 @@ void Bridge::onControl(const std::string& tcu, const std::string& name, const In
     path_.takeControl(tcu, name, message, Clock::now());
 }
 
-void Bridge::push(OutMessage message) {
-    out_.push(std::move(message));
-    pump();
-}
+// Queued only: the loop hands everything of one turn to the broker at its
+// end, in one go (see pump).
+void Bridge::push(OutMessage message) { out_.push(std::move(message)); }
 
 void Bridge::pump() {
+    // A command's answer usually comes with its last progress and monitor
+    // lines: one segment for them all, not one each.
+    const bool batch = out_.size() > 1 && session_->canPublish();
+    if (batch) session_->hold(true);
     while (session_->canPublish()) {
         std::optional<OutMessage> next = out_.pop();
         if (!next) break;
@@ -226,6 +229,7 @@ void Bridge::pump() {
             break;
         }
     }
+    if (batch) session_->hold(false);
     const OutBuffer::Dropped dropped = out_.takeDropped();
     dropped_.monitor += dropped.monitor;
     dropped_.progress += dropped.progress;
@@ -286,6 +290,9 @@ void Bridge::onDriverMessage(const jsonx::json& message) {
         onMonitor(message);
         return;
     case client::MessageKind::Info:
+        // Which TCU each channel is: the units tables follow their TCUs
+        // through a new run of varnod's driver.
+        units_.observe(message);
         onInfo(message.find("info"));
         return;
     case client::MessageKind::Exception:
@@ -423,11 +430,15 @@ void Bridge::publishUnits(int ch, bool evenIfNotDue) {
     const TcuState* tcu = model_.channel(ch);
     const client::UnitTable* table = units_.find(ch);
     if (!tcu || tcu->superseded || !table) return;
+    // A channel still initialising, or lost, may be named by the TCU it had
+    // in an earlier run of the driver: its list waits for the TCU's word.
+    if (tcu->state == LinkState::Initialising || tcu->state == LinkState::Lost) return;
+    const std::string id = tcu->id();
     UnitsPublisher& out = unitsOut_[ch];
+    out.publishFor(id);
     const client::WallClock::time_point now = client::WallClock::now();
     const Clock::time_point at = Clock::now();
     if (!evenIfNotDue && !out.due(*table, now, at)) return;
-    const std::string id = tcu->id();
     // The entities first, so that a reader of the list finds those of every unit it names.
     if (options_.haUnits) {
         const UnitsPublisher::Announcements changes = out.announce(*table);
@@ -595,6 +606,7 @@ void Bridge::sweep() {
 
 bool Bridge::flush(std::chrono::milliseconds bound) {
     const auto deadline = Clock::now() + bound;
+    pump();  // what was queued for this turn goes first
     while ((!out_.empty() || session_->inFlight() > 0) && session_->connected()) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) return false;

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "bridge/Controls.h"
+#include "common/System.h"
 
 namespace bridge {
 
@@ -103,7 +104,8 @@ CommandPath::Step<CommandPath::Checked> CommandPath::control(const std::string& 
     Route route{tcu, "set-" + name + "-" + std::to_string(wall) + "-" + std::to_string(++controlUses_),
                 message.responseTopic, message.correlation};
     std::tm local{};
-    ::localtime_r(&wall, &local);
+    if (!common::localTime(wall, local))
+        return Refused{std::move(route), "Command refused", "control " + name + ": this PC's local time is not known"};
     auto command = controlCommand(name, message.payload, local);
     if (const auto* why = std::get_if<std::string>(&command))
         return Refused{std::move(route), "Command refused", findControl(name) ? "control " + name + ": " + *why : *why};
@@ -129,15 +131,17 @@ CommandPath::Step<CommandPath::Checked> CommandPath::checked(Route route, Checke
 
 CommandPath::Step<PendingCommand> CommandPath::seenBefore(Checked checked, Clock::time_point now) {
     const Route& route = checked.route;
-    const std::string reused = "id \"" + route.id + "\" was used for another command: each command needs its own id";
+    const auto reused = [&route] {
+        return "id \"" + route.id + "\" was used for another command: each command needs its own id";
+    };
     if (const std::optional<std::size_t> open = pending_.openWith(route.tcu, route.id)) {
-        if (*open != checked.payloadHash) return Refused{route, "Command refused", reused, false};
+        if (*open != checked.payloadHash) return Refused{route, "Command refused", reused(), false};
         std::cerr << "VarnoBridge: command " << route.id << " for " << route.tcu
                   << " came again while it is open; it runs and is answered once\n";
         return Ended{};
     }
     if (const AnswerCache::Entry* done = answers_.find(route.tcu, route.id, now)) {
-        if (done->payloadHash != checked.payloadHash) return Refused{route, "Command refused", reused, false};
+        if (done->payloadHash != checked.payloadHash) return Refused{route, "Command refused", reused(), false};
         ++counts_.answered;
         hooks_.answer(route, done->answer);
         return Ended{};

@@ -32,8 +32,9 @@ DriverChild::~DriverChild() { quit(); }
 
 void DriverChild::send(const jsonx::json& command) { driver_.send(client::frameCommand(command)); }
 
-std::vector<jsonx::json> DriverChild::readSome() {
-    std::vector<jsonx::json> messages;
+const std::vector<jsonx::json>& DriverChild::readSome() {
+    std::vector<jsonx::json>& messages = messages_;
+    messages.clear();
     driver_.readSome([&messages](const std::string& text) {
         try {
             messages.push_back(jsonx::json::parse(text));

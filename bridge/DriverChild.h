@@ -41,7 +41,8 @@ public:
 
     // Reads what is there; each NUL-ended message parsed. A text that is no
     // JSON becomes an error line on standard error. Sets ended() at end of file.
-    std::vector<jsonx::json> readSome();
+    // The messages stay valid until the next call.
+    const std::vector<jsonx::json>& readSome();
     bool ended() const { return driver_.outputEnded(); }
 
     // Exit status once the process is gone: 0-255, or 128 + signal. Waits at
@@ -53,6 +54,7 @@ public:
 
 private:
     client::PolledDriver driver_;
+    std::vector<jsonx::json> messages_;  // of the last read, its room kept for the next
     bool quitDone_ = false;
 };
 

@@ -4,6 +4,9 @@
 #include <poll.h>
 #include <mosquitto.h>
 #include <mqtt_protocol.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -109,6 +112,8 @@ std::string MqttSession::failure(int rc) {
     // A TLS failure can show as a lost connection too (the broker's alert
     // comes after the handshake): OpenSSL's word on it names the cause.
     if (!tlsError_.empty()) return "TLS: " + tlsProblem(tlsError_);
+    // The library's "errno" error with none set: the peer closed the socket.
+    if (rc == MOSQ_ERR_ERRNO && errno == 0) return "the broker closed the connection";
     return mosquitto_strerror(rc);
 }
 
@@ -155,7 +160,9 @@ bool MqttSession::finishConnect(std::string& why) {
     connector_.join();
     connecting_ = false;
     if (connectRc_ != MOSQ_ERR_SUCCESS) {
-        why = connectRc_ == MOSQ_ERR_ERRNO ? std::string(std::strerror(connectErrno_)) : failure(connectRc_);
+        why = connectRc_ != MOSQ_ERR_ERRNO ? failure(connectRc_)
+              : connectErrno_ != 0       ? std::string(std::strerror(connectErrno_))
+                                         : "the broker closed the connection";
         return false;
     }
     socketOpen_ = true;
@@ -174,6 +181,7 @@ void MqttSession::disconnect() {
     }
     socketOpen_ = false;
     connected_ = false;
+    held_ = false;
 }
 
 int MqttSession::socket() const { return socketOpen_ ? mosquitto_socket(mosq_) : -1; }
@@ -184,6 +192,7 @@ void MqttSession::lost(const std::string& why) {
     const bool was = socketOpen_;
     socketOpen_ = false;
     connected_ = false;
+    held_ = false;  // the next connection's socket starts without
     // Only QoS 1 messages survive a lost connection (the library sends them
     // again); the count starts afresh with the next connection.
     inFlight_.clear();
@@ -219,17 +228,31 @@ void MqttSession::onTick() {
 }
 
 void MqttSession::dispatch() {
+    // A callback that dispatches again leaves it to this loop.
+    if (dispatching_) return;
+    dispatching_ = true;
     while (!deferred_.empty()) {
-        std::vector<std::function<void()>> batch;
-        batch.swap(deferred_);
-        for (auto& call : batch) call();
+        batch_.swap(deferred_);
+        for (auto& call : batch_) call();
+        batch_.clear();  // its room stays for the next turn
     }
+    dispatching_ = false;
 }
 
 // Only what the socket takes now is handed on: while the library still
 // holds unwritten packets, messages wait in the bridge's bounded buffer.
 bool MqttSession::canPublish() const {
     return connected_ && inFlight_.size() < kMaxInFlight && !mosquitto_want_write(mosq_);
+}
+
+void MqttSession::hold(bool on) {
+    if (on == held_ || (on && !socketOpen_)) return;
+    held_ = on;
+    const int fd = socketOpen_ ? mosquitto_socket(mosq_) : -1;
+    if (fd < 0) return;
+    const int value = on ? 1 : 0;
+    // Only an optimisation: where the socket takes no cork, each message goes alone.
+    (void)::setsockopt(fd, IPPROTO_TCP, TCP_CORK, &value, sizeof value);
 }
 
 bool MqttSession::publish(const OutMessage& message) {

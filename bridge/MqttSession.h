@@ -93,6 +93,11 @@ public:
     // connected, or too much in flight): the caller keeps it.
     bool publish(const OutMessage& message);
     bool canPublish() const;
+    // Between hold(true) and hold(false) what is published waits in the
+    // kernel and then leaves in as few segments as it fits: the library
+    // writes each message at once, so a batch would be a segment each,
+    // and the broker would wake for each.
+    void hold(bool on);
     std::size_t inFlight() const { return inFlight_.size(); }
     // newOnly: retained messages come only when the subscription is new to
     // the broker (not again on each reconnection of a kept session).
@@ -121,8 +126,11 @@ private:
     mosquitto* mosq_ = nullptr;
     bool connected_ = false;
     bool socketOpen_ = false;
+    bool held_ = false;
     std::set<int> inFlight_;  // QoS 1 message ids handed on and not yet acknowledged
     std::vector<std::function<void()>> deferred_;
+    std::vector<std::function<void()>> batch_;  // what dispatch() runs now
+    bool dispatching_ = false;
     // The connection attempt in progress: its thread, the pipe it reports
     // its end on, and its result (read only after the thread is joined).
     std::thread connector_;

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "client/UnitTable.h"
@@ -37,6 +38,14 @@ public:
         sent_ = false;
         grew_ = false;
         size_ = 0;
+        announced_.clear();
+    }
+    // The lists go out for TCU tcu: for another than before (its channel
+    // numbered afresh by a new run of varnod's driver) nothing has gone out.
+    void publishFor(const std::string& tcu) {
+        if (tcu == tcu_) return;
+        reset();
+        tcu_ = tcu;
     }
 
     // The units to announce (not announced yet) and to withdraw (announced,
@@ -64,6 +73,7 @@ private:
     bool grew_ = false;
     Clock::time_point grewAt_{};
     std::map<std::uint64_t, client::UnitAddress> announced_;
+    std::string tcu_;
 };
 
 }  // namespace bridge

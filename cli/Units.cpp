@@ -82,6 +82,11 @@ jsonx::json heard(Session& session, const UnitsOptions& options, int only) {
         const jsonx::json response = driver.call(query, session.observer());
         const jsonx::json& result = response.find("result");
         if (result.kind() != jsonx::json::Array) throw std::runtime_error("varnod's answer about the units is no list: " + response.dump());
+        // The note a full table gave on varnod's log, for this reader too.
+        for (const jsonx::json& entry : result.items())
+            if (entry.find("dropped").toInt() > 0)
+                complain("note: " + client::SiteUnits::fullNote(static_cast<int>(entry.find("ch").toInt()),
+                                                                client::UnitTable::Limits{}.capacity));
         return result;
     }
     client::SiteUnits site({options.quietAfter, client::UnitTable::Limits{}.capacity},

@@ -13,17 +13,6 @@ const std::string& idOf(const jsonx::json& message) {
     return id.kind() == jsonx::json::String ? id.text() : jsonx::emptyText();
 }
 
-int intOr(const jsonx::json& value, int fallback) {
-    switch (value.kind()) {
-    case jsonx::json::Integer:
-    case jsonx::json::Unsigned:
-    case jsonx::json::Real:
-        return static_cast<int>(value.toInt());
-    default:
-        return fallback;
-    }
-}
-
 }  // namespace
 
 DriverClient::DriverClient(DriverOptions options) : options_(std::move(options)) {

@@ -68,6 +68,9 @@ int bracketValue(const std::string& text) {
 
 std::optional<FrameRecord> decodeFrame(const std::string& line) {
     if (line.size() > kMaxFrameLineLength) return std::nullopt;
+    // Most monitor lines are a dialogue's ("TX[0]: [?]"): told apart by the
+    // pattern's fixed text before the pattern itself is tried.
+    if (line.size() < 11 || line.compare(6, 5, ": RX[") != 0 || line.find("]: [#", 11) == std::string::npos) return std::nullopt;
     std::smatch m;
     if (!std::regex_search(line, m, framePattern())) return std::nullopt;
 

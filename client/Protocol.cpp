@@ -30,6 +30,17 @@ MessageKind kindOf(const jsonx::json& message) {
     return kindOf([&message](const char* key) { return present(message, key); });
 }
 
+int intOr(const jsonx::json& value, int fallback) {
+    switch (value.kind()) {
+    case jsonx::json::Integer:
+    case jsonx::json::Unsigned:
+    case jsonx::json::Real:
+        return static_cast<int>(value.toInt());
+    default:
+        return fallback;
+    }
+}
+
 std::string infoEvent(const jsonx::json& message) {
     const jsonx::json& event = message.find("info").find("event");
     return event.kind() == jsonx::json::String ? event.text() : std::string();

@@ -26,6 +26,9 @@ enum class MessageKind { Progress, Monitor, Exception, Info, Response };
 MessageKind kindOf(const std::function<bool(const char* key)>& present);
 MessageKind kindOf(const jsonx::json& message);
 
+// A number member as an int (a channel, say); fallback when it is none.
+int intOr(const jsonx::json& value, int fallback);
+
 // The name of an information event ("init_done"), or empty.
 std::string infoEvent(const jsonx::json& message);
 

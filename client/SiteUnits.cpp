@@ -1,6 +1,8 @@
 #include "client/SiteUnits.h"
 
+#include "client/Identity.h"
 #include "client/Protocol.h"
+#include "protocol/FixedTexts.h"
 
 namespace client {
 
@@ -27,6 +29,69 @@ UnitTable::Heard SiteUnits::hear(int channel, const FrameRecord& record, WallClo
     return heard;
 }
 
+void SiteUnits::observe(const jsonx::json& message) {
+    if (kindOf(message) != MessageKind::Info) return;
+    const std::string event = infoEvent(message);
+    const jsonx::json& data = message.find("info").find("data");
+    if (event == "greeter") {
+        newRun();
+    } else if (event == "channels") {
+        for (const jsonx::json& entry : data.items()) {
+            const int ch = intOr(entry.find("channel"), -1);
+            const jsonx::json& serial = entry.find("port").find("serial");
+            if (ch >= 0 && serial.kind() == jsonx::json::String) identify(ch, serial.text());
+        }
+    } else if (event == "connect_indication") {
+        const int ch = intOr(data.find("ch"), intOr(message.find("ch"), -1));
+        const jsonx::array_t& mac = data.find("mac").items();
+        if (ch < 0 || mac.size() != 4) return;
+        std::array<int, 4> address{};
+        for (std::size_t i = 0; i < address.size(); ++i) address[i] = intOr(mac[i], -1);
+        identify(ch, address);
+    }
+}
+
+void SiteUnits::newRun() {
+    for (auto& entry : tables_) {
+        const auto known = known_.find(entry.first);
+        const std::string key = known == known_.end() ? std::string() : keyOf(known->second);
+        if (key.empty()) continue;
+        auto it = waiting_.find(key);
+        if (it == waiting_.end()) waiting_.emplace(key, std::move(entry.second));
+        else it->second.absorb(entry.second);
+    }
+    tables_.clear();
+    known_.clear();
+}
+
+void SiteUnits::identify(int channel, const std::string& serial) {
+    Known& known = known_[channel];
+    known.serial = serial == protocol::kFactorySerial ? std::string() : serial;
+    claim(channel, keyOf(known));
+}
+
+void SiteUnits::identify(int channel, const std::array<int, 4>& radioAddress) {
+    Known& known = known_[channel];
+    known.radioAddress = radioAddress;
+    claim(channel, keyOf(known));
+}
+
+std::string SiteUnits::keyOf(const Known& known) {
+    if (!known.serial.empty()) return "serial " + known.serial;
+    if (known.radioAddress) return "radio " + radioAddressText(*known.radioAddress);
+    return {};
+}
+
+void SiteUnits::claim(int channel, const std::string& key) {
+    if (key.empty()) return;
+    const auto it = waiting_.find(key);
+    if (it == waiting_.end()) return;
+    auto table = tables_.find(channel);
+    if (table == tables_.end()) tables_.emplace(channel, std::move(it->second));
+    else table->second.absorb(it->second);
+    waiting_.erase(it);
+}
+
 const UnitTable* SiteUnits::find(int channel) const {
     const auto it = tables_.find(channel);
     return it == tables_.end() ? nullptr : &it->second;
@@ -41,6 +106,7 @@ std::vector<int> SiteUnits::channels() const {
 void SiteUnits::setQuietAfter(std::chrono::seconds quietAfter) {
     limits_.quietAfter = quietAfter;
     for (auto& entry : tables_) entry.second.setQuietAfter(quietAfter);
+    for (auto& entry : waiting_) entry.second.setQuietAfter(quietAfter);
 }
 
 std::string SiteUnits::fullNote(int channel, std::size_t capacity) {

@@ -1,7 +1,5 @@
 #include "client/UnitCsv.h"
 
-#include <cstdio>
-
 #include "client/UnitJson.h"
 #include "common/Time.h"
 
@@ -31,9 +29,7 @@ std::string unitCsvLine(const Unit& unit, bool quiet) {
     if (unit.hasValue) line += std::to_string(unit.value);
     line += "," + field(valueText(unit)) + ",";
     if (unit.hasSignal) {
-        char mean[32];
-        std::snprintf(mean, sizeof mean, "%.1f", roundedMean(unit));
-        line += std::to_string(unit.signalDbm) + "," + std::to_string(unit.lowestDbm) + "," + mean;
+        line += std::to_string(unit.signalDbm) + "," + std::to_string(unit.lowestDbm) + "," + meanText(unit);
     } else {
         line += ",,";
     }

@@ -1,5 +1,6 @@
 #include "client/UnitJson.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "common/Time.h"
@@ -7,6 +8,12 @@
 namespace client {
 
 double roundedMean(const Unit& unit) { return std::round(unit.meanDbm() * 10.0) / 10.0; }
+
+std::string meanText(const Unit& unit) {
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, roundedMean(unit), std::chars_format::fixed, 1);
+    return std::string(text, written.ptr);
+}
 
 std::string valueText(const Unit& unit) {
     if (!unit.hasValue) return {};
@@ -53,6 +60,7 @@ jsonx::json siteUnitsJson(const SiteUnits& site, WallClock::time_point now, int 
         o.member("ch") = ch;
         const UnitTable* table = site.find(ch);
         o.member("units") = table ? unitsJson(*table, now) : jsonx::json::make(jsonx::json::Array);
+        if (table && table->dropped() > 0) o.member("dropped") = static_cast<long long>(table->dropped());
         a.append(std::move(o));
     };
     if (channel >= 0) entry(channel);

@@ -23,7 +23,8 @@ jsonx::json unitsJson(const UnitTable& table, WallClock::time_point now);
 // TCUs have heard since varnod started. {"cmd":"hubUnits","id":...} and,
 // for one TCU, "ch"; the response's "result" is siteUnitsJson's array.
 inline constexpr const char* kHubUnitsCommand = "hubUnits";
-// [{"ch":0,"units":[...unitJson...]}, ...] in channel order; only channel's
+// [{"ch":0,"units":[...unitJson...]}, ...] in channel order, with
+// "dropped": N once a table's bound has made it drop units; only channel's
 // entry (its "units" empty when it heard none) when channel >= 0.
 jsonx::json siteUnitsJson(const SiteUnits& site, WallClock::time_point now, int channel = -1);
 
@@ -33,5 +34,8 @@ std::string valueText(const Unit& unit);
 
 // The mean signal strength to one decimal, as JSON and the tables show it.
 double roundedMean(const Unit& unit);
+// The same as text, "-64.5", with a point whatever the process's locale
+// (VarnoPad runs in the user's, where it may be a comma).
+std::string meanText(const Unit& unit);
 
 }  // namespace client

@@ -27,6 +27,37 @@ void Unit::addSignal(int dbm) {
     recentNext_ = static_cast<std::uint8_t>((recentNext_ + 1) % kRecentSignals);
 }
 
+std::vector<int> Unit::recentSignals() const {
+    std::vector<int> out;
+    // The oldest is where the next goes once the ring is full, else at 0.
+    const std::size_t first = recentCount_ == kRecentSignals ? recentNext_ : 0;
+    for (std::size_t i = 0; i < recentCount_; ++i) out.push_back(recent_[(first + i) % kRecentSignals]);
+    return out;
+}
+
+void Unit::join(const Unit& other) {
+    const bool otherNewer = other.lastSeen > lastSeen;
+    const Unit older = otherNewer ? *this : other;
+    const Unit newer = otherNewer ? other : *this;
+    Unit& out = *this;
+    out = newer;
+    out.frames = older.frames + newer.frames;
+    out.firstSeen = std::min(older.firstSeen, newer.firstSeen);
+    if (!newer.hasValue && older.hasValue) {
+        out.hasValue = true;
+        out.value = older.value;
+    }
+    out.hasSignal = false;
+    out.recentCount_ = 0;
+    out.recentNext_ = 0;
+    out.recentSum_ = 0;
+    for (const Unit* u : {&older, &newer})
+        for (const int dbm : u->recentSignals()) out.addSignal(dbm);
+    if (older.hasSignal && newer.hasSignal) out.lowestDbm = std::min(older.lowestDbm, newer.lowestDbm);
+    else if (older.hasSignal || newer.hasSignal) out.lowestDbm = older.hasSignal ? older.lowestDbm : newer.lowestDbm;
+    if (!newer.hasSignal && older.hasSignal) out.signalDbm = older.signalDbm;
+}
+
 UnitTable::Heard UnitTable::hear(const FrameRecord& record, WallClock::time_point at) {
     // What the TCU sends itself is no unit's; only received frames are.
     if (record.direction != "RX") return Heard::NotAUnit;
@@ -53,6 +84,16 @@ UnitTable::Heard UnitTable::hear(const FrameRecord& record, WallClock::time_poin
     }
     if (record.hasRssi && record.rssi >= 0) unit.addSignal(signalDbm(record.rssi));
     return heard;
+}
+
+void UnitTable::absorb(const UnitTable& earlier) {
+    dropped_ += earlier.dropped_;
+    for (const auto& entry : earlier.units_) {
+        const auto it = units_.find(entry.first);
+        if (it == units_.end()) units_.emplace(entry.first, entry.second);
+        else it->second.join(entry.second);
+    }
+    while (units_.size() > limits_.capacity) makeRoom();
 }
 
 void UnitTable::makeRoom() {

@@ -52,8 +52,16 @@ struct Unit {
 
     // Takes in one frame's signal strength in dBm.
     void addSignal(int dbm);
+    // The same unit as another table heard it (the same TCU in an earlier
+    // run of the driver): what it was heard with last, the frames, first
+    // sighting and lowest strength of both, the recent strengths of both in
+    // the order they came.
+    void join(const Unit& other);
 
 private:
+    // The recent strengths, oldest first.
+    std::vector<int> recentSignals() const;
+
     std::array<std::int16_t, kRecentSignals> recent_{};
     std::uint8_t recentCount_ = 0;
     std::uint8_t recentNext_ = 0;
@@ -81,6 +89,9 @@ public:
 
     // Takes in one decoded frame heard at the given time.
     Heard hear(const FrameRecord& record, WallClock::time_point at);
+    // Takes in what an earlier table of the same TCU heard: its units join
+    // these (Unit::join), the bound holds as for frames, and its drops count.
+    void absorb(const UnitTable& earlier);
 
     bool quiet(const Unit& unit, WallClock::time_point now) const { return now - unit.lastSeen >= limits_.quietAfter; }
 

@@ -332,6 +332,8 @@ void MainWindow::handleInfo(const QJsonObject& obj) {
     const QString type = obj.value(QStringLiteral("event")).toString();
     const QJsonValue data = obj.value(QStringLiteral("data"));
     try {
+        // The units tables learn which TCU each channel is first.
+        unitsTab_->driverEvent(obj);
         if (type == QLatin1String("greeter")) {
             tcus_.greeter();
             refreshTcus();

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 
 namespace harness {
@@ -178,6 +179,13 @@ std::string WatchedProgram::err() const {
 
 Finished runToEnd(client::ChildOptions options, std::chrono::milliseconds bound) {
     return WatchedProgram(std::move(options)).finish(bound);
+}
+
+int firstChildOf(int pid) {
+    std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    int child = -1;
+    children >> child;
+    return child;
 }
 
 }  // namespace harness

@@ -87,4 +87,8 @@ private:
 // Runs a program to its end (bounded) and returns what it wrote.
 Finished runToEnd(client::ChildOptions options, std::chrono::milliseconds bound);
 
+// The first child of a running program (the driver varnod or the bridge
+// started), from the kernel's list; -1 when it has none.
+int firstChildOf(int pid);
+
 }  // namespace harness

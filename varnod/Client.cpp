@@ -62,6 +62,15 @@ Client::Sent Client::send(const std::string& bytes) {
 
 Client::Sent Client::queue(const std::string& bytes) {
     if (waiting() + bytes.size() > kOutputBound) return Sent::OverBound;
+    return append(bytes);
+}
+
+Client::Sent Client::queueAnswer(const std::string& bytes) {
+    if (waiting() > kOutputBound) return Sent::OverBound;
+    return append(bytes);
+}
+
+Client::Sent Client::append(const std::string& bytes) {
     if (sent_ > 0 && sent_ >= out_.size() / 2) {
         out_.erase(0, sent_);
         sent_ = 0;

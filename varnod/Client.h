@@ -52,6 +52,11 @@ public:
     // The same, but written with what follows (flush()) unless a good deal
     // waits already: the messages of one round go out in one write.
     Sent queue(const std::string& bytes);
+    // queue() for an answer of varnod's own, which alone may be longer than
+    // the bound (the units of every TCU): refused only when what waits
+    // already passes the bound, so a client holds at most one such answer
+    // beyond it.
+    Sent queueAnswer(const std::string& bytes);
     // Writes what the socket takes now; false when the connection failed.
     bool flush();
     std::size_t waiting() const { return out_.size() - sent_; }
@@ -59,6 +64,8 @@ public:
     bool due() const { return due_; }
 
 private:
+    Sent append(const std::string& bytes);
+
     std::uint64_t number_;
     int fd_;
     Peer peer_;

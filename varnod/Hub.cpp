@@ -272,7 +272,8 @@ void Hub::answerUnits(Client& client, const jsonx::json& command) {
         const int channel = ch.kind() == jsonx::json::Undefined ? -1 : channelOf(command);
         response.member("result") = client::siteUnitsJson(units_, client::WallClock::now(), channel < 0 ? -1 : channel);
     }
-    deliver(client.number(), framed(response.dump()));
+    // The units of every TCU may be a few mebibytes: more than the bound of what waits for a client.
+    deliver(client.number(), framed(response.dump()), true);
 }
 
 void Hub::onOverlong(Client& client, const std::string& held) {
@@ -296,6 +297,7 @@ void Hub::onDriverMessage(const std::string& raw) {
     const client::MessageKind kind = client::kindOf(message);
     const jsonx::json& id = message.find("id");
     if (kind == client::MessageKind::Monitor) units_.hear(message, client::WallClock::now());
+    else if (kind == client::MessageKind::Info) units_.observe(message);
 
     if (kind == client::MessageKind::Exception && isReaderError(message)) {
         if (std::optional<ReaderErrors::Owner> owner = readerErrors_.claim(message, inFlight_)) {
@@ -358,12 +360,12 @@ bool Hub::onDriverEnded() {
     return false;
 }
 
-void Hub::deliver(std::uint64_t number, const std::string& bytes) {
+void Hub::deliver(std::uint64_t number, const std::string& bytes, bool ownAnswer) {
     const auto it = clients_.find(number);
     if (it == clients_.end() || doomed_.count(number)) return;
     Client& client = *it->second;
     if (!client.due()) due_.push_back(number);
-    switch (client.queue(bytes)) {
+    switch (ownAnswer ? client.queueAnswer(bytes) : client.queue(bytes)) {
     case Client::Sent::Ok:
         return;
     case Client::Sent::OverBound:

@@ -62,7 +62,9 @@ private:
     // The driver's output has ended: tell the clients, start it again.
     // False when it may not be started again.
     bool onDriverEnded();
-    void deliver(std::uint64_t client, const std::string& bytes);
+    // ownAnswer: an answer of varnod's own, which may alone pass the
+    // client's bound (Client::queueAnswer).
+    void deliver(std::uint64_t client, const std::string& bytes, bool ownAnswer = false);
     void broadcast(const std::string& bytes);
     // Writes what the round queued for its clients.
     void flushDue();
@@ -86,7 +88,8 @@ private:
     RestartBudget restarts_;
     std::string lastEnd_;  // how the driver ended last
     // Every radio unit the TCUs have heard since varnod started, from the
-    // driver's monitor lines; kept across restarts of the driver.
+    // driver's monitor lines; kept across restarts of the driver, each
+    // table with its TCU whatever channel a new driver gives it.
     client::SiteUnits units_;
 };
 

@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -109,14 +110,11 @@ void UnitsTab::changeEvent(QEvent* event) {
     PadTab::changeEvent(event);
 }
 
-void UnitsTab::driverChanged(Driver* driver) {
-    // A new driver is a new run: its channels are numbered afresh.
-    if (driver && !attached_) {
-        site_.clear();
-        model_.clear();
-        refreshNow();
-    }
-    attached_ = driver != nullptr;
+void UnitsTab::driverEvent(const QJsonObject& info) {
+    QJsonObject message;
+    message.insert(QStringLiteral("info"), info);
+    site_.observe(jsonx::json::parse(QJsonDocument(message).toJson(QJsonDocument::Compact).toStdString()));
+    if (channel_ >= 0) markDirty();
 }
 
 void UnitsTab::tcuSelected(const TcuEntry* entry) {

@@ -7,6 +7,7 @@
 // export to CSV.
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 #include <QTimer>
 #include <chrono>
@@ -33,11 +34,14 @@ public:
 
     // "&Units (37)": the selected TCU's units.
     QString title() const override;
-    void driverChanged(Driver* driver) override;
     void tcuSelected(const TcuEntry* entry) override;
 
     // One frame of the TCU on channel, as the monitor decoded it.
     void hear(int channel, const gui::FrameRecord& record);
+    // One of the driver's information events (the "info" object), which
+    // tell its runs and its TCUs apart: each TCU's table stays with it when
+    // a new run of the driver numbers the channels afresh.
+    void driverEvent(const QJsonObject& info);
     // Unheard this long, a unit is quiet (default 120 s).
     void setQuietAfter(std::chrono::seconds quietAfter);
     // The view brought up to date now, as the batching timer does.
@@ -95,7 +99,6 @@ private:
     QTimer tick_;
     int channel_ = -1;
     QString tcuTitle_;
-    bool attached_ = false;
     int count_ = 0;  // the title's count
     int refreshes_ = 0;
     FileChooser chooseFile_;

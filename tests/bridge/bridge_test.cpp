@@ -2,20 +2,25 @@
 // and a real mosquitto on a free loopback port, watched by a probe client.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "json/jsonx.h"
 #include "sim/Frames.h"
+#include "harness/WatchedProgram.h"
 #include "tests/bridge/BridgeRig.h"
 #include "client/Protocol.h"
 
@@ -411,6 +416,44 @@ TEST(Bridge, BrokerThatComesLaterIsReachedByTheRetries) {
     ASSERT_TRUE(watch->waitFor([](const Received& m) { return m.topic == "varno/lab/bridge/availability" && m.payload == "online"; }, 10s));
 }
 
+TEST(Bridge, APeerThatIsNoBrokerIsSaidSoAndTriedAgain) {
+    // Something else on the broker's port (a web server, a proxy): it answers
+    // in its own way and closes.
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    std::thread peer([listener] {
+        for (int i = 0; i < 2; ++i) {
+            pollfd p{listener, POLLIN, 0};
+            if (::poll(&p, 1, 20000) <= 0) return;
+            const int c = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (c < 0) return;
+            const char answer[] = "HTTP/1.1 400 Bad Request\r\nConnection: close\r\n\r\n";
+            (void)!::write(c, answer, sizeof answer - 1);
+            ::shutdown(c, SHUT_WR);
+            pollfd r{c, POLLIN, 0};
+            ::poll(&r, 1, 2000);
+            ::close(c);
+        }
+    });
+    BridgeRig rig(1);
+    WatchedProgram& bridge = rig.startBridge({}, "mqtt://127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
+    EXPECT_TRUE(bridge.waitOutput("ms\n", 20s)) << bridge.output();  // a failure and its retry delay
+    EXPECT_NE(bridge.output().find("the broker closed the connection"), std::string::npos) << bridge.output();
+    EXPECT_EQ(bridge.output().find("(Success)"), std::string::npos) << bridge.output();
+    EXPECT_FALSE(bridge.waitExit(1ms)) << "it keeps trying";
+    rig.stopBridge();
+    ::shutdown(listener, SHUT_RDWR);
+    peer.join();
+    ::close(listener);
+}
+
 TEST(Bridge, KilledBridgeGoesOfflineByItsLastWillAndItsDriverEnds) {
     BridgeRig rig(1);
     auto watch = rig.probe();
@@ -444,12 +487,7 @@ TEST(Bridge, StoppedBridgeSaysOfflineAndEndsItsDriver) {
 }
 
 // The driver the bridge started, from the kernel's list of its children.
-int driverOf(int bridgePid) {
-    std::ifstream children("/proc/" + std::to_string(bridgePid) + "/task/" + std::to_string(bridgePid) + "/children");
-    int pid = -1;
-    children >> pid;
-    return pid;
-}
+int driverOf(int bridgePid) { return harness::firstChildOf(bridgePid); }
 
 TEST(Bridge, DriverEndIsPublishedEveryTcuLostAndTheBridgeEnds) {
     BridgeRig rig(2);

@@ -3,6 +3,9 @@
 // --ha-units a Home Assistant device per unit with its two sensors.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -17,6 +20,12 @@ namespace {
 
 using namespace bridgetest;
 using jsonx::json;
+
+// The programs beside the bridge.
+std::string besideBridge(const std::string& name) {
+    const std::string bridge = bridgeProgram();
+    return bridge.substr(0, bridge.rfind('/') + 1) + name;
+}
 
 // The addresses a units list names, in its order.
 std::vector<std::string> addresses(const std::string& payload) {
@@ -109,6 +118,67 @@ TEST(UnitsTopic, WithoutTheOptionNoUnitIsAnnounced) {
     ASSERT_TRUE(watch->waitFor([&](const Received& m) { return m.topic == topic && addresses(m.payload).size() == 2; }, 30s))
         << rig.bridge().output();
     EXPECT_EQ(watch->count([](const Received& m) { return m.topic.find("/unit_") != std::string::npos; }), 0u);
+}
+
+// varnod's driver dies while TCU 01-02-03-04 is unplugged: the new one puts
+// 01-02-03-05 on channel 0. Each TCU's list names its own units only, and
+// the TCU plugged back later (on a new channel) has its own again, as
+// heard since before.
+TEST(UnitsTopic, EachListKeepsItsOwnUnitsWhenVarnodsDriverNumbersTheTcusAfresh) {
+    BridgeRig rig(2);
+    for (int i = 0; i < 2; ++i) {
+        rig.tcu(i).setUnits(2);
+        rig.tcu(i).setFramePeriod(20ms);
+        rig.tcu(i).emitFrames(true);
+    }
+    TempDir dir;
+    const std::string socket = dir.path() + "/varnod.sock";
+    WatchedProgram hub(besideBridge("varnod"), {"--socket", socket, "--driver", besideBridge("VarnoTCU")},
+                       {{"VARNO_SYSFS_ROOT", rig.site().root()}, {"VARNO_TIMEOUT_DIVISOR", "10"}});
+    ASSERT_TRUE(hub.waitOutput("varnod: serving", 10s)) << hub.output();
+    auto watch = rig.probe();
+    rig.startBridge({"--hub", socket});
+    rig.waitReady(*watch);
+    const std::vector<std::vector<std::string>> own{{"12.34.0.1", "12.134.0.1"}, {"12.35.0.1", "12.135.0.1"}};
+    // The list of TCU i that names units from position from on.
+    const auto listOf = [&](int i, std::size_t from) {
+        const auto m = watch->waitFor(
+            [&](const Received& r) { return r.topic == BridgeRig::topic(i, "units") && !r.payload.empty(); }, 30s, from);
+        return m ? json::parse(m->payload) : json();
+    };
+    const json before = listOf(0, 0);
+    ASSERT_EQ(addresses(before.dump()), own[0]) << rig.bridge().output();
+    ASSERT_EQ(addresses(listOf(1, 0).dump()), own[1]);
+
+    rig.site().unplug(0);
+    rig.waitState(*watch, 0, "lost");
+    const std::size_t restart = watch->mark();
+    const int driver = harness::firstChildOf(hub.pid());
+    ASSERT_GT(driver, 0);
+    ASSERT_EQ(::kill(driver, SIGKILL), 0);
+    const std::size_t renumbered = watch->mark();
+    const json second = rig.waitState(*watch, 1, "connected", renumbered);
+    ASSERT_EQ(second.find("ch").toInt(), 0) << second.dump();
+    EXPECT_EQ(addresses(listOf(1, renumbered).dump()), own[1]) << rig.bridge().output();
+
+    rig.site().plug(0);
+    const std::size_t replugged = watch->mark();
+    EXPECT_EQ(rig.waitState(*watch, 0, "connected", replugged).find("ch").toInt(), 1);
+    const json back = listOf(0, replugged);
+    ASSERT_EQ(addresses(back.dump()), own[0]) << rig.bridge().output();
+    EXPECT_EQ(back.items()[0].find("first_seen").text(), before.items()[0].find("first_seen").text());
+    // No list in between named another TCU's unit.
+    for (std::size_t k = restart; k < watch->received().size(); ++k) {
+        const Received& m = watch->received()[k];
+        for (int i = 0; i < 2; ++i) {
+            if (m.topic != BridgeRig::topic(i, "units") || m.payload.empty()) continue;
+            for (const std::string& address : addresses(m.payload))
+                EXPECT_NE(std::find(own[i].begin(), own[i].end(), address), own[i].end()) << m.payload;
+        }
+    }
+    rig.stopBridge();
+    hub.signal(SIGTERM);
+    EXPECT_EQ(hub.waitExit(20s), std::optional<int>(0)) << hub.output();
 }
 
 }  // namespace

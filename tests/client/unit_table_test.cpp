@@ -3,6 +3,7 @@
 // the per-TCU tables and the JSON form.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
 #include <vector>
 
@@ -286,6 +287,120 @@ TEST(SiteUnits, OneNoteWhenATablesBoundIsFirstReached) {
     EXPECT_EQ(notes[0].second, client::SiteUnits::fullNote(1, 2));
     EXPECT_NE(notes[0].second.find("channel 1"), std::string::npos);
     EXPECT_EQ(site.find(1)->dropped(), 4u);
+    // The answer varnod gives about them says so too, for its readers.
+    const jsonx::json answer = client::siteUnitsJson(site, kT0);
+    ASSERT_EQ(answer.size(), 2u);
+    EXPECT_EQ(answer.items()[0].find("dropped").toInt(), 4);
+    EXPECT_EQ(answer.items()[1].find("dropped").kind(), jsonx::json::Undefined);
+}
+
+// The driver's information events as it writes them.
+jsonx::json info(const std::string& event, const std::string& data) {
+    return jsonx::json::parse(R"({"id":"e","info":{"event":")" + event + R"(","data":)" + data + "}}");
+}
+jsonx::json channels(const std::string& serial0, const std::string& serial1) {
+    return info("channels", R"([{"channel":0,"port":{"name":"/dev/ttyUSB0","serial":")" + serial0 +
+                                R"("}},{"channel":1,"port":{"name":"/dev/ttyUSB1","serial":")" + serial1 + R"("}}])");
+}
+jsonx::json connected(int ch, int lastMac) {
+    return info("connect_indication", R"({"ch":)" + std::to_string(ch) + R"(,"ip":[12,34],"mac":[1,2,3,)" +
+                                          std::to_string(lastMac) + R"(],"port":"/dev/ttyUSB0","rm":false})");
+}
+
+// Channel numbers name TCUs for one run of the driver: in the next, each
+// table is found again by its TCU's serial, else its radio address (the
+// factory's serial is none), and carries on there.
+TEST(SiteUnits, ATableStaysWithItsTcuWhenANewRunNumbersTheChannelsAfresh) {
+    client::SiteUnits site;
+    const auto hear = [&](int ch, const std::string& line, client::WallClock::time_point at) {
+        return site.hear(ch, *client::decodeFrame(line), at);
+    };
+    // Run 1: TCU "S1" (its own serial) on channel 0, a TCU with the
+    // factory's serial and radio address 1-2-3-5 on channel 1, and a third
+    // on channel 2 that is never known by anything.
+    site.observe(info("greeter", R"({"version":"1"})"));
+    site.observe(channels("S1", "0001"));
+    site.observe(connected(1, 5));
+    hear(0, unitLine(0, 1, 100), kT0);
+    hear(1, unitLine(0, 2, 100), kT0);
+    hear(1, unitLine(0, 2, 100), kT0 + 1s);
+    hear(2, unitLine(0, 3, 100), kT0);
+
+    // Run 2 numbers them the other way round; the third has gone.
+    site.observe(info("greeter", R"({"version":"1"})"));
+    EXPECT_TRUE(site.channels().empty());
+    site.observe(channels("0001", "S1"));
+    // The serial is known at once: S1's table is on channel 1 now.
+    ASSERT_NE(site.find(1), nullptr);
+    EXPECT_EQ(site.find(1)->size(), 1u);
+    EXPECT_NE(site.find(1)->find({12, 34, 0, 1}), nullptr);
+    // Channel 0 hears before its TCU is known by its radio address; then
+    // the earlier table joins what it heard.
+    EXPECT_EQ(hear(0, unitLine(0, 2, 102), kT0 + 10s), UnitTable::Heard::Added);
+    EXPECT_EQ(hear(0, unitLine(0, 4, 102), kT0 + 10s), UnitTable::Heard::Added);
+    site.observe(connected(0, 5));
+    const UnitTable* table = site.find(0);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->size(), 2u);
+    const client::Unit* unit = table->find({12, 34, 0, 2});
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(unit->frames, 3u);
+    EXPECT_EQ(unit->firstSeen, kT0);
+    EXPECT_EQ(unit->lastSeen, kT0 + 10s);
+    EXPECT_EQ(unit->signalDbm, -70);
+    EXPECT_EQ(unit->lowestDbm, -71);
+    EXPECT_NEAR(unit->meanDbm(), (-71 - 71 - 70) / 3.0, 1e-9);
+    // The table of the TCU known by nothing went with its run.
+    for (const int ch : site.channels())
+        EXPECT_EQ(site.find(ch)->find({12, 34, 0, 3}), nullptr) << ch;
+    // A third run before channel 1 was heard again still finds S1.
+    site.newRun();
+    site.identify(4, "S1");
+    ASSERT_NE(site.find(4), nullptr);
+    EXPECT_NE(site.find(4)->find({12, 34, 0, 1}), nullptr);
+}
+
+// A unit heard in two runs: what it said last, both runs' frames, first
+// sighting and lowest strength, the mean over the last twenty of both.
+TEST(UnitTable, AnEarlierTableJoinsUnitByUnit) {
+    UnitTable earlier, later;
+    hearLine(earlier, unitLine(0, 1, 8), kT0);  // -120 dBm, the lowest, soon out of the last twenty
+    for (int i = 1; i < 25; ++i) hearLine(earlier, unitLine(0, 1, 234), kT0 + std::chrono::seconds(i));  // 0 dBm
+    hearLine(earlier, kUnitLine, kT0);           // 12.34.7.2 at 50 %
+    hearLine(earlier, sensorLine(9, 19, 0, 100), kT0);
+    for (int i = 0; i < 10; ++i) hearLine(later, unitLine(0, 1, 46), kT0 + 100s);  // -100 dBm
+    hearLine(later, kUnitNoSignal, kT0 + 100s);  // 12.34.7.2 at 25 %, no strength
+    later.absorb(earlier);
+    EXPECT_EQ(later.size(), 3u);
+    const client::Unit* u = later.find({12, 34, 0, 1});
+    ASSERT_NE(u, nullptr);
+    EXPECT_EQ(u->frames, 35u);
+    EXPECT_EQ(u->firstSeen, kT0);
+    EXPECT_EQ(u->lastSeen, kT0 + 100s);
+    EXPECT_EQ(u->signalDbm, -100);
+    EXPECT_EQ(u->lowestDbm, -120);
+    EXPECT_DOUBLE_EQ(u->meanDbm(), (10 * 0 + 10 * -100) / 20.0);
+    const client::Unit* v = later.find({12, 34, 7, 2});
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->value, 25);
+    EXPECT_TRUE(v->hasSignal);
+    EXPECT_EQ(v->signalDbm, -45);
+    EXPECT_EQ(v->lowestDbm, -45);
+    EXPECT_EQ(v->frames, 2u);
+    // Joined the other way round the newer frames still count as the last.
+    UnitTable reversed;
+    hearLine(reversed, kUnitNoSignal, kT0 - 100s);
+    reversed.absorb(earlier);
+    EXPECT_EQ(reversed.find({12, 34, 7, 2})->value, 50);
+    EXPECT_EQ(reversed.find({12, 34, 7, 2})->firstSeen, kT0 - 100s);
+    // The bound holds: the units heard longest ago go, and count as dropped.
+    UnitTable small(UnitTable::Limits{120s, 2});
+    hearLine(small, unitLine(0, 5, 100), kT0 + 200s);
+    small.absorb(earlier);
+    EXPECT_EQ(small.size(), 2u);
+    EXPECT_EQ(small.dropped(), 2u);
+    EXPECT_NE(small.find({12, 34, 0, 5}), nullptr);
+    EXPECT_NE(small.find({12, 34, 0, 1}), nullptr);
 }
 
 TEST(UnitJson, MembersOfASensorAndOfAUnitNotYetMeasured) {
@@ -314,6 +429,28 @@ TEST(UnitCsv, HeaderAndLinesWithAndWithoutSignal) {
               "12.134.0.1,sensor,-35,too dark: -35%,-71,-71,-71.0,1,2027-01-15T08:00:00.000Z,2027-01-15T08:00:00.000Z,true");
     EXPECT_EQ(client::unitCsvLine(*table.find({12, 34, 7, 2}), false),
               "12.34.7.2,unit,25,25%,,,,1,2027-01-15T08:00:01.500Z,2027-01-15T08:00:01.500Z,false");
+}
+
+// VarnoPad runs in the user's locale, where a decimal point may be a comma:
+// the mean keeps its point, or the line would have a field too many.
+TEST(UnitCsv, TheMeanKeepsItsPointInADecimalCommaLocale) {
+    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = previous ? previous : "C";
+    bool commaLocale = false;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
+        if (std::setlocale(LC_NUMERIC, name)) {
+            commaLocale = true;
+            break;
+        }
+    if (!commaLocale) GTEST_SKIP() << "no decimal-comma locale installed";
+    UnitTable table;
+    hearLine(table, unitLine(0, 1, 100), kT0);  // -71 dBm
+    hearLine(table, unitLine(0, 1, 102), kT0);  // -70 dBm: the mean is -70.5
+    const std::string line = client::unitCsvLine(*table.find({12, 34, 0, 1}), false);
+    const std::string mean = client::meanText(*table.find({12, 34, 0, 1}));
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    EXPECT_EQ(mean, "-70.5");
+    EXPECT_EQ(line, "12.34.0.1,unit,78,78%,-70,-71,-70.5,2,2027-01-15T08:00:00.000Z,2027-01-15T08:00:00.000Z,false");
 }
 
 TEST(IsoUtc, CivilDates) {

@@ -48,6 +48,7 @@
 #include "gui/startup/Startup.h"
 #include "gui/commissioning/BrightnessTab.h"
 #include "gui/commissioning/TcuTab.h"
+#include "gui/units/UnitsTab.h"
 #include "gui/widgets/FocusFrame.h"
 #include "harness/WatchedProgram.h"
 
@@ -836,6 +837,28 @@ private slots:
         f.window.selectChannel(1);
         f.feed(serials ? channelsWithSerials({{0, "B0002"}, {1, "A0001"}}) : channelsEvent({0, 1}));
         QCOMPARE(f.window.selectedChannel(), 1);
+    }
+
+    // varnod's driver starts again (a greeter on the same connection) and
+    // numbers the TCUs the other way round: each TCU's units stay with it.
+    void theUnitsOfEachTcuStayWithItWhenANewRunNumbersThemAfresh() {
+        Fixture f;
+        f.window.attachDriver();
+        f.feed(channelsWithSerials({{0, "A0001"}, {1, "B0002"}}));
+        f.feed(connectOn(0, 34, 0xA, "/dev/ttyUSB0"));
+        f.feed(connectOn(1, 35, 0xB, "/dev/ttyUSB1"));
+        f.feed(info("{\"event\":\"init_done\"}"));
+        f.feed(frameMessage("RX", 12, 34, 0, 0, "GI100", "/150", 0));
+        f.feed(frameMessage("RX", 12, 35, 0, 0, "GI100", "/150", 1));
+        const client::SiteUnits& units = f.window.unitsTab()->units();
+        QVERIFY(units.find(0) && units.find(0)->find({12, 34, 56, 78}));
+
+        f.feed(info("{\"event\":\"greeter\",\"data\":{\"version\":\"1\"}}"));
+        f.feed(channelsWithSerials({{0, "B0002"}, {1, "A0001"}}));
+        QVERIFY(units.find(0) && units.find(0)->find({12, 35, 56, 78}));
+        QVERIFY(units.find(1) && units.find(1)->find({12, 34, 56, 78}));
+        QVERIFY(!units.find(0)->find({12, 34, 56, 78}));
+        QVERIFY(!units.find(1)->find({12, 35, 56, 78}));
     }
 
     // A replug on another port: the list shows the port of the latest

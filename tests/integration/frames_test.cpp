@@ -247,6 +247,9 @@ const DialogueCase kDialogues[] = {
      [](sim::Simulator& t) { EXPECT_EQ(t.fixedValue(3), 128); }},
     {"setCS", nullptr, R"({"cmd":"setCS","data":"042"})", "0",
      [](sim::Simulator& t) { EXPECT_EQ(t.controlSetting(), 42); }},
+    // An answer that begins with "#" is still an answer.
+    {"setCSRefused", [](sim::Simulator& t) { t.errForReceive(true); }, R"({"cmd":"setCS","data":"042"})", "-1",
+     nullptr},
     {"setMaxBr", nullptr, R"({"cmd":"setMaxBr","data":50})", "0",
      [](sim::Simulator& t) { EXPECT_EQ(t.maxBrightness(), 128); }},
     {"setBR", nullptr, R"({"cmd":"setBR","data":{"ip":[192,168,1,10],"br":200}})", "0",

@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -60,12 +59,7 @@ std::size_t count(const std::vector<json>& history, const std::function<bool(con
 }
 
 // The process varnod runs as its driver: its one child.
-int childOf(int pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
-    int child = -1;
-    in >> child;
-    return child;
-}
+int childOf(int pid) { return harness::firstChildOf(pid); }
 
 bool alive(int pid) { return pid > 0 && ::kill(pid, 0) == 0; }
 

@@ -13,6 +13,7 @@
 
 #include "client/FrameDecoder.h"
 #include "client/Protocol.h"
+#include "client/SiteUnits.h"
 #include "client/UnitJson.h"
 #include "harness/Broker.h"
 #include "harness/WatchedProgram.h"
@@ -153,6 +154,87 @@ TEST_F(HubUnits, VarnoSinceStartListsWhatVarnodHeardAndAUnitFallenQuiet) {
         }
     }
     EXPECT_TRUE(quiet) << last;
+}
+
+// A restarted driver numbers the channels afresh: each TCU's units stay with
+// it (known by its USB serial), under whatever channel it has now, and a TCU
+// that comes back later finds its own again.
+TEST_F(HubUnits, EachTcusUnitsFollowItWhenARestartedDriverNumbersTheChannelsAfresh) {
+    // The first sighting of each unit of both TCUs, by address.
+    const auto sightings = [this](const std::string& id) {
+        client_->send(R"({"cmd":"hubUnits","id":")" + id + "\"}");
+        const json answer = client_->waitForId(id);
+        std::map<int, std::map<std::string, std::string>> out;  // ch -> address -> first_seen
+        for (const json& entry : answer.find("result").items())
+            for (const json& u : entry.find("units").items())
+                out[static_cast<int>(entry.find("ch").toInt())][u.find("address").text()] = u.find("first_seen").text();
+        return out;
+    };
+    std::map<std::string, std::string> firstSeen;
+    for (const auto& [ch, units] : sightings("before")) {
+        (void)ch;
+        firstSeen.insert(units.begin(), units.end());
+    }
+    ASSERT_EQ(firstSeen.size(), 6u);
+
+    // TCU 12.34 is unplugged, then the driver dies: the new one finds only
+    // 12.35, on channel 0.
+    site_.unplug(0);
+    client_->waitForEvent("disconnect_indication", 20s);
+    const int driver = harness::firstChildOf(hub_->pid());
+    ASSERT_GT(driver, 0);
+    ASSERT_EQ(::kill(driver, SIGKILL), 0);
+    client_->waitForEvent("greeter", 20s);
+    const json back = client_->waitForEvent("connect_indication", 30s);
+    ASSERT_EQ(back.find("info").find("data").find("ch").toInt(), 0) << back.dump();
+    const auto afterRestart = sightings("after");
+    ASSERT_EQ(afterRestart.size(), 1u);
+    ASSERT_EQ(afterRestart.begin()->first, 0);
+    for (const auto& [address, first] : afterRestart.at(0)) {
+        EXPECT_EQ(address.substr(0, 6) == "12.35." || address.substr(0, 7) == "12.135.", true) << address;
+        EXPECT_EQ(first, firstSeen[address]) << address;
+    }
+
+    // 12.34 is plugged back: a new channel, and its units from before.
+    site_.plug(0);
+    json again;
+    do {
+        again = client_->waitForEvent("connect_indication", 30s);
+    } while (again.find("info").find("data").find("ch").toInt() != 1);
+    const auto replugged = sightings("replugged");
+    ASSERT_EQ(replugged.count(1), 1u);
+    for (const std::string address : {"12.34.0.1", "12.34.0.2", "12.134.0.1"}) {
+        ASSERT_EQ(replugged.at(1).count(address), 1u) << address;
+        EXPECT_EQ(replugged.at(1).at(address), firstSeen[address]) << address;
+    }
+    for (const auto& [address, first] : replugged.at(1)) EXPECT_NE(address.substr(0, 6), "12.35.") << address;
+}
+
+// A TCU that hears more units than its table keeps: varnod says so once on
+// its log, and varno --since-start to its reader, with the units kept.
+TEST(HubUnitsBound, AFullTableIsNotedOnVarnodsLogAndByVarnoSinceStart) {
+    sim::Site site;
+    sim::Simulator& tcu = site.tcu(site.add());
+    tcu.setClockOffset(0s);
+    tcu.setUnits(4200);
+    tcu.setFramesPerSecond(6000);
+    std::map<std::string, std::string> env = site.environment();
+    env["VARNO_TIMEOUT_DIVISOR"] = "10";
+    harness::TempDir dir;
+    const std::string socket = dir.path() + "/varnod.sock";
+    harness::WatchedProgram hub(bin("varnod"), {"--socket", socket, "--driver", bin("VarnoTCU")}, env);
+    const std::string note = client::SiteUnits::fullNote(0, 4096);
+    ASSERT_TRUE(hub.waitOutput("varnod: " + note, 60s)) << hub.output().substr(0, 2000);
+    harness::WatchedProgram varno(bin("varno"), {"--hub", socket, "--json", "units", "--since-start"});
+    ASSERT_EQ(varno.waitExit(30s), std::optional<int>(0)) << varno.output().substr(0, 2000);
+    const std::string out = varno.output();
+    EXPECT_NE(out.find("varno: note: " + note + "\n"), std::string::npos) << out.substr(0, 2000);
+    const std::size_t list = out.find('[');
+    ASSERT_NE(list, std::string::npos) << out.substr(0, 2000);
+    EXPECT_EQ(json::parse(out.substr(list)).size(), 4096u);
+    EXPECT_EQ(hub.output().find(note), hub.output().rfind(note)) << "noted more than once";
+    hub.signal(SIGTERM);
+    EXPECT_EQ(hub.waitExit(20s), std::optional<int>(0));
 }
 
 }  // namespace
