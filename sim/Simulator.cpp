@@ -78,6 +78,11 @@ std::size_t wholeGroups(const std::string& bytes, std::size_t from, std::size_t 
 
 }  // namespace
 
+bool keepLineTime(std::string& why) {
+    prctl(PR_SET_TIMERSLACK, kPacedTimerSlackNs, 0, 0, 0);
+    return common::raiseCurrentThreadPriority(why);
+}
+
 struct Simulator::Impl {
     struct Output {
         Clock::time_point due;
@@ -509,9 +514,8 @@ struct Simulator::Impl {
     void keepTime() {
         if (timeKept || !wire.paced()) return;
         timeKept = true;
-        prctl(PR_SET_TIMERSLACK, kPacedTimerSlackNs, 0, 0, 0);
         std::string why;
-        common::raiseCurrentThreadPriority(why);
+        keepLineTime(why);
     }
 
     void serve() {

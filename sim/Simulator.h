@@ -22,6 +22,12 @@ struct SceneryEntry {
     bool operator==(const SceneryEntry& o) const;
 };
 
+// Makes the calling thread keep a paced line's time as well as the machine
+// lets it: a timer slack far below a byte's 87 us, and real-time priority
+// where it may have it (as the driver's link threads take). False, with the
+// system's reason in why, when the priority was refused.
+bool keepLineTime(std::string& why);
+
 class Simulator {
 public:
     // Opens a pty pair in raw mode and starts serving it.

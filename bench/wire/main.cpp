@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/driver/Percentiles.h"
+#include "bench/wire/MachineCosts.h"
 #include "bench/wire/WireBenchmarks.h"
 
 namespace {
@@ -25,7 +26,7 @@ const char* kUsage =
     "  --baud N            the lines' baud rate (default 115200)\n"
     "  --latency-ms MS     each direction's latency (default 1)\n"
     "  --frames-per-s N    radio frames of each busy or soaking TCU (default 10)\n"
-    "  --only LIST         comma-separated subset of upload,download,upload-d,exchange,scaling,soak\n"
+    "  --only LIST         comma-separated subset of upload,download,upload-d,exchange,scaling,soak,machine\n"
     "  --driver PATH       the VarnoTCU to measure (default: the one built beside)\n";
 
 void figure(const std::string& name, double value) {
@@ -161,6 +162,20 @@ int main(int argc, char** argv) {
             figure("throughput_scaling_16_wire", bench::median(scaling));
             figure("wire_getrtc_per_s_1", bench::median(one));
             figure("wire_getrtc_per_s_16", bench::median(all));
+        });
+    }
+    if (wanted("machine")) {
+        guarded("machine", [&] {
+            std::vector<double> trip, tripP99, late;
+            for (int r = 0; r < runs; ++r) {
+                const bench::MachineCosts c = bench::measureMachineCosts(2000);
+                trip.push_back(c.ptyRoundTripUs);
+                tripP99.push_back(c.ptyRoundTripP99Us);
+                late.push_back(c.timerLateUs);
+            }
+            figure("wire_pty_round_trip_us", bench::median(trip));
+            figure("wire_pty_round_trip_p99_us", bench::median(tripP99));
+            figure("wire_timer_late_us", bench::median(late));
         });
     }
     if (wanted("soak")) {
