@@ -6,6 +6,7 @@
 
 #include "bridge/Controls.h"
 #include "common/System.h"
+#include "protocol/FixedTexts.h"
 
 namespace bridge {
 
@@ -14,7 +15,7 @@ namespace {
 // Answers of the driver for commands that never ran on the TCU: a command
 // sent again after one of these runs then, rather than getting it again.
 bool nothingRan(const jsonx::json& answer) {
-    static const std::set<std::string> texts{"Command queue full", "Not connected to TCU"};
+    static const std::set<std::string> texts{protocol::kCommandQueueFull, "Not connected to TCU"};
     const jsonx::json& exception = answer.find("exception");
     return exception.kind() == jsonx::json::String && texts.count(exception.text()) != 0;
 }
@@ -161,7 +162,7 @@ CommandPath::Step<CommandPath::Placed> CommandPath::waitForStartUp(PendingComman
         // What waits is bounded as the queue after it is: the same answer, only sooner.
         const std::size_t waiting = pending_.waitingFor(command.route.tcu);
         if (waiting >= PendingCommands::kMaxPerChannel || pending_.waitingBytes() + command.dataBytes > kMaxDriverInput)
-            return Refused{std::move(command.route), "Command queue full",
+            return Refused{std::move(command.route), protocol::kCommandQueueFull,
                            std::to_string(waiting) + " commands wait for the driver's start-up for this TCU, " +
                                std::to_string(pending_.waitingBytes()) +
                                " bytes of data in all: send it again once some are answered"};
@@ -183,7 +184,7 @@ CommandPath::Step<CommandPath::Queued> CommandPath::queue(Placed placed) {
     PendingCommand& command = placed.command;
     const std::size_t open = pending_.countFor(command.ch);
     if (open >= PendingCommands::kMaxPerChannel || hooks_.driverBacklog() > kMaxDriverInput)
-        return Refused{std::move(command.route), "Command queue full",
+        return Refused{std::move(command.route), protocol::kCommandQueueFull,
                        std::to_string(open) + " commands are open for this TCU: send it again once some are answered"};
     jsonx::json forDriver = driverCommand(command.cmd, command.ch, command.data);
     // Kept only when small: the command now lives in the driver's queue.
@@ -199,7 +200,7 @@ void CommandPath::send(const Queued& queued) { hooks_.toDriver(queued.forDriver)
 void CommandPath::refuse(const Refused& refused) {
     ++counts_.refused;
     // A burst past the queue would write a line per command.
-    if (refused.exception != "Command queue full")
+    if (refused.exception != protocol::kCommandQueueFull)
         std::cerr << "VarnoBridge: command for " << refused.route.tcu << " answered \"" << refused.exception
                   << "\": " << refused.reason << "\n";
     const std::string answer = exceptionAnswer(refused.exception, refused.reason, refused.route.id, -1);

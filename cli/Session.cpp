@@ -14,6 +14,7 @@
 #include "client/Interrupt.h"
 #include "json/NumberText.h"
 #include "protocol/FixedTexts.h"
+#include "protocol/ReaderErrorText.h"
 
 namespace cli {
 
@@ -52,8 +53,9 @@ std::string failureText(const client::CommandFailed& e, const jsonx::json& comma
 bool isDriverRefusal(const std::string& text, const jsonx::json& command) {
     if (text == jsonx::kNoDecimal || text == jsonx::kDecimalOutOfRange)
         return command.find("data").kind() != jsonx::json::Undefined;
-    return (startsWith(text, "Command \"") && endsWith(text, "\" not found")) || startsWith(text, "Mandatory parameter") ||
-           startsWith(text, "Invalid parameter") || startsWith(text, "STDIN read exception") || text == "Command queue full";
+    return (startsWith(text, "Command \"") && endsWith(text, "\" not found")) ||
+           startsWith(text, "Mandatory parameter") || startsWith(text, "Invalid parameter") ||
+           startsWith(text, protocol::kReaderError) || text == protocol::kCommandQueueFull;
 }
 
 const std::vector<std::string>& driverArguments() {

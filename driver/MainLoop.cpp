@@ -302,7 +302,7 @@ void MainLoop::hostCommand(tcu::TCU_Thread& channel, const jsonx::json& command)
     // Behind the channel's running job and the commands before it; a channel
     // that is still initialising holds its queue until it is ready.
     if (!worker->enqueue(found->second, command))
-        refuse("Command queue full");
+        refuse(protocol::kCommandQueueFull);
 }
 
 void MainLoop::handleTCUIN(tcu::TCU_Thread& channel, const jsonx::json& response) {
