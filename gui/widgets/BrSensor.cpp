@@ -1,7 +1,6 @@
 #include "gui/widgets/BrSensor.h"
 
 #include <QColor>
-#include <QDebug>
 #include <QProgressBar>
 
 #include "client/Readings.h"
@@ -30,18 +29,17 @@ void BrSensor::setActive(bool on, bool clear) {
 }
 
 int BrSensor::convert(int raw) {
-    const int reading = client::sensorReading(raw);
-    qDebug() << "Value" << reading;
-    return reading;
+    return client::sensorReading(raw);
 }
 
 void BrSensor::setReading(int raw) {
     Sensor::setReading(raw);
     if (!gauge_) return;
+    const client::Brightness judged = client::judge(reading_);
     QString format;
     QString alignment;
     QColor colour;
-    switch (client::judge(reading_)) {
+    switch (judged) {
     case client::Brightness::TooDark:
         format = tr("  Zu dunkel: %v%");
         alignment = QStringLiteral("left");
@@ -59,6 +57,10 @@ void BrSensor::setReading(int raw) {
         break;
     }
     gauge_->setFormat(format);
+    // A new style sheet re-polishes the gauge: only when the judgement moves,
+    // not with every frame of the sensor.
+    if (judged_ == judged) return;
+    judged_ = judged;
     gauge_->setStyleSheet(QStringLiteral("QProgressBar {  font: 16pt \"MS Shell Dlg 2\";  text-align: %2;}"
                                          "QProgressBar::chunk {  background-color: %1;}")
                               .arg(colour.name(), alignment));

@@ -347,6 +347,39 @@ private slots:
                      .arg(alignment, colour));
     }
 
+    // The verdict follows every reading of a stream, back and forth, and
+    // after the row greys out and comes back.
+    void brVerdictFollowsAStreamOfReadings() {
+        Row row;
+        gui::BrSensor sensor;
+        sensor.init(&row.gauge, &row.rssi, &row.seconds);
+        const auto sheetFor = [](const char* alignment, const char* colour) {
+            return QString("QProgressBar {  font: 16pt \"MS Shell Dlg 2\";  text-align: %1;}"
+                           "QProgressBar::chunk {  background-color: %2;}")
+                .arg(alignment, colour);
+        };
+        const struct {
+            int raw;
+            const char* text;
+            const char* alignment;
+            const char* colour;
+            bool greyFirst;
+        } steps[] = {
+            {60, "  Zu dunkel: -35%", "left", "#ff0000", false},
+            {75, "  Zu dunkel: -2%", "left", "#ff0000", false},
+            {76, "OK: 0%", "center", "#00ff00", false},
+            {60, "  Zu dunkel: -35%", "left", "#ff0000", false},
+            {60, "  Zu dunkel: -35%", "left", "#ff0000", true},
+            {100, "Zu hell: +52%  ", "right", "#ffff00", true},
+        };
+        for (const auto& step : steps) {
+            if (step.greyFirst) sensor.setActive(false, true);
+            sensor.setReading(step.raw);
+            QCOMPARE(row.gauge.text(), QString(step.text));
+            QCOMPARE(row.gauge.styleSheet(), sheetFor(step.alignment, step.colour));
+        }
+    }
+
     void clearingResetsTheReading() {
         Row rx, br;
         gui::RxSensor rxSensor;
