@@ -28,10 +28,10 @@ void Output::unflushed(const jsonx::json& value) {
 
 void Output::put(const std::string& text, bool leadingLf, bool flush) {
     std::lock_guard<std::mutex> guard(lock_);
-    if (leadingLf) {
+    // The line feed leaves with its message in one write: a host that waits
+    // for the NUL then wakes once per message, not once for the line feed.
+    if (leadingLf)
         out_.put('\n');
-        out_.flush();
-    }
     out_.write(text.data(), static_cast<std::streamsize>(text.size()));
     out_.put('\0');
     if (flush)

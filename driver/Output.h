@@ -20,7 +20,7 @@ public:
     // The process-wide output on std::cout.
     static Output& standard();
 
-    // A message while the main loop runs: LF, flush, JSON, NUL, flush.
+    // A message while the main loop runs: LF, JSON, NUL, flush.
     void message(const jsonx::json& value);
     // A start-up message or a reader error: JSON, NUL, flush (no LF).
     void startup(const jsonx::json& value);
