@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "common/System.h"
+#include "common/Time.h"
 #include "protocol/TcuClock.h"
 
 namespace {
@@ -99,18 +101,20 @@ TEST(TcuClock, OffsetIsTheTcuClockMinusThePcs) {
 TEST(TcuClock, OffsetOfAClockReadFromTheTcu) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
-    ::localtime_r(&now, &local);
+    ASSERT_TRUE(common::localTime(now, local));
+    // The PC's local wall clock as seconds of the calendar, shifted, and
+    // back to fields as the TCU would show them.
+    const std::int64_t localSeconds = common::civilSeconds(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                                                           local.tm_hour, local.tm_min, local.tm_sec);
     const auto clockAt = [&](int shiftSeconds, bool twoDigitYear) {
-        std::tm t = local;
-        t.tm_sec += shiftSeconds;
-        ::timegm(&t);  // normalises the fields in place
+        const common::CivilTime t = common::civilTime(localSeconds + shiftSeconds);
         json c = json::parse(R"({"dow":1})");
-        c.member("year") = twoDigitYear ? t.tm_year - 100 : t.tm_year + 1900;
-        c.member("month") = t.tm_mon + 1;
-        c.member("day") = t.tm_mday;
-        c.member("hour") = t.tm_hour;
-        c.member("min") = t.tm_min;
-        c.member("sec") = t.tm_sec;
+        c.member("year") = twoDigitYear ? t.year - 2000 : t.year;
+        c.member("month") = t.month;
+        c.member("day") = t.day;
+        c.member("hour") = t.hour;
+        c.member("min") = t.minute;
+        c.member("sec") = t.second;
         return c;
     };
     EXPECT_EQ(protocol::clockOffsetSeconds(clockAt(-120, true), now), -120);
