@@ -121,6 +121,27 @@ bool waitFleetReady(harness::MqttProbe& probe, std::size_t count, std::size_t fr
         .has_value();
 }
 
+// Each of count TCUs has been announced to Home Assistant whole: its debug
+// switch is the last of its configs to go out. A TCU's discovery goes out
+// once the bridge has read its address, which may be after its state says
+// "connected".
+bool waitFleetAnnounced(harness::MqttProbe& probe, std::size_t count) {
+    std::set<std::string> announced;
+    const std::string suffix = "/debug/config";
+    return probe
+        .waitFor(
+            [&](const harness::Received& m) {
+                if (m.payload.empty() || m.topic.rfind("homeassistant/switch/", 0) != 0 ||
+                    m.topic.size() < suffix.size() ||
+                    m.topic.compare(m.topic.size() - suffix.size(), suffix.size(), suffix) != 0)
+                    return false;
+                announced.insert(m.topic);
+                return announced.size() == count;
+            },
+            120s, 0)
+        .has_value();
+}
+
 // commands getRTC to one TCU as fast as the broker takes them: the share
 // that got exactly one answer (a result, or "Command queue full").
 double burstAnsweredRatio(const harness::Broker& broker, const std::string& base, int commands) {
@@ -148,9 +169,16 @@ double burstAnsweredRatio(const harness::Broker& broker, const std::string& base
     return static_cast<double>(once) / commands;
 }
 
-// Ten TCUs that send a radio frame a second and get no commands: retained
-// messages the broker receives per second over the window.
-double idleRetainedWritesPerSecond(const harness::Broker& broker, std::chrono::seconds window) {
+struct IdleWrites {
+    double retainedPerS = 0;  // state, availability, settings, discovery, the TCU list
+    double unitsPerS = 0;     // the TCUs' units lists, which follow their units' signals
+};
+
+// Ten TCUs that send radio frames and get no commands: retained messages the
+// broker receives per second over the window. The units lists count apart:
+// like the gauges they carry measurements, each at most once every 10 s
+// while its units' signal strengths wander, as the simulator's do.
+IdleWrites idleRetainedWritesPerSecond(const harness::Broker& broker, std::chrono::seconds window) {
     constexpr int kIdleTcus = 10;
     sim::FakeSysfs sysfs;
     std::vector<std::unique_ptr<sim::Simulator>> tcus;
@@ -168,16 +196,26 @@ double idleRetainedWritesPerSecond(const harness::Broker& broker, std::chrono::s
     watch.subscribe("homeassistant/#", 1, MQTT_SUB_OPT_RETAIN_AS_PUBLISHED);
     auto bridge = startBridge(broker, "idle", sysfs);
     if (!waitFleetReady(watch, kIdleTcus)) throw std::runtime_error("the idle TCUs did not come up");
+    // The window measures a bridge at rest, not the end of its start-up.
+    if (!waitFleetAnnounced(watch, kIdleTcus)) throw std::runtime_error("the idle TCUs were not all announced");
     watch.settle();
     const std::size_t from = watch.mark();
     const auto start = Clock::now();
     watch.waitFor([](const harness::Received&) { return false; }, window, from);
     const double seconds = millisSince(start) / 1000.0;
     std::size_t retained = 0;
-    for (std::size_t k = from; k < watch.received().size(); ++k) retained += watch.received()[k].retained ? 1 : 0;
+    std::size_t units = 0;
+    const std::string unitsLeaf = "/units";
+    for (std::size_t k = from; k < watch.received().size(); ++k) {
+        const harness::Received& m = watch.received()[k];
+        if (!m.retained) continue;
+        const bool unitsList = m.topic.size() > unitsLeaf.size() &&
+                               m.topic.compare(m.topic.size() - unitsLeaf.size(), unitsLeaf.size(), unitsLeaf) == 0;
+        ++(unitsList ? units : retained);
+    }
     bridge->signal(SIGTERM);
     bridge->waitExit(30s);
-    return retained / seconds;
+    return IdleWrites{retained / seconds, units / seconds};
 }
 
 int run(int latencyCommands, int fleetCommands, int burstCommands, std::chrono::seconds idleWindow) {
@@ -259,7 +297,7 @@ int run(int latencyCommands, int fleetCommands, int burstCommands, std::chrono::
     const double burst = burstAnsweredRatio(broker, cmdTopic(0), burstCommands);
     for (auto& site : sites) site->bridge->signal(SIGTERM);
     for (auto& site : sites) site->bridge->waitExit(30s);
-    const double idleWrites = idleRetainedWritesPerSecond(broker, idleWindow);
+    const IdleWrites idle = idleRetainedWritesPerSecond(broker, idleWindow);
 
     const std::vector<double> reference = driverRoundTrips(latencyCommands);
     std::cout << "fleet_commands_per_s " << (answered / seconds) << "\n";
@@ -270,7 +308,8 @@ int run(int latencyCommands, int fleetCommands, int burstCommands, std::chrono::
     std::cout << "fleet_overhead_p99_ms " << bench::percentile(latency, 99) - bench::percentile(reference, 99) << "\n";
     std::cout << "bridge_rss_mb " << rss << "\n";
     std::cout << "fleet_burst_answered_ratio " << burst << "\n";
-    std::cout << "bridge_retained_writes_per_s_idle " << idleWrites << "\n";
+    std::cout << "bridge_retained_writes_per_s_idle " << idle.retainedPerS << "\n";
+    std::cout << "bridge_units_writes_per_s_idle " << idle.unitsPerS << "\n";
     return 0;
 }
 
