@@ -17,6 +17,7 @@
 #include "client/FrameDecoder.h"
 #include "client/Protocol.h"
 #include "client/UnitJson.h"
+#include "common/ErrorLine.h"
 #include "protocol/TcuClock.h"
 #include "common/Time.h"
 #include "common/VersionOption.h"
@@ -91,7 +92,7 @@ Bridge::Bridge(const Options& options, const Credentials* credentials, const std
     driver_ = hub ? std::make_unique<DriverChild>(std::move(hub)) : std::make_unique<DriverChild>(driverProgram);
     // A TCU whose units table is full says so once, on its monitor topic.
     units_ = client::SiteUnits({}, [this](int ch, const std::string& note) {
-        std::cerr << "VarnoBridge: " << note << "\n";
+        common::ErrorLine() << "VarnoBridge: " << note << "\n";
         const TcuState* tcu = model_.channel(ch);
         jsonx::json line = jsonx::json::make(jsonx::json::Object);
         line.member("time") = isoNow();
@@ -122,11 +123,11 @@ void Bridge::onConnectAttemptEnded() {
     const std::string broker = options_.broker.host + ":" + std::to_string(options_.broker.port);
     if (session_->verificationFailed() && !everConnected_) {
         // Trying again cannot mend a certificate: say it once and end.
-        std::cerr << "VarnoBridge: cannot reach the broker " << broker << ": " << why << "\n";
+        common::ErrorLine() << "VarnoBridge: cannot reach the broker " << broker << ": " << why << "\n";
         exitCode_ = 1;
         return;
     }
-    std::cerr << "VarnoBridge: cannot reach the broker " << broker << ": " << why << "; trying again in "
+    common::ErrorLine() << "VarnoBridge: cannot reach the broker " << broker << ": " << why << "; trying again in "
               << backoff_.count() << " ms\n";
     scheduleReconnect();
 }
@@ -135,7 +136,7 @@ void Bridge::onConnected() {
     backoff_ = kFirstBackoff;
     if (everConnected_) ++reconnects_;
     everConnected_ = true;
-    std::cerr << "VarnoBridge: connected to the broker " << options_.broker.host << ":" << options_.broker.port
+    common::ErrorLine() << "VarnoBridge: connected to the broker " << options_.broker.host << ":" << options_.broker.port
               << "\n";
     // A retained command comes once, when the subscription is new, not again
     // on every reconnection of the kept session.
@@ -172,12 +173,12 @@ void Bridge::onConnected() {
 void Bridge::onDisconnected(const std::string& why) {
     if (stopping_) return;
     if (session_->verificationFailed() && !everConnected_) {
-        std::cerr << "VarnoBridge: the broker " << options_.broker.host << ":" << options_.broker.port
+        common::ErrorLine() << "VarnoBridge: the broker " << options_.broker.host << ":" << options_.broker.port
                   << " was not accepted: " << why << "\n";
         exitCode_ = 1;
         return;
     }
-    std::cerr << "VarnoBridge: lost the broker (" << why << "); reconnecting in " << backoff_.count() << " ms\n";
+    common::ErrorLine() << "VarnoBridge: lost the broker (" << why << "); reconnecting in " << backoff_.count() << " ms\n";
     scheduleReconnect();
 }
 
@@ -242,7 +243,7 @@ void Bridge::reportDropped(bool now) {
     if (!dropped_.monitor && !dropped_.progress && !dropped_.gauges) return;
     const auto at = Clock::now();
     if (!now && at - droppedSaid_ < kDroppedReportInterval) return;
-    std::cerr << "VarnoBridge: broker too slow or away: dropped " << dropped_.monitor << " monitor lines, "
+    common::ErrorLine() << "VarnoBridge: broker too slow or away: dropped " << dropped_.monitor << " monitor lines, "
               << dropped_.progress << " progress messages and " << dropped_.gauges
               << " gauge messages to stay within " << out_.budget() << " bytes\n";
     dropped_ = {};
@@ -267,7 +268,7 @@ void Bridge::publishAnswer(const Route& route, const std::string& answer) {
     if (acceptableResponseTopic(*route.responseTopic))
         push(OutMessage{*route.responseTopic, answer, 1, false, MessageClass::Reply, false, route.correlation});
     else
-        std::cerr << "VarnoBridge: response topic \"" << *route.responseTopic
+        common::ErrorLine() << "VarnoBridge: response topic \"" << *route.responseTopic
                   << "\" not used: it is no topic to publish to, or a command topic\n";
 }
 
@@ -300,7 +301,7 @@ void Bridge::onDriverMessage(const jsonx::json& message) {
         return;
     case client::MessageKind::Response:
         if (!path_.onDriverAnswer(message, true) && id.rfind("vb-", 0) == 0)
-            std::cerr << "VarnoBridge: a second answer for command " << id << " from the driver was not passed on\n";
+            common::ErrorLine() << "VarnoBridge: a second answer for command " << id << " from the driver was not passed on\n";
         return;
     }
 }
@@ -334,7 +335,7 @@ void Bridge::ownCommand(int ch, const std::string& cmd, const std::string& what,
     path_.own(ch, cmd, {}, [ch, what, done = std::move(done)](const jsonx::json& answer) {
         if (client::kindOf(answer) == client::MessageKind::Exception) {
             const std::string reason = answer.find("reason").toText();
-            std::cerr << "VarnoBridge: " << what << " of channel " << ch << " failed: " << answer.find("exception").toText()
+            common::ErrorLine() << "VarnoBridge: " << what << " of channel " << ch << " failed: " << answer.find("exception").toText()
                       << (reason.empty() ? std::string() : " (" + reason + ")") << "\n";
             return;
         }
@@ -464,7 +465,7 @@ void Bridge::onUnsolicitedException(const jsonx::json& message) {
     const int ch = isInteger(chValue) ? static_cast<int>(chValue.toInt()) : -1;
     const std::string text = message.find("exception").toText();
     const std::string reason = message.find("reason").toText();
-    std::cerr << "VarnoBridge: driver" << (ch >= 0 ? " channel " + std::to_string(ch) : std::string()) << ": " << text
+    common::ErrorLine() << "VarnoBridge: driver" << (ch >= 0 ? " channel " + std::to_string(ch) : std::string()) << ": " << text
               << (reason.empty() ? std::string() : " (" + reason + ")") << "\n";
     const TcuState* tcu = ch >= 0 ? model_.channel(ch) : nullptr;
     jsonx::json line = jsonx::json::make(jsonx::json::Object);
@@ -481,7 +482,7 @@ int Bridge::onDriverEnded() {
     path_.stop();
     const std::optional<int> status = driver_->waitExit(2000);
     const std::string how = status ? "driver ended (exit status " + std::to_string(*status) + ")" : "driver ended";
-    std::cerr << "VarnoBridge: the " << how << "\n";
+    common::ErrorLine() << "VarnoBridge: the " << how << "\n";
     path_.endAll("Driver ended", how);
     publishTcus(model_.onDriverEnded(how));
     push(retainedMessage(topics_.availability(), "offline", false));
@@ -491,7 +492,7 @@ int Bridge::onDriverEnded() {
 }
 
 int Bridge::stop() {
-    std::cerr << "VarnoBridge: stopping\n";
+    common::ErrorLine() << "VarnoBridge: stopping\n";
     stopping_ = true;
     path_.stop();
     driver_->quit();
@@ -597,7 +598,7 @@ void Bridge::sweep() {
     sweepDone_ = true;
     for (const std::string& id : found_) {
         if (model_.channelOf(id)) continue;
-        std::cerr << "VarnoBridge: TCU " << id << " is no longer here: its retained topics are cleared\n";
+        common::ErrorLine() << "VarnoBridge: TCU " << id << " is no longer here: its retained topics are cleared\n";
         clearTcu(id, true);
     }
     found_.clear();

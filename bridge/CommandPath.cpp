@@ -5,6 +5,7 @@
 #include <set>
 
 #include "bridge/Controls.h"
+#include "common/ErrorLine.h"
 #include "common/System.h"
 #include "protocol/FixedTexts.h"
 
@@ -137,7 +138,7 @@ CommandPath::Step<PendingCommand> CommandPath::seenBefore(Checked checked, Clock
     };
     if (const std::optional<std::size_t> open = pending_.openWith(route.tcu, route.id)) {
         if (*open != checked.payloadHash) return Refused{route, "Command refused", reused(), false};
-        std::cerr << "VarnoBridge: command " << route.id << " for " << route.tcu
+        common::ErrorLine() << "VarnoBridge: command " << route.id << " for " << route.tcu
                   << " came again while it is open; it runs and is answered once\n";
         return Ended{};
     }
@@ -201,7 +202,7 @@ void CommandPath::refuse(const Refused& refused) {
     ++counts_.refused;
     // A burst past the queue would write a line per command.
     if (refused.exception != protocol::kCommandQueueFull)
-        std::cerr << "VarnoBridge: command for " << refused.route.tcu << " answered \"" << refused.exception
+        common::ErrorLine() << "VarnoBridge: command for " << refused.route.tcu << " answered \"" << refused.exception
                   << "\": " << refused.reason << "\n";
     const std::string answer = exceptionAnswer(refused.exception, refused.reason, refused.route.id, -1);
     if (refused.onReplyOfId) {

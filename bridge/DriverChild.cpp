@@ -1,8 +1,9 @@
 #include "bridge/DriverChild.h"
 
 #include <chrono>
-#include <iostream>
 #include <stdexcept>
+
+#include "common/ErrorLine.h"
 
 namespace bridge {
 
@@ -11,7 +12,7 @@ namespace {
 client::PolledDriver start(const std::string& program) {
     try {
         return client::PolledDriver(program, {}, client::MessageSplitter::Form::Trimmed,
-                                    [](const std::string& line) { std::cerr << "VarnoBridge: " << line << "\n"; });
+                                    [](const std::string& line) { common::ErrorLine() << "VarnoBridge: " << line << "\n"; });
     } catch (const client::ChildError& e) {
         // "cannot start PROGRAM: reason", said as the bridge says it.
         const std::string text = e.what();
@@ -26,7 +27,7 @@ DriverChild::DriverChild(const std::string& program) : driver_(start(program)) {
 
 DriverChild::DriverChild(std::unique_ptr<client::HubConnection> hub)
     : driver_(std::move(hub), client::MessageSplitter::Form::Trimmed,
-              [](const std::string& line) { std::cerr << "VarnoBridge: " << line << "\n"; }) {}
+              [](const std::string& line) { common::ErrorLine() << "VarnoBridge: " << line << "\n"; }) {}
 
 DriverChild::~DriverChild() { quit(); }
 
@@ -39,7 +40,7 @@ const std::vector<jsonx::json>& DriverChild::readSome() {
         try {
             messages.push_back(jsonx::json::parse(text));
         } catch (const std::exception& e) {
-            std::cerr << "VarnoBridge: the driver wrote a message that is no JSON (" << e.what()
+            common::ErrorLine() << "VarnoBridge: the driver wrote a message that is no JSON (" << e.what()
                       << "): " << text.substr(0, 200) << "\n";
         }
     });

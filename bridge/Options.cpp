@@ -8,6 +8,7 @@
 
 #include "bridge/ConfigFile.h"
 #include "bridge/Topics.h"
+#include "common/ErrorLine.h"
 #include "common/VersionOption.h"
 
 namespace bridge {
@@ -175,7 +176,7 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
         result.exitCode = app.exit(e) == 0 ? 0 : 2;
         return result;
     } catch (const std::invalid_argument& e) {
-        std::cerr << "VarnoBridge: " << e.what() << "\nRun with --help for more information.\n";
+        common::ErrorLine() << "VarnoBridge: " << e.what() << "\nRun with --help for more information.\n";
         result.exitCode = 2;
         return result;
     }

@@ -12,6 +12,7 @@
 #include "bridge/Credentials.h"
 #include "client/DriverLookup.h"
 #include "bridge/Options.h"
+#include "common/ErrorLine.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
         try {
             credentials.emplace(bridge::readCredentials(options.credentials));
         } catch (const std::exception& e) {
-            std::cerr << "VarnoBridge: " << e.what() << "\n";
+            common::ErrorLine() << "VarnoBridge: " << e.what() << "\n";
             return 2;
         }
     }
@@ -66,7 +67,7 @@ int main(int argc, char** argv) {
         credentials.reset();
         return bridgeLoop.run(stopPipe[0]);
     } catch (const std::exception& e) {
-        std::cerr << "VarnoBridge: " << e.what() << "\n";
+        common::ErrorLine() << "VarnoBridge: " << e.what() << "\n";
         return 1;
     }
 }

@@ -12,6 +12,7 @@
 #include "cli/Output.h"
 #include "client/DriverLookup.h"
 #include "client/Interrupt.h"
+#include "common/ErrorLine.h"
 #include "json/NumberText.h"
 #include "protocol/FixedTexts.h"
 #include "protocol/ReaderErrorText.h"
@@ -63,7 +64,7 @@ const std::vector<std::string>& driverArguments() {
     return args;
 }
 
-void complain(const std::string& text) { std::cerr << "varno: " << text << std::endl; }
+void complain(const std::string& text) { common::ErrorLine() << "varno: " << text << std::endl; }
 
 Session::Session(const GlobalOptions& options, client::DriverClient& driver, int channel)
     : options_(options), driver_(driver), channel_(channel) {}

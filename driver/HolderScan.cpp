@@ -1,8 +1,9 @@
 #include "driver/HolderScan.h"
 
 #include <exception>
-#include <iostream>
 #include <utility>
+
+#include "common/ErrorLine.h"
 
 namespace driver {
 
@@ -59,7 +60,7 @@ void HolderScan::loop() {
                 return stopping_;
             });
         } catch (const std::exception& e) {
-            std::cerr << "Looking for other programs on the ports failed: " << e.what() << std::endl;
+            common::ErrorLine() << "Looking for other programs on the ports failed: " << e.what() << std::endl;
         }
         lock.lock();
         if (stopping_)

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/Env.h"
+#include "common/ErrorLine.h"
 #include "driver/Messages.h"
 #include "jobs/JobOwner.h"
 #include "port/PortHolders.h"
@@ -258,7 +259,7 @@ void MainLoop::dispatch(tcu::Event& event) {
         channelLost(channel, event.payload);
         break;
     default:
-        std::cerr << "Invalid event type " << event.kind << std::endl;
+        common::ErrorLine() << "Invalid event type " << event.kind << std::endl;
         break;
     }
 }
@@ -309,7 +310,7 @@ void MainLoop::handleTCUIN(tcu::TCU_Thread& channel, const jsonx::json& response
     const int state = init_.state(channel);
     switch (state) {
     case kIdle:
-        std::cerr << "MainLoop::handleTCUIN(response): spurious response" << std::endl;
+        common::ErrorLine() << "MainLoop::handleTCUIN(response): spurious response" << std::endl;
         break;
     case kInitialising:
     case kSettingClock:
@@ -329,7 +330,7 @@ void MainLoop::handleTCUIN(tcu::TCU_Thread& channel, const jsonx::json& response
             output_.message(response);
         break;
     default:
-        std::cerr << "MainLoop::handleTCUIN(response): invalid state: " << state << std::endl;
+        common::ErrorLine() << "MainLoop::handleTCUIN(response): invalid state: " << state << std::endl;
         break;
     }
 }
@@ -446,7 +447,7 @@ void MainLoop::startWatching() {
         });
     } catch (const std::exception& e) {
         // The driver still serves the ports it finds at start.
-        std::cerr << "Ports that come and go are not seen: " << e.what() << std::endl;
+        common::ErrorLine() << "Ports that come and go are not seen: " << e.what() << std::endl;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "common/ErrorLine.h"
 #include "common/System.h"
 
 namespace driver {
@@ -40,7 +41,7 @@ void Output::put(const std::string& text, bool leadingLf, bool flush) {
         // The host has gone or closed our output; say so once instead of
         // losing every later message silently.
         failureReported_ = true;
-        std::cerr << "Standard output failed; host messages are lost" << std::endl;
+        common::ErrorLine() << "Standard output failed; host messages are lost" << std::endl;
     }
 }
 

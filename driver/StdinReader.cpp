@@ -4,6 +4,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "common/ErrorLine.h"
 #include "json/utf.h"
 #include "protocol/ReaderErrorText.h"
 
@@ -42,7 +43,7 @@ void StdinReader::loop() {
             if (!running_ || count == common::InputSource::kWoken)
                 break;
             if (count == common::InputSource::kFailed) {
-                std::cerr << "Standard input failed: " << input_.failure() << std::endl;
+                common::ErrorLine() << "Standard input failed: " << input_.failure() << std::endl;
                 inputEnded = true;
                 break;
             }

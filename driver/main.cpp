@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/System.h"
+#include "common/ErrorLine.h"
 #include "common/VersionOption.h"
 #include "common/getopt.h"
 #include "driver/MainLoop.h"
@@ -13,11 +14,11 @@
 namespace {
 
 void printUsage(const char* program) {
-    std::cerr << "Usage: " << program << std::endl;
-    std::cerr << "\t-c <Configuration name> .. Use configuration name" << std::endl;
-    std::cerr << "\t-h ....................... Print help (this message)" << std::endl;
-    std::cerr << "\t-k ....................... Keep the TCUs' clocks: read them, never correct them" << std::endl;
-    std::cerr << "\t" << common::kVersionUsage << std::endl;
+    common::ErrorLine() << "Usage: " << program << std::endl;
+    common::ErrorLine() << "\t-c <Configuration name> .. Use configuration name" << std::endl;
+    common::ErrorLine() << "\t-h ....................... Print help (this message)" << std::endl;
+    common::ErrorLine() << "\t-k ....................... Keep the TCUs' clocks: read them, never correct them" << std::endl;
+    common::ErrorLine() << "\t" << common::kVersionUsage << std::endl;
 }
 
 // -c is accepted for compatibility and reads nothing.
@@ -53,10 +54,10 @@ int main(int argc, char* argv[]) {
         driver::MainLoop loop(setup);
         return loop.run();
     } catch (const std::exception& e) {
-        std::cerr << "Fatal Error: " << e.what() << std::endl;
+        common::ErrorLine() << "Fatal Error: " << e.what() << std::endl;
         return 1;
     } catch (...) {
-        std::cerr << "Fatal Error: ..." << std::endl;
+        common::ErrorLine() << "Fatal Error: ..." << std::endl;
         return 1;
     }
 }

@@ -1,4 +1,5 @@
 #include "jobs/ChannelWorker.h"
+#include "common/ErrorLine.h"
 #include "jobs/FixedTexts.h"
 
 #include <exception>
@@ -149,9 +150,9 @@ void ChannelWorker::handle(const Input& input) {
         }
     } catch (const std::exception& e) {
         // The runner ends a job whose step fails; what escapes is its hooks'.
-        std::cerr << "ChannelWorker: " << e.what() << std::endl;
+        common::ErrorLine() << "ChannelWorker: " << e.what() << std::endl;
     } catch (...) {
-        std::cerr << "ChannelWorker: " << kUnidentifiedFailure << std::endl;
+        common::ErrorLine() << "ChannelWorker: " << kUnidentifiedFailure << std::endl;
     }
 }
 
@@ -168,7 +169,7 @@ void ChannelWorker::begin(Start& start) {
     try {
         refuse_(start.command, failure);
     } catch (const std::exception& e) {
-        std::cerr << "ChannelWorker: " << failure << "; reporting it failed: " << e.what() << std::endl;
+        common::ErrorLine() << "ChannelWorker: " << failure << "; reporting it failed: " << e.what() << std::endl;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "jobs/JobRunner.h"
+#include "common/ErrorLine.h"
 #include "jobs/FixedTexts.h"
 
 #include <exception>
@@ -34,9 +35,9 @@ JobRunner::~JobRunner() {
         if (running())
             fail("JobRunner: Delete running job");
     } catch (const std::exception& e) {
-        std::cerr << "JobRunner: failure on delete: " << e.what() << std::endl;
+        common::ErrorLine() << "JobRunner: failure on delete: " << e.what() << std::endl;
     } catch (...) {
-        std::cerr << "JobRunner: failure on delete: " << kUnidentifiedFailure << std::endl;
+        common::ErrorLine() << "JobRunner: failure on delete: " << kUnidentifiedFailure << std::endl;
     }
 }
 
@@ -102,7 +103,7 @@ void JobRunner::finish() {
     if (hooks_.response)
         hooks_.response(owner_);
     else
-        std::cerr << "JobRunner::finish(): No response provider!" << std::endl;
+        common::ErrorLine() << "JobRunner::finish(): No response provider!" << std::endl;
 }
 
 void JobRunner::fail(const std::string& message) {
@@ -154,7 +155,7 @@ bool JobRunner::send(const std::string& text) {
     if (!running())
         return false;
     if (!hooks_.send) {
-        std::cerr << "JobRunner::send(data): No send provider!" << std::endl;
+        common::ErrorLine() << "JobRunner::send(data): No send provider!" << std::endl;
         return running();
     }
     hooks_.send(owner_, text);
@@ -166,7 +167,7 @@ void JobRunner::startTimeout(int milliseconds) {
     if (!running())
         return;
     if (!hooks_.startTimer) {
-        std::cerr << "JobRunner::startTimeout(interval): No timeout provider!" << std::endl;
+        common::ErrorLine() << "JobRunner::startTimeout(interval): No timeout provider!" << std::endl;
         return;
     }
     armedTimer_ = ++timers_;
@@ -178,7 +179,7 @@ void JobRunner::stopTimeout() {
     if (!running())
         return;
     if (!hooks_.stopTimer) {
-        std::cerr << "JobRunner::stopTimeout(): No timeout provider!" << std::endl;
+        common::ErrorLine() << "JobRunner::stopTimeout(): No timeout provider!" << std::endl;
         return;
     }
     ++timers_;
@@ -202,7 +203,7 @@ void JobRunner::reportError(const std::string& message) {
     if (hooks_.error)
         hooks_.error(owner_, message);
     else
-        std::cerr << "JobRunner: No error provider! " << message << std::endl;
+        common::ErrorLine() << "JobRunner: No error provider! " << message << std::endl;
 }
 
 }  // namespace jobs

@@ -3,9 +3,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
-#include <iostream>
 #include <system_error>
 #include <utility>
+
+#include "common/ErrorLine.h"
 
 namespace tcu {
 
@@ -40,7 +41,7 @@ ChannelTimer::~ChannelTimer() {
     if (std::this_thread::get_id() == timerThread_.load()) {
         // Destroyed from its own callback: the thread cannot join itself; it
         // ends on the shared state when the callback returns.
-        std::cerr << "ChannelTimer: destroyed from its own callback" << std::endl;
+        common::ErrorLine() << "ChannelTimer: destroyed from its own callback" << std::endl;
         lock.unlock();
         thread_.detach();
         return;
@@ -127,9 +128,9 @@ void ChannelTimer::run(const std::shared_ptr<Shared>& shared) {
         try {
             s.callback();
         } catch (const std::exception& e) {
-            std::cerr << "ChannelTimer: callback failed: " << e.what() << std::endl;
+            common::ErrorLine() << "ChannelTimer: callback failed: " << e.what() << std::endl;
         } catch (...) {
-            std::cerr << "ChannelTimer: callback failed" << std::endl;
+            common::ErrorLine() << "ChannelTimer: callback failed" << std::endl;
         }
         lock.lock();
         s.inCallback = false;

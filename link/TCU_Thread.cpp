@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "common/Env.h"
+#include "common/ErrorLine.h"
 #include "common/System.h"
 #include "port/PortList.h"
 #include "jobs/ConsoleLines.h"
@@ -84,7 +85,7 @@ TCU_Thread::~TCU_Thread() {
     try {
         timer_.stop();
     } catch (const std::exception& e) {
-        std::cerr << "TCU_Thread: " << e.what() << std::endl;
+        common::ErrorLine() << "TCU_Thread: " << e.what() << std::endl;
     }
 }
 
@@ -98,7 +99,7 @@ void TCU_Thread::raisePriority() {
         return;
     static std::atomic<bool> told{false};
     if (!told.exchange(true))
-        std::cerr << "Link threads run at normal priority: " << why << std::endl;
+        common::ErrorLine() << "Link threads run at normal priority: " << why << std::endl;
 }
 
 void TCU_Thread::installHooks() {
@@ -157,7 +158,7 @@ void TCU_Thread::installHooks() {
 
 void TCU_Thread::post(jobs::EventKind kind, jsonx::json payload, bool secondary) {
     if (!post_) {
-        std::cerr << "TCU_Thread: no event sink for event kind " << kind << std::endl;
+        common::ErrorLine() << "TCU_Thread: no event sink for event kind " << kind << std::endl;
         return;
     }
     Event event;
@@ -544,7 +545,7 @@ void TCU_Thread::linkFault(const std::string& message) {
         post(jobs::kException, jobs::exceptionPayload(number_, message, std::string()), true);
         worker_->failure(message);
     } catch (const std::exception& e) {
-        std::cerr << "TCU_Thread: channel " << number_ << ": " << message << "; reporting it failed: " << e.what()
+        common::ErrorLine() << "TCU_Thread: channel " << number_ << ": " << message << "; reporting it failed: " << e.what()
                   << std::endl;
     }
     line_.clear();

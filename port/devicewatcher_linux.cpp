@@ -14,6 +14,7 @@
 #include <system_error>
 #include <thread>
 
+#include "common/ErrorLine.h"
 #include "port/DeviceWatcher.h"
 
 namespace RS232 {
@@ -66,7 +67,7 @@ struct DeviceWatcher::Impl {
                     continue;
                 if (errno == EAGAIN || errno == EWOULDBLOCK)
                     return changed;
-                std::cerr << "Device watcher: " << source << ": " << std::generic_category().message(errno)
+                common::ErrorLine() << "Device watcher: " << source << ": " << std::generic_category().message(errno)
                           << std::endl;
                 ended = true;
                 return changed;
@@ -74,7 +75,7 @@ struct DeviceWatcher::Impl {
             for (char* p = buffer; p < buffer + n;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(p);
                 if ((event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) != 0) {
-                    std::cerr << "Device watcher: " << source << " is gone; ports are no longer watched"
+                    common::ErrorLine() << "Device watcher: " << source << " is gone; ports are no longer watched"
                               << std::endl;
                     ended = true;
                 } else if ((event->mask & IN_Q_OVERFLOW) != 0 || event->len > 0) {
@@ -95,7 +96,7 @@ struct DeviceWatcher::Impl {
             if (::poll(fds, 2, -1) < 0) {
                 if (errno == EINTR)
                     continue;
-                std::cerr << "Device watcher: poll: " << std::generic_category().message(errno) << std::endl;
+                common::ErrorLine() << "Device watcher: poll: " << std::generic_category().message(errno) << std::endl;
                 return;
             }
             if (fds[0].revents != 0)

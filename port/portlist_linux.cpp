@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "common/Env.h"
+#include "common/ErrorLine.h"
 #include "port/PortList.h"
 
 namespace RS232 {
@@ -141,7 +142,7 @@ std::vector<Entry> entries() {
     const std::string classFolder = common::sysfsRoot() + "/class/tty";
     DIR* dir = ::opendir(classFolder.c_str());
     if (dir == nullptr) {
-        std::cerr << "Unable to get device info set (" << classFolder << ": "
+        common::ErrorLine() << "Unable to get device info set (" << classFolder << ": "
                   << std::generic_category().message(errno) << ")" << std::endl;
         throw std::runtime_error("Unable to get device info set");
     }

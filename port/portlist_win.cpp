@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/Env.h"
+#include "common/ErrorLine.h"
 #include "common/System.h"
 #include "port/ComDevices.h"
 #include "port/PortList.h"
@@ -75,7 +76,7 @@ std::vector<Serial> listPorts() {
 
     HDEVINFO set = ::SetupDiGetClassDevsW(&kComPortInterface, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
     if (set == INVALID_HANDLE_VALUE) {
-        std::cerr << "Unable to get device info set (" << common::systemErrorText(static_cast<int>(::GetLastError()))
+        common::ErrorLine() << "Unable to get device info set (" << common::systemErrorText(static_cast<int>(::GetLastError()))
                   << ")" << std::endl;
         throw std::runtime_error("Unable to get device info set");
     }

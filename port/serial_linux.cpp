@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "port/Serial.h"
+#include "common/ErrorLine.h"
 #include "port/PortHolders.h"
 #include "port/serial_termios_linux.h"
 
@@ -90,7 +91,7 @@ std::string openReason(const std::string& path, int error) {
 // what an operator needs, so it travels beside it, and goes to standard
 // error too.
 [[noreturn]] void fail(const std::string& message, SerialError error, int osCode, const std::string& why) {
-    std::cerr << message << " (" << why << ")" << std::endl;
+    common::ErrorLine() << message << " (" << why << ")" << std::endl;
     throw OpenError(message, error, osCode, why);
 }
 
