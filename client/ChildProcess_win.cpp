@@ -396,7 +396,9 @@ bool ChildProcess::writeAll(const std::string& bytes, Clock::time_point deadline
     while (done < bytes.size()) {
         done += writeSome(bytes.data() + done, bytes.size() - done);
         if (done == bytes.size()) break;
-        if (::WaitForSingleObject(native_->in.overlapped.hEvent, millisLeft(deadline)) == WAIT_TIMEOUT) return false;
+        // A wait is cut into pieces of at most 1,000 s: only the deadline ends it.
+        while (::WaitForSingleObject(native_->in.overlapped.hEvent, millisLeft(deadline)) == WAIT_TIMEOUT)
+            if (Clock::now() >= deadline) return false;
     }
     return true;
 }
@@ -433,7 +435,11 @@ ChildProcess::Ready ChildProcess::waitReadable(Clock::time_point deadline, int e
         return ready;
     }
     if (n == 0) return ready;
-    const DWORD result = ::WaitForMultipleObjects(n, events, FALSE, millisLeft(deadline));
+    DWORD result = WAIT_TIMEOUT;
+    // A wait is cut into pieces of at most 1,000 s: only the deadline ends it.
+    do {
+        result = ::WaitForMultipleObjects(n, events, FALSE, millisLeft(deadline));
+    } while (result == WAIT_TIMEOUT && Clock::now() < deadline);
     if (result == WAIT_FAILED) throw ChildError("cannot wait for " + options_.program + ": " + lastError());
     ready.output = outOpen && readable(native_->out);
     ready.error = errOpen && readable(native_->err);
