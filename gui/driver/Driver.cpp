@@ -35,14 +35,17 @@ Driver::~Driver() {
     if (hasProcess()) shutdown();
 }
 
+bool Driver::refusedAsAttached() {
+    if (!hasProcess()) return false;
+    DriverFailure f;
+    f.kind = DriverFailure::Kind::AlreadyAttached;
+    f.text = tr("Driver already attached");
+    emit failure(f);
+    return true;
+}
+
 bool Driver::attach(std::unique_ptr<client::HubConnection> hub) {
-    if (hasProcess()) {
-        DriverFailure f;
-        f.kind = DriverFailure::Kind::AlreadyAttached;
-        f.text = tr("Driver already attached");
-        emit failure(f);
-        return false;
-    }
+    if (refusedAsAttached()) return false;
     hub_ = std::move(hub);
     program_ = QString::fromStdString(hub_->describe());
     qDebug() << "Shared driver" << program_;
@@ -91,13 +94,7 @@ void Driver::closeHub() {
 }
 
 bool Driver::start(const QString& program) {
-    if (hasProcess()) {
-        DriverFailure f;
-        f.kind = DriverFailure::Kind::AlreadyAttached;
-        f.text = tr("Driver already attached");
-        emit failure(f);
-        return false;
-    }
+    if (refusedAsAttached()) return false;
     startFailureReason_.clear();
     // The client keeps its own copy of the name: it is quoted in error texts
     // for as long as the process lives.

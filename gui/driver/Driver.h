@@ -91,6 +91,8 @@ signals:
     void processEnded();
 
 private:
+    // True, with the failure told, when a driver is attached already.
+    bool refusedAsAttached();
     void readOutput();
     void readErrorOutput();
     // Frames bytes into the inbox.

@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "BoxAnswerer.h"
+#include "TabOf.h"
 #include "client/SceneryFile.h"
 #include "gui/MainWindow.h"
 #include "gui/MainWindowForm.h"
@@ -50,12 +51,7 @@ struct Site {
     ~Site() { qunsetenv("VARNO_SYSFS_ROOT"); }
 };
 
-template <class T>
-T* tabOf(gui::MainWindow& window) {
-    for (int i = 0; i < window.form()->tabWidget->count(); ++i)
-        if (auto* tab = qobject_cast<T*>(window.form()->tabWidget->widget(i))) return tab;
-    return nullptr;
-}
+using guitest::tabOf;
 
 struct Pad {
     QTemporaryDir dir;

@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 
 #include "BoxAnswerer.h"
+#include "TabOf.h"
 #include "client/SceneryFile.h"
 #include "common/EventId.h"
 #include "gui/MainWindow.h"
@@ -45,12 +46,7 @@ QByteArray info(const QByteArray& inner) {
     return "{\"id\":\"" + QByteArray(common::kEventIdText) + "\",\"info\":" + inner + "}";
 }
 
-template <class T>
-T* tabOf(gui::MainWindow& window) {
-    for (int i = 0; i < window.form()->tabWidget->count(); ++i)
-        if (auto* tab = qobject_cast<T*>(window.form()->tabWidget->widget(i))) return tab;
-    return nullptr;
-}
+using guitest::tabOf;
 
 // The window with the stand-in driver, one TCU on /dev/ttyUSB0 connected.
 struct Window {

@@ -46,6 +46,24 @@ QFont distinctFont() {
     return font;
 }
 
+// A settings file holding file reads member as expected, and a save
+// and a new read keep it.
+void readAndKept(const QByteArray& file, int gui::Settings::*member, int expected) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pad.cnf");
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(file);
+    out.close();
+    gui::Settings s;
+    s.load(path);
+    QCOMPARE(s.*member, expected);
+    QVERIFY(s.save());
+    gui::Settings again;
+    again.load(path);
+    QCOMPARE(again.*member, expected);
+}
+
 }  // namespace
 
 class SettingsTest : public QObject {
@@ -195,19 +213,7 @@ private slots:
     void logLineCount() {
         QFETCH(QByteArray, file);
         QFETCH(int, lines);
-        QTemporaryDir dir;
-        const QString path = dir.filePath("pad.cnf");
-        QFile out(path);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(file);
-        out.close();
-        gui::Settings s;
-        s.load(path);
-        QCOMPARE(s.logLines, lines);
-        QVERIFY(s.save());
-        gui::Settings again;
-        again.load(path);
-        QCOMPARE(again.logLines, lines);
+        readAndKept(file, &gui::Settings::logLines, lines);
     }
 
     void unitsQuietSeconds_data() {
@@ -223,19 +229,7 @@ private slots:
     void unitsQuietSeconds() {
         QFETCH(QByteArray, file);
         QFETCH(int, seconds);
-        QTemporaryDir dir;
-        const QString path = dir.filePath("pad.cnf");
-        QFile out(path);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(file);
-        out.close();
-        gui::Settings s;
-        s.load(path);
-        QCOMPARE(s.unitsQuietSeconds, seconds);
-        QVERIFY(s.save());
-        gui::Settings again;
-        again.load(path);
-        QCOMPARE(again.unitsQuietSeconds, seconds);
+        readAndKept(file, &gui::Settings::unitsQuietSeconds, seconds);
     }
 
     void firstRunCreatesTheFile() {

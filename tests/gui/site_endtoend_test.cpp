@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "BoxAnswerer.h"
+#include "TabOf.h"
 #include "German.h"
 #include "client/SceneryFile.h"
 #include "gui/MainWindow.h"
@@ -54,12 +55,7 @@ struct Installation {
     sim::Simulator& tcu(int n = 0) { return site.tcu(n); }
 };
 
-template <class T>
-T* tabOf(gui::MainWindow& window) {
-    for (int i = 0; i < window.form()->tabWidget->count(); ++i)
-        if (auto* tab = qobject_cast<T*>(window.form()->tabWidget->widget(i))) return tab;
-    return nullptr;
-}
+using guitest::tabOf;
 
 struct Pad {
     QTemporaryDir dir;
